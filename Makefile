@@ -1,0 +1,32 @@
+# The three commands a newcomer needs: make run, make test, make bench.
+# Each installs missing Debian packages, configures and builds first.
+PRESET ?= release
+BUILD  := build/$(PRESET)
+JOBS   ?= $(shell nproc)
+ARGS   ?=
+
+.PHONY: run test bench build deps configure clean format
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD) $(ARGS)
+
+test: build
+	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600 $(ARGS)
+
+bench: build
+	@bash scripts/bench.sh $(BUILD)
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	@rm -rf build

@@ -1,0 +1,27 @@
+# Every third-party library comes from Debian; nothing is vendored or downloaded.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+
+# stb ships headers only; its implementation is compiled once in platform/gfx.
+find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
+add_library(slosh_stb INTERFACE)
+target_include_directories(slosh_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+if(SLOSH_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+endif()
+if(SLOSH_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

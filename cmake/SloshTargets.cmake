@@ -1,0 +1,22 @@
+# slosh_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+#   A static library whose headers are included as "<folder>/<file>.h" from the repo root.
+function(slosh_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE slosh_warnings ${A_PRIVATE_DEPS})
+endfunction()
+
+# slosh_test(<name> SOURCES ... DEPS ... [LABELS ...])
+#   A GoogleTest program; its cases are discovered when CTest runs, not at build time.
+function(slosh_test name)
+  if(NOT SLOSH_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE slosh_warnings ${A_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "SLOSH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -17,6 +17,10 @@ function(slosh_test name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE slosh_warnings ${A_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "SLOSH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # An empty LABELS value would shift the property pairs, so it is only passed when set.
+  set(props ENVIRONMENT "SLOSH_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -5,6 +5,7 @@
 #include "platform/base/types.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -46,6 +47,20 @@ struct CustomEffectSettings {
     std::string name;
     bool active = true;
     std::vector<std::pair<std::string, float>> floats;
+
+    float Get(std::string_view param, float fallback = 0.f) const {
+        for (const auto& [n, v] : floats)
+            if (n == param) return v;
+        return fallback;
+    }
+    void Set(std::string_view param, float v) {
+        for (auto& [n, old] : floats)
+            if (n == param) {
+                old = v;
+                return;
+            }
+        floats.emplace_back(std::string(param), v);
+    }
 };
 
 struct PostProfile {
@@ -55,6 +70,21 @@ struct PostProfile {
     ColorAdjustmentsSettings colorAdjustments;
     LiftGammaGainSettings liftGammaGain;
     std::vector<CustomEffectSettings> custom;
+
+    CustomEffectSettings* FindCustom(std::string_view effect) {
+        for (auto& c : custom)
+            if (c.name == effect) return &c;
+        return nullptr;
+    }
+    const CustomEffectSettings* FindCustom(std::string_view effect) const {
+        return const_cast<PostProfile*>(this)->FindCustom(effect);
+    }
+    // The entry for `effect`, added (empty and active) when the profile has none.
+    CustomEffectSettings& FindOrAddCustom(std::string_view effect) {
+        if (auto* c = FindCustom(effect)) return *c;
+        custom.push_back(CustomEffectSettings{std::string(effect)});
+        return custom.back();
+    }
 };
 
 }  // namespace pf

@@ -1,0 +1,142 @@
+#include "app/app_runner.h"
+
+#include "app/make_dont_destroy_mgers.h"
+#include "app/scenes/scene_ids.h"
+#include "platform/scene/application.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/time.h"
+#include "platform/storage/data_folder.h"
+#include "platform/storage/key_value_store.h"
+
+#if __has_include("platform/tween/engine_hook.h")
+#include "platform/tween/engine_hook.h"
+#define SLOSH_HAVE_TWEEN_HOOK 1
+#endif
+#if __has_include("data/prefs_storage.h")
+#include "data/prefs_storage.h"
+#define SLOSH_HAVE_PREFS_STORAGE 1
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_quitSignal{false};
+
+extern "C" void OnQuitSignal(int) {
+    g_quitSignal.store(true);
+}
+
+uint32_t FreshSeed() {
+    return std::random_device{}();
+}
+
+}  // namespace
+
+AppRunner::AppRunner(AppOptions options) : _opt(std::move(options)) {
+}
+
+void AppRunner::AddStartUp(StartHook hook) {
+    _startUp.push_back(std::move(hook));
+}
+void AppRunner::AddBeforeFrame(Hook hook) {
+    _beforeFrame.push_back(std::move(hook));
+}
+void AppRunner::AddAfterFrame(Hook hook) {
+    _afterFrame.push_back(std::move(hook));
+}
+void AppRunner::AddShutdown(Hook hook) {
+    _shutdown.push_back(std::move(hook));
+}
+
+int AppRunner::Run() {
+    if (!_opt.dataDir.empty()) pf::DataFolder::SetPath(_opt.dataDir);
+    if (_opt.dumpPrefs) return dumpPrefs();
+
+    if (!_opt.headless)
+        std::fprintf(stderr, "slosh: this build has no window support yet; running headless\n");
+    _windowed = false;
+
+    if (!startEngine()) {
+        shutdown();
+        return 1;
+    }
+    loop();
+    shutdown();
+    return 0;
+}
+
+int AppRunner::dumpPrefs() {
+#ifdef SLOSH_HAVE_PREFS_STORAGE
+    const std::string json = PrefsStorage::StoredJson(pf::KeyValueStore::Shared());
+    pf::KeyValueStore::CloseShared();
+    if (json.empty()) {
+        std::fprintf(stderr, "slosh: no readable preferences record in %s\n", pf::DataFolder::Path().c_str());
+        return 0;
+    }
+    std::printf("%s\n", json.c_str());
+    return 0;
+#else
+    std::fprintf(stderr, "slosh: this build cannot read preferences yet\n");
+    return 1;
+#endif
+}
+
+bool AppRunner::startEngine() {
+    pf::EngineConfig cfg;
+    // Without a window there is nothing to pace against: frames follow a virtual clock.
+    if (_windowed)
+        cfg.clock = std::make_shared<pf::RealClock>();
+    else
+        cfg.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+    cfg.seed = _opt.seed ? *_opt.seed : FreshSeed();
+    pf::Engine::Init(cfg);
+#ifdef SLOSH_HAVE_TWEEN_HOOK
+    pf::tw::InstallEngineHook();
+#endif
+
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+
+    for (const StartHook& hook : _startUp)
+        if (hook && !hook(*this)) return false;
+
+    // The screen metrics are computed here, before the managers, once the screen layer exists.
+    MakeDontDestroyMgers::OnBeforeSceneLoad();
+    scenes::RegisterAll();
+    return pf::SceneManager::LoadScene(scenes::LOADING);
+}
+
+void AppRunner::loop() {
+    using Clock = std::chrono::steady_clock;
+    int frame = 0;
+    while (!pf::Engine::IsQuitRequested()) {
+        if (g_quitSignal.load() || (_opt.frames > 0 && frame >= _opt.frames)) {
+            pf::Application::Quit();  // outside a frame: delivered at once
+            break;
+        }
+        const auto began = Clock::now();
+        for (const Hook& h : _beforeFrame) h();
+        pf::Engine::Step();
+        for (const Hook& h : _afterFrame) h();
+        ++frame;
+        // Asked for headless, frames run as fast as they can; otherwise at the app's frame rate.
+        const int fps = pf::Application::targetFrameRate();
+        if (!_opt.headless && fps > 0)
+            std::this_thread::sleep_until(began + std::chrono::nanoseconds(1'000'000'000LL / fps));
+    }
+}
+
+void AppRunner::shutdown() {
+    for (auto it = _shutdown.rbegin(); it != _shutdown.rend(); ++it)
+        if (*it) (*it)();
+    pf::Engine::Shutdown();
+    pf::KeyValueStore::CloseShared();
+}

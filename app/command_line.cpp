@@ -1,0 +1,29 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv, AppOptions& out,
+                              const std::vector<OptionAdder>& extra) {
+    CLI::App cli{"Slosh: a fluid toy.", "slosh"};
+    cli.add_flag("--headless", out.headless, "Run without a window, on a virtual clock (1/60 s per frame)");
+    cli.add_option("--frames", out.frames, "Run N frames, then quit the way the app quits")
+        ->check(CLI::PositiveNumber)
+        ->option_text("N");
+    cli.add_option_function<uint32_t>(
+           "--seed", [&out](const uint32_t& s) { out.seed = s; }, "Seed of the random source")
+        ->option_text("S");
+    cli.add_option("--data-dir", out.dataDir,
+                   "The private data folder (default: $XDG_DATA_HOME/slosh or ~/.local/share/slosh)")
+        ->option_text("DIR");
+    cli.add_flag("--dump-prefs", out.dumpPrefs,
+                 "Print the stored preferences record as JSON and exit (does not count a launch)");
+    for (const OptionAdder& add : extra)
+        if (add) add(cli);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return {true, cli.exit(e)};
+    }
+    return {};
+}

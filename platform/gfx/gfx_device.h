@@ -1,0 +1,88 @@
+#pragma once
+// GfxDevice: the GL 4.3 core context and the "screen" the frame ends on.
+//
+// Two kinds: an SDL2 window (the screen is the window's back buffer) or a headless EGL context
+// (surfaceless on Mesa, a pbuffer where surfaceless is missing; the screen is an offscreen
+// RGBA8 framebuffer of the requested size). Creation fails quietly: Create returns nullptr and
+// says why in *error, and the program goes on without drawing.
+//
+// Threading: main thread only; the context is current on it from creation to destruction.
+// One device at a time; the GL objects of every other gfx class belong to it and must be
+// released before it is destroyed.
+#include "platform/base/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pf {
+
+struct GfxDeviceConfig {
+    bool headless = false;
+    // Screen size in pixels. For a window, 0×0 picks a phone-shaped portrait window that fits
+    // the display (FitPortraitWindow).
+    int width = 0;
+    int height = 0;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Slosh";
+};
+
+// The largest portrait window of height:width ratio `aspect` that fits `usable` with a margin.
+Vec2Int FitPortraitWindow(Vec2Int usable, float aspect = 20.f / 9.f);
+
+class GfxDevice {
+public:
+    static std::unique_ptr<GfxDevice> Create(const GfxDeviceConfig& cfg, std::string* error = nullptr);
+    ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    bool headless() const { return _headless; }
+    // Screen size in pixels; for a window it follows the drawable after a resize.
+    int width() const;
+    int height() const;
+    Vec2Int size() const { return {width(), height()}; }
+    // Headless: reallocates the screen. Window: asks the window manager for the size.
+    void Resize(int w, int h);
+
+    // Shows the frame (swaps the window; headless only flushes).
+    void Present();
+    // Waits until the GPU has finished every command issued so far (benchmarks, readback).
+    void Finish();
+    // Counts and clears pending GL errors; tests expect 0 after a frame.
+    int DrainErrors();
+
+    std::string rendererName() const;
+    bool SupportsFloatTargets() const { return _floatTargets; }
+
+    // The framebuffer the screen is: 0 for a window, the offscreen one headless.
+    uint32_t screenFramebuffer() const { return _screenFbo; }
+    void* sdlWindow() const { return _window; }
+    static GfxDevice* current();
+    // Changes with every device, so GL names made under an older one are never deleted twice.
+    uint32_t generation() const { return _generation; }
+
+private:
+    GfxDevice() = default;
+    bool InitHeadless(const GfxDeviceConfig& cfg, std::string* error);
+    bool InitWindow(const GfxDeviceConfig& cfg, std::string* error);
+    bool CreateScreenTarget(int w, int h);
+    void DestroyScreenTarget();
+    void DetectFeatures();
+
+    uint32_t _generation = 0;
+    bool _headless = false;
+    int _w = 0, _h = 0;
+    uint32_t _screenFbo = 0, _screenTex = 0;
+    bool _floatTargets = false;
+    // EGL
+    void* _eglDisplay = nullptr;
+    void* _eglContext = nullptr;
+    void* _eglSurface = nullptr;
+    // SDL
+    void* _window = nullptr;
+    void* _glContext = nullptr;
+};
+
+}  // namespace pf

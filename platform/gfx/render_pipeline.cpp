@@ -1,0 +1,289 @@
+#include "platform/gfx/render_pipeline.h"
+
+#include "platform/gfx/gl_api.h"
+#include "platform/gfx/material.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+constexpr int kMaxBloomMips = 7;
+
+float SrgbToLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// A colour-grading tint: its hue and saturation with the luminance taken out, so (1,1,1) and
+// (0,0,0) both mean "no tint" and only the w offset changes brightness.
+Vec3 NormalisedTint(Vec4 v) {
+    Vec3 c(v);
+    float lum = glm::dot(c, Vec3(0.2126f, 0.7152f, 0.0722f));
+    if (lum <= 1e-4f) return Vec3(1);
+    return c / lum;
+}
+
+struct Ids {
+    int bloomHigh = Shader::PropertyToID("_BloomHigh");
+    int bloomTex = Shader::PropertyToID("_BloomTex");
+    int bloomParams = Shader::PropertyToID("_BloomParams");
+    int threshold = Shader::PropertyToID("_BloomThreshold");
+    int vignette = Shader::PropertyToID("_VignetteParams");
+    int vignetteColor = Shader::PropertyToID("_VignetteColor");
+    int colorParams = Shader::PropertyToID("_ColorParams");
+    int lift = Shader::PropertyToID("_Lift");
+    int gamma = Shader::PropertyToID("_Gamma");
+    int gain = Shader::PropertyToID("_Gain");
+};
+const Ids& PostIds() {
+    static Ids ids;
+    return ids;
+}
+
+bool BeforeUi(RenderPassEvent e) {
+    return e != RenderPassEvent::AfterPostProcessing;
+}
+bool AfterPost(RenderPassEvent e) {
+    return e == RenderPassEvent::AfterPostProcessing;
+}
+
+}  // namespace
+
+RenderPipeline::RenderPipeline(GfxDevice* device) : _device(device) {
+}
+
+RenderPipeline::~RenderPipeline() {
+    _ctx.ReleaseTemporaries();
+}
+
+void RenderPipeline::SetRenderScale(float s) {
+    if (!std::isfinite(s)) return;
+    _renderScale = std::clamp(s, 0.1f, 1.f);
+}
+
+Vec2Int RenderPipeline::screenSize() const {
+    return _device ? _device->size() : _screenSize;
+}
+
+Vec2Int RenderPipeline::sceneSize() const {
+    Vec2Int s = screenSize();
+    return {std::max(1, int(std::lround(s.x * _renderScale))),
+            std::max(1, int(std::lround(s.y * _renderScale)))};
+}
+
+void RenderPipeline::AddFeature(RenderFeature* f) {
+    if (f && std::find(_features.begin(), _features.end(), f) == _features.end()) _features.push_back(f);
+}
+
+void RenderPipeline::RemoveFeature(RenderFeature* f) {
+    std::erase(_features, f);
+}
+
+void RenderPipeline::EnsureMaterials() {
+    if (!_bloomMat)
+        _bloomMat = std::make_unique<Material>(ShaderLibrary::Default().Find("post_bloom"), "Bloom");
+    if (!_finalMat)
+        _finalMat = std::make_unique<Material>(ShaderLibrary::Default().Find("post_final"), "PostFinal");
+}
+
+void RenderPipeline::Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* m, int pass) {
+    // Each step runs at once: later steps change the same material's inputs.
+    _cmd.Clear();
+    _cmd.Blit(src, dst, m, pass);
+    _ctx.ExecuteCommandBuffer(_cmd);
+}
+
+void RenderPipeline::Effect(const char* name) {
+    if (!_recording) return;
+    DrawRecord r;
+    r.kind = DrawKind::PostEffect;
+    r.commandList = "PostProcessing";
+    r.effect = name;
+    _drawList.records.push_back(std::move(r));
+}
+
+void RenderPipeline::RunPasses(const std::vector<RenderPass*>& passes, bool (*want)(RenderPassEvent)) {
+    for (RenderPass* p : passes) {
+        if (!want(p->renderPassEvent)) continue;
+        _ctx._current = _ctx.Resolve(RenderTargetId::CameraColor());
+        _ctx.Bind(_ctx._current);
+        p->Execute(_ctx, _ctx._camera);
+    }
+}
+
+void RenderPipeline::PostProcess(bool enabled) {
+    _cmd.SetName("PostProcessing");
+    const BlendedPost& post = _blended;
+    if (!enabled) {
+        Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), nullptr, 0);
+        return;
+    }
+    EnsureMaterials();
+    const Ids& ids = PostIds();
+    const RenderTargetDesc sceneDesc = _ctx.cameraTargetDesc();
+
+    std::vector<std::shared_ptr<RenderTexture>> down, up;
+    std::shared_ptr<RenderTexture> bloom;
+    if (post.bloomOn()) {
+        Effect("Bloom");
+        const float t = SrgbToLinear(std::max(0.f, post.bloom.threshold));
+        _bloomMat->SetVector(ids.threshold, Vec4(t, t * 0.5f, 0, 0));
+        _bloomMat->SetVector(ids.bloomParams,
+                             Vec4(post.bloom.intensity, std::clamp(post.bloom.scatter, 0.05f, 0.95f), 0, 0));
+        std::vector<RenderTargetDesc> levels;
+        for (int w = sceneDesc.width / 2, h = sceneDesc.height / 2;
+             int(levels.size()) < kMaxBloomMips && w >= 2 && h >= 2; w /= 2, h /= 2)
+            levels.push_back(RenderTargetDesc{w, h, sceneDesc.format, false, FilterMode::Bilinear});
+        auto get = [&](const RenderTargetDesc& d) { return _device ? _pool.Get(d) : nullptr; };
+        for (const auto& d : levels) down.push_back(get(d));
+        for (size_t i = 0; i + 1 < levels.size(); ++i) up.push_back(get(levels[i]));
+        auto allMade = [](const auto& v) {
+            return std::all_of(v.begin(), v.end(), [](auto& r) { return r != nullptr; });
+        };
+        const bool allocated = !_device || (allMade(down) && allMade(up));
+        if (!levels.empty() && allocated) {
+            Blit(RenderTargetId::CameraColor(), RenderTargetId::Of(down[0]), _bloomMat.get(), 0);
+            for (size_t i = 1; i < down.size(); ++i)
+                Blit(RenderTargetId::Of(down[i - 1]), RenderTargetId::Of(down[i]), _bloomMat.get(), 1);
+            // Upsample from the smallest level, mixing each step with the next larger level.
+            std::shared_ptr<RenderTexture> low = down.back();
+            for (int i = int(up.size()) - 1; i >= 0; --i) {
+                _bloomMat->SetTexture(ids.bloomHigh, down[i] ? down[i]->color() : nullptr);
+                Blit(RenderTargetId::Of(low), RenderTargetId::Of(up[i]), _bloomMat.get(), 2);
+                low = up[i];
+            }
+            _bloomMat->SetTexture(ids.bloomHigh, nullptr);
+            bloom = low;
+        }
+    }
+    _finalMat->SetTexture(ids.bloomTex, bloom ? bloom->color() : nullptr);
+    _finalMat->SetVector(ids.bloomParams, Vec4(bloom ? post.bloom.intensity : 0.f, 0, 0, 0));
+
+    const auto& ca = post.colorAdjustments;
+    if (post.colorAdjustmentsOn()) {
+        Effect("ColorAdjustments");
+        _finalMat->SetVector(
+            ids.colorParams,
+            Vec4(std::exp2(ca.postExposure), 1.f + std::clamp(ca.contrast, -100.f, 100.f) / 100.f,
+                 ca.hueShift / 360.f, 1.f + std::clamp(ca.saturation, -100.f, 100.f) / 100.f));
+    } else {
+        _finalMat->SetVector(ids.colorParams, Vec4(1, 1, 0, 1));
+    }
+    const auto& lgg = post.liftGammaGain;
+    if (post.liftGammaGainOn()) {
+        Effect("LiftGammaGain");
+        _finalMat->SetVector(ids.lift, Vec4(NormalisedTint(lgg.lift) * lgg.lift.w, 0));
+        _finalMat->SetVector(
+            ids.gamma, Vec4(1.f / glm::max(NormalisedTint(lgg.gamma) * (1.f + lgg.gamma.w), Vec3(1e-3f)), 0));
+        _finalMat->SetVector(ids.gain, Vec4(NormalisedTint(lgg.gain) * std::max(0.f, 1.f + lgg.gain.w), 0));
+    } else {
+        _finalMat->SetVector(ids.lift, Vec4(0));
+        _finalMat->SetVector(ids.gamma, Vec4(1, 1, 1, 0));
+        _finalMat->SetVector(ids.gain, Vec4(1, 1, 1, 0));
+    }
+    const Vec2Int screen = screenSize();
+    if (post.vignetteOn()) {
+        Effect("Vignette");
+        const Rgba c = post.vignette.color;
+        _finalMat->SetVector(ids.vignetteColor,
+                             Vec4(SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), 1));
+        _finalMat->SetVector(ids.vignette, Vec4(std::clamp(post.vignette.intensity, 0.f, 1.f),
+                                                float(screen.x) / std::max(1, screen.y), 0, 0));
+    } else {
+        _finalMat->SetVector(ids.vignette, Vec4(0, 1, 0, 0));
+    }
+    Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), _finalMat.get(), 0);
+    _finalMat->SetTexture(ids.bloomTex, nullptr);
+
+    for (auto& rt : down)
+        if (rt) _pool.Release(rt);
+    for (auto& rt : up)
+        if (rt) _pool.Release(rt);
+}
+
+void RenderPipeline::RenderFrame(std::span<const CameraData> cameras) {
+    if (_recording) _drawList.Clear();
+    _blended = _post.Blend();
+    const Vec2Int screen = screenSize();
+    _ctx._device = _device;
+    _ctx._post = &_blended;
+    _ctx._pool = &_pool;
+    _ctx._drawList = _recording ? &_drawList : nullptr;
+    _ctx._screen = screen;
+    _ctx._renderScale = _renderScale;
+    if (_device) {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    const Vec2Int scene = sceneSize();
+    const RenderTargetDesc sceneDesc{
+        scene.x, scene.y,
+        (!_device || _device->SupportsFloatTargets()) ? TextureFormat::RGBA16F : TextureFormat::RGBA8, true,
+        FilterMode::Bilinear};
+    for (const CameraData& cam : cameras) {
+        _ctx._camera = cam;
+        _ctx._cameraTarget = _device ? _pool.Get(sceneDesc) : nullptr;
+        _ctx._recordOnlyCameraDesc = _device ? RenderTargetDesc{} : sceneDesc;
+        if (_device && !_ctx._cameraTarget) continue;
+
+        _queue.Clear();
+        for (RenderFeature* f : _features)
+            if (f->isActive()) f->AddRenderPasses(_queue, cam);
+        std::vector<RenderPass*> passes = _queue.passes();
+        std::stable_sort(passes.begin(), passes.end(), [](const RenderPass* a, const RenderPass* b) {
+            return int(a->renderPassEvent) < int(b->renderPassEvent);
+        });
+
+        _cmd.SetName("Clear");
+        _cmd.Clear();
+        _cmd.SetRenderTarget(RenderTargetId::CameraColor());
+        _cmd.ClearRenderTarget(cam.backgroundColor);
+        _ctx.ExecuteCommandBuffer(_cmd);
+
+        RunPasses(passes, BeforeUi);
+        PostProcess(cam.postProcessing);
+
+        // After post-processing the camera target is the screen.
+        auto sceneRt = std::move(_ctx._cameraTarget);
+        _ctx._cameraTarget = nullptr;
+        _ctx._recordOnlyCameraDesc = RenderTargetDesc{};
+        RunPasses(passes, AfterPost);
+        _ctx.ReleaseTemporaries();
+        if (sceneRt) _pool.Release(sceneRt);
+    }
+
+    if (cameras.empty()) {
+        _cmd.SetName("Clear");
+        _cmd.Clear();
+        _cmd.SetRenderTarget(RenderTargetId::Screen());
+        _cmd.ClearRenderTarget(Rgba(0, 0, 0, 1));
+        _ctx.ExecuteCommandBuffer(_cmd);
+    }
+
+    if (_uiHook) {
+        CameraData ui;
+        ui.name = "UI";
+        ui.projection = glm::ortho(0.f, float(screen.x), 0.f, float(screen.y), -1.f, 1.f);
+        ui.postProcessing = false;
+        _ctx._camera = ui;
+        _ctx._cameraTarget = nullptr;
+        _ctx._current = _ctx.Resolve(RenderTargetId::Screen());
+        _ctx.Bind(_ctx._current);
+        _uiHook(_ctx);
+        _ctx.ReleaseTemporaries();
+    }
+    if (_device) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _device->screenFramebuffer());
+        glDisable(GL_BLEND);
+    }
+    _pool.EndFrame();
+    ++_frames;
+}
+
+}  // namespace pf

@@ -1,0 +1,96 @@
+#pragma once
+// RenderPipeline: one frame, for each camera given:
+//   clear the camera target (scene colour at render scale) to the camera's background colour
+//   → passes at AfterClear (the scene) → passes at BeforePostProcessing, in feature order
+//   → post-processing from the blended profiles onto the full-size screen (bloom, colour
+//     adjustments, lift/gamma/gain, vignette, and the upscale from render scale)
+//   → passes at AfterPostProcessing
+// and then, once, the UI hook at full resolution. Present is the device's, after RenderFrame
+// (take screenshots in between).
+//
+// Colour: the camera target holds linear values in a float target where the device has them;
+// the screen holds display (sRGB-encoded) values. Clear and background colours are given as
+// authored display colours. Shaders drawing on the camera target write linear colour; shaders
+// drawing on the screen (UI) write display colour.
+//
+// Features are not owned: whoever adds one removes it before destroying it. A pipeline made
+// without a device only records (the draw list fills, nothing reaches GL); its screen size is
+// set with SetScreenSize. Main thread only.
+#include "platform/gfx/camera_data.h"
+#include "platform/gfx/command_buffer.h"
+#include "platform/gfx/draw_list.h"
+#include "platform/gfx/post_stack.h"
+#include "platform/gfx/render_context.h"
+#include "platform/gfx/render_feature.h"
+#include "platform/gfx/render_target.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace pf {
+
+class GfxDevice;
+class Material;
+
+class RenderPipeline {
+public:
+    explicit RenderPipeline(GfxDevice* device);
+    ~RenderPipeline();
+    RenderPipeline(const RenderPipeline&) = delete;
+    RenderPipeline& operator=(const RenderPipeline&) = delete;
+
+    // Fraction of the screen resolution the scene renders at, clamped to [0.1, 1].
+    void SetRenderScale(float s);
+    float renderScale() const { return _renderScale; }
+    Vec2Int screenSize() const;
+    Vec2Int sceneSize() const;  // camera target size at the current render scale
+    void SetScreenSize(Vec2Int size) { _screenSize = size; }  // record-only pipelines
+
+    void AddFeature(RenderFeature* f);
+    void RemoveFeature(RenderFeature* f);
+    const std::vector<RenderFeature*>& features() const { return _features; }
+
+    PostStack& postStack() { return _post; }
+    const BlendedPost& blendedPost() const { return _blended; }  // of the last frame
+
+    // Draws the UI on the screen after the cameras; the context's camera is a pixel-space
+    // orthographic one (origin bottom left, y up, z in -1..1).
+    using UiHook = std::function<void(RenderContext&)>;
+    void SetUiHook(UiHook hook) { _uiHook = std::move(hook); }
+
+    void SetRecordDrawList(bool on) { _recording = on; }
+    const DrawList& drawList() const { return _drawList; }  // of the last frame
+
+    void RenderFrame(std::span<const CameraData> cameras);
+    void RenderFrame(const CameraData& camera) { RenderFrame(std::span<const CameraData>(&camera, 1)); }
+
+    RenderTargetPool& pool() { return _pool; }
+    uint64_t framesRendered() const { return _frames; }
+
+private:
+    void RunPasses(const std::vector<RenderPass*>& passes, bool (*want)(RenderPassEvent));
+    void PostProcess(bool enabled);
+    void Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* m, int pass);
+    void Effect(const char* name);
+    void EnsureMaterials();
+
+    GfxDevice* _device;
+    float _renderScale = 1.f;
+    Vec2Int _screenSize{1080, 2400};
+    std::vector<RenderFeature*> _features;
+    PostStack _post;
+    BlendedPost _blended;
+    UiHook _uiHook;
+    bool _recording = false;
+    DrawList _drawList;
+    RenderTargetPool _pool;
+    RenderContext _ctx;
+    RenderPassQueue _queue;
+    CommandBuffer _cmd{"Pipeline"};
+    std::unique_ptr<Material> _bloomMat, _finalMat;
+    uint64_t _frames = 0;
+};
+
+}  // namespace pf

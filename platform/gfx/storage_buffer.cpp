@@ -1,0 +1,43 @@
+#include "platform/gfx/storage_buffer.h"
+
+#include "platform/gfx/gl_api.h"
+
+#include <algorithm>
+
+namespace pf {
+
+std::shared_ptr<StorageBuffer> StorageBuffer::Create(int count, int stride) {
+    if (count <= 0 || stride <= 0 || !GfxDevice::current()) return nullptr;
+    std::shared_ptr<StorageBuffer> b(new StorageBuffer());
+    b->_count = count;
+    b->_stride = stride;
+    b->_generation = GlGeneration();
+    glGenBuffers(1, &b->_buf);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, b->_buf);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(b->byteSize()), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    return b;
+}
+
+void StorageBuffer::SetData(const void* data, size_t bytes, int firstRecord) {
+    if (!data || !_buf || !GlAlive(_generation) || firstRecord < 0 || firstRecord >= _count) return;
+    const size_t offset = size_t(firstRecord) * _stride;
+    bytes = std::min(bytes, byteSize() - offset);
+    if (bytes == 0) return;
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, _buf);
+    if (offset == 0 && bytes == byteSize()) {
+        // A whole-buffer write orphans the old storage, so the driver need not wait for draws
+        // of the previous frame that still read it.
+        glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+    } else {
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    ++_uploads;
+}
+
+StorageBuffer::~StorageBuffer() {
+    if (_buf && GlAlive(_generation)) glDeleteBuffers(1, &_buf);
+}
+
+}  // namespace pf

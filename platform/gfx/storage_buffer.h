@@ -1,0 +1,35 @@
+#pragma once
+// StorageBuffer: a structured GPU buffer (count records of stride bytes) that shaders read as a
+// shader-storage block. The layout is the caller's: stride must match the std430 struct.
+// uploadCount() counts SetData calls so callers can check they copy at most once per frame.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pf {
+
+class StorageBuffer {
+public:
+    // nullptr when count or stride is not positive or no device exists.
+    static std::shared_ptr<StorageBuffer> Create(int count, int stride);
+    ~StorageBuffer();
+    StorageBuffer(const StorageBuffer&) = delete;
+    StorageBuffer& operator=(const StorageBuffer&) = delete;
+
+    int count() const { return _count; }
+    int stride() const { return _stride; }
+    size_t byteSize() const { return size_t(_count) * _stride; }
+    // Copies `bytes` (clamped to the buffer) starting at record `firstRecord`.
+    void SetData(const void* data, size_t bytes, int firstRecord = 0);
+    uint64_t uploadCount() const { return _uploads; }
+    uint32_t glName() const { return _buf; }
+
+private:
+    StorageBuffer() = default;
+    uint32_t _buf = 0;
+    uint32_t _generation = 0;
+    int _count = 0, _stride = 0;
+    uint64_t _uploads = 0;
+};
+
+}  // namespace pf

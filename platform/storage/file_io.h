@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes. Any thread; no shared state.
+//
+// WriteFileAtomic never leaves a half-written file under the target name: the bytes go to a new
+// temporary file in the same folder, which is flushed to the disk and then renamed over the target;
+// the folder itself is flushed last so that the rename survives a power cut. After a crash the
+// target holds either the old or the new content (a stray temporary may be left behind; it never
+// carries the target's name).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+bool WriteFileAtomic(const std::string& path, std::string_view text);
+
+// The whole content, or nullopt when the file is missing, not a regular file or unreadable.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
+std::optional<std::string> ReadTextFile(const std::string& path);
+
+bool IsRegularFile(const std::string& path);
+
+// Flushes a folder's entry table (after a rename or create in it).
+bool SyncFolder(const std::string& folder);
+
+// The folder part of a path ("." when there is none).
+std::string FolderOf(const std::string& path);
+
+}  // namespace pf

@@ -1,0 +1,299 @@
+#include "platform/storage/key_value_store.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/storage/data_folder.h"
+#include "platform/storage/file_io.h"
+
+namespace pf {
+namespace {
+
+constexpr const char* kMemory = ":memory:";
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A non-empty file that does not start with SQLite's magic is not ours to open.
+bool hasForeignHeader(const std::string& file) {
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    char head[16] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (n == 0) return false;
+    return n < sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0;
+}
+
+bool exists(const std::string& p) {
+    return ::access(p.c_str(), F_OK) == 0;
+}
+
+std::string utcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+int bindText(sqlite3_stmt* st, int i, std::string_view s) {
+    // A null pointer would bind SQL NULL; an empty view must stay an empty text.
+    return sqlite3_bind_text64(st, i, s.data() ? s.data() : "", s.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+int bindBlob(sqlite3_stmt* st, int i, std::string_view s) {
+    return sqlite3_bind_blob64(st, i, s.data() ? s.data() : "", s.size(), SQLITE_STATIC);
+}
+
+// Runs a statement without results (PRAGMAs may still return a row, which is ignored).
+int execAll(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Steps a one-column query to its end; SQLITE_DONE on success.
+template <class F>
+int forEachRow(sqlite3* db, const char* sql, F&& onRow) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        onRow(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return rc;
+}
+
+}  // namespace
+
+struct KeyValueStore::Statements {
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* delAll = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* s : {get, has, set, del, delAll}) sqlite3_finalize(s);
+    }
+};
+
+KeyValueStore::KeyValueStore(std::string path) : _path(std::move(path)) {
+    open();
+}
+
+KeyValueStore::~KeyValueStore() {
+    close();
+}
+
+void KeyValueStore::open() {
+    MakeFolders(FolderOf(_path));
+    OpenResult r = tryOpen(_path);
+    if (r == OpenResult::Damaged) {
+        close();
+        setAside();
+        r = tryOpen(_path);
+    }
+    _persistent = r == OpenResult::Ok;
+    if (!_persistent) {
+        close();
+        if (tryOpen(kMemory) != OpenResult::Ok) close();
+    }
+}
+
+KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file) {
+    const bool memory = file == kMemory;
+    if (!memory && hasForeignHeader(file)) return OpenResult::Damaged;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, 3000);
+
+    const auto classify = [](int rc) { return isDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable; };
+    // Nothing is written until the file has been checked: a file that turns out not to be ours is
+    // set aside exactly as it was found.
+    bool healthy = true;
+    int rc = forEachRow(_db, "PRAGMA integrity_check", [&](const char* text) {
+        if (!text || std::strcmp(text, "ok") != 0) healthy = false;
+    });
+    if (rc != SQLITE_DONE) return classify(rc);
+    if (!healthy) return OpenResult::Damaged;
+    bool foreign = false, hasTable = false;
+    rc = forEachRow(_db, "SELECT name FROM sqlite_schema", [&](const char* name) {
+        if (name && std::strcmp(name, "kv") == 0)
+            hasTable = true;
+        else
+            foreign = true;
+    });
+    if (rc != SQLITE_DONE) return classify(rc);
+    if (foreign) return OpenResult::Damaged;
+    if (hasTable) {
+        rc = forEachRow(_db, "SELECT key, value FROM kv LIMIT 0", [](const char*) {});
+        if (rc == SQLITE_ERROR) return OpenResult::Damaged;  // a table kv, but with other columns
+        if (rc != SQLITE_DONE) return classify(rc);
+    }
+
+    rc =
+        execAll(_db, memory ? "PRAGMA synchronous=FULL" : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK) return classify(rc);
+    rc = execAll(_db,
+                 "CREATE TABLE IF NOT EXISTS kv("
+                 "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID");
+    if (rc != SQLITE_OK) return classify(rc);
+
+    _st = std::make_unique<Statements>();
+    const struct {
+        sqlite3_stmt** slot;
+        const char* sql;
+    } sqls[] = {
+        {&_st->get, "SELECT value FROM kv WHERE key = ?1"},
+        {&_st->has, "SELECT 1 FROM kv WHERE key = ?1"},
+        {&_st->set,
+         "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&_st->del, "DELETE FROM kv WHERE key = ?1"},
+        {&_st->delAll, "DELETE FROM kv"},
+    };
+    for (const auto& q : sqls) {
+        rc = sqlite3_prepare_v3(_db, q.sql, -1, SQLITE_PREPARE_PERSISTENT, q.slot, nullptr);
+        if (rc != SQLITE_OK) return classify(rc);
+    }
+    return OpenResult::Ok;
+}
+
+void KeyValueStore::close() {
+    _st.reset();
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+void KeyValueStore::setAside() {
+    std::string aside = _path + ".corrupt-" + utcStamp();
+    for (int n = 1; exists(aside); ++n) aside = _path + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
+    if (std::rename(_path.c_str(), aside.c_str()) != 0) return;
+    // The log files belong to the damaged file; left in place they would be replayed into the new one.
+    for (const char* suffix : kCompanions) {
+        const std::string from = _path + suffix;
+        if (exists(from)) std::rename(from.c_str(), (aside + suffix).c_str());
+    }
+    SyncFolder(FolderOf(_path));
+    _setAside = aside;
+}
+
+bool KeyValueStore::recoverFrom(int rc) {
+    if (!isDamage(rc) || !_persistent) return false;
+    close();
+    setAside();
+    _persistent = tryOpen(_path) == OpenResult::Ok;
+    if (!_persistent) {
+        close();
+        if (tryOpen(kMemory) != OpenResult::Ok) close();
+    }
+    return _db != nullptr;
+}
+
+std::string KeyValueStore::Get(std::string_view key, std::string_view def) {
+    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
+        sqlite3_stmt* st = _st->get;
+        bindText(st, 1, key);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
+            std::string value(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            sqlite3_reset(st);
+            return value;
+        }
+        sqlite3_reset(st);
+        if (rc == SQLITE_DONE || !recoverFrom(rc)) break;
+    }
+    return std::string(def);
+}
+
+bool KeyValueStore::Has(std::string_view key) {
+    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
+        sqlite3_stmt* st = _st->has;
+        bindText(st, 1, key);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE || !recoverFrom(rc)) break;
+    }
+    return false;
+}
+
+bool KeyValueStore::Set(std::string_view key, std::string_view value) {
+    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
+        sqlite3_stmt* st = _st->set;
+        bindText(st, 1, key);
+        bindBlob(st, 2, value);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc == SQLITE_DONE) return true;
+        if (!recoverFrom(rc)) break;
+    }
+    return false;
+}
+
+bool KeyValueStore::Delete(std::string_view key) {
+    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
+        sqlite3_stmt* st = _st->del;
+        bindText(st, 1, key);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc == SQLITE_DONE) return true;
+        if (!recoverFrom(rc)) break;
+    }
+    return false;
+}
+
+bool KeyValueStore::DeleteAll() {
+    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
+        const int rc = sqlite3_step(_st->delAll);
+        sqlite3_reset(_st->delAll);
+        if (rc == SQLITE_DONE) return true;
+        if (!recoverFrom(rc)) break;
+    }
+    return false;
+}
+
+bool KeyValueStore::Flush() {
+    if (!_db || !_persistent) return false;
+    const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // A reader of another process can hold the log back; the commits are durable in it already.
+    return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
+}
+
+namespace {
+struct SharedStore {
+    std::unique_ptr<KeyValueStore> store;
+    uint64_t generation = 0;
+};
+SharedStore& shared() {
+    static SharedStore s;
+    return s;
+}
+}  // namespace
+
+KeyValueStore& KeyValueStore::Shared() {
+    SharedStore& s = shared();
+    if (!s.store || s.generation != DataFolder::generation()) {
+        s.store.reset();
+        s.generation = DataFolder::generation();
+        s.store = std::make_unique<KeyValueStore>(DataFolder::File(kFileName));
+    }
+    return *s.store;
+}
+
+void KeyValueStore::CloseShared() {
+    shared().store.reset();
+}
+
+}  // namespace pf

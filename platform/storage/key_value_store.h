@@ -1,0 +1,78 @@
+#pragma once
+// A persistent map of string keys to string values in one SQLite file. Main thread only.
+//
+// Durability: every Set / Delete / DeleteAll is its own committed transaction, written with the
+// write-ahead log and synchronous=FULL. SQLite commits atomically, so a crash or a power cut at any
+// moment leaves every key with either its old or its new value, never a mix, and a call that has
+// returned true survives a crash. Flush checkpoints the log into the main file; it is where callers
+// mark "this must be on permanent storage now", and it costs little when nothing changed.
+//
+// Damage: a file that is not a database, fails SQLite's integrity check or does not hold our table
+// is renamed to "<name>.corrupt-<UTC timestamp>" (with its -wal/-shm/-journal companions), kept for
+// inspection and never deleted; a fresh, empty store takes its place. This also happens when a
+// later call meets a damaged page. When no file can be used at all (folder not writable, file
+// locked by another program) the store runs in memory for the rest of the run: it keeps working,
+// and isPersistent() says so. Nothing is thrown or logged.
+//
+// Values are stored byte for byte (embedded NULs and invalid UTF-8 come back unchanged).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pf {
+
+class KeyValueStore {
+public:
+    // File name of the shared store inside the data folder.
+    static constexpr const char* kFileName = "store.sqlite3";
+
+    // Opens or creates the store at `path` (its folder is created as needed).
+    explicit KeyValueStore(std::string path);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The stored value, or `def` when the key is absent or cannot be read.
+    std::string Get(std::string_view key, std::string_view def = {});
+    bool Has(std::string_view key);
+    // True when the change is committed.
+    bool Set(std::string_view key, std::string_view value);
+    bool Delete(std::string_view key);
+    bool DeleteAll();
+    bool Flush();
+
+    const std::string& path() const { return _path; }
+    bool isPersistent() const { return _persistent; }
+    // Where the last damaged file was moved to during this object's life ("" if none).
+    const std::string& setAsidePath() const { return _setAside; }
+
+    // The app's store, DataFolder::File(kFileName); opened on first use and reopened when the data
+    // folder changes.
+    static KeyValueStore& Shared();
+    // Closes the shared store (checkpointing it); the next Shared() opens it again.
+    static void CloseShared();
+
+private:
+    enum class OpenResult { Ok, Damaged, Unusable };
+    struct Statements;
+
+    void open();
+    OpenResult tryOpen(const std::string& file);
+    void close();
+    void setAside();
+    // Called after a statement failed; on damage, starts over with a fresh file and returns true so
+    // the caller may retry once.
+    bool recoverFrom(int rc);
+
+    std::string _path;
+    sqlite3* _db = nullptr;
+    std::unique_ptr<Statements> _st;
+    bool _persistent = false;
+    std::string _setAside;
+};
+
+}  // namespace pf

@@ -1,0 +1,269 @@
+// What reaches the screen, read back from a headless device.
+#include "gfx_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pf;
+using namespace gfxtest;
+
+namespace {
+
+class GfxPixels : public GfxTest {
+protected:
+    // Renders one frame whose scene pass draws `verts` with `mat`'s `pass`.
+    void DrawFrame(RenderPipeline& pipe, Material& mat, int pass, int vertexCount, Rgba bg = {0, 0, 0, 1}) {
+        LambdaFeature f;
+        f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
+            CommandBuffer cmd("test");
+            cmd.DrawProcedural(Mat4(1), &mat, pass, MeshTopology::Triangles, vertexCount);
+            ctx.ExecuteCommandBuffer(cmd);
+        });
+        pipe.AddFeature(&f);
+        pipe.RenderFrame(CameraWithBackground(bg));
+        pipe.RemoveFeature(&f);
+    }
+    static std::array<int, 3> Px(const Image& img, int x, int y) {
+        const uint8_t* p = img.pixel(x, y);
+        return {p[0], p[1], p[2]};
+    }
+    static void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, int tol,
+                           const std::string& what) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << what << " channel " << i;
+    }
+};
+
+TEST_F(GfxPixels, BackgroundColourFillsTheScreen) {
+    RenderPipeline pipe(&device());
+    pipe.RenderFrame(CameraWithBackground({0.2f, 0.4f, 0.6f, 1}));
+    Image img = ReadScreen(device());
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}, {kW / 2, kH / 2}})
+        ExpectNear(Px(img, x, y), {51, 102, 153}, 2, "background");  // authored colour, not re-encoded
+}
+
+TEST_F(GfxPixels, ProceduralTriangleFromStorageBufferLandsWhereExpected) {
+    RenderPipeline pipe(&device());
+    auto mat = TriMaterial({1, 0, 0, 1});
+    // Lower-left half of the screen (below the diagonal).
+    mat->SetBuffer("_Verts", Verts({{-1, -1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}}));
+    DrawFrame(pipe, *mat, mat->FindPass("opaque"), 3, {0, 0, 1, 1});
+    Image img = ReadScreen(device());
+    // Screenshot rows run top first: the bottom-left corner is (0, kH-1).
+    ExpectNear(Px(img, 2, kH - 3), {255, 0, 0}, 1, "inside");
+    ExpectNear(Px(img, kW - 3, 2), {0, 0, 255}, 1, "outside (top right)");
+    ExpectNear(Px(img, 2, 2), {0, 0, 255}, 1, "top left is above the diagonal");
+}
+
+TEST_F(GfxPixels, AdditiveAndNormalBlendingDiffer) {
+    struct Case {
+        const char* pass;
+        std::array<int, 3> expect;
+    } cases[] = {
+        {"normal", {Encoded(0.5f), 0, Encoded(0.5f)}},  // half red over blue
+        {"add", {Encoded(0.5f), 0, 255}},               // blue stays, half red added
+    };
+    for (const auto& c : cases) {
+        RenderPipeline pipe(&device());
+        auto mat = TriMaterial({1, 0, 0, 0.5f});
+        mat->SetBuffer("_Verts", Verts(FullScreenQuad()));
+        DrawFrame(pipe, *mat, mat->FindPass(c.pass), 6, {0, 0, 1, 1});
+        ExpectNear(Px(ReadScreen(device()), kW / 2, kH / 2), c.expect, 2, c.pass);
+    }
+}
+
+TEST_F(GfxPixels, HalfRenderScaleDrawsSmallAndFillsTheScreen) {
+    RenderPipeline pipe(&device());
+    pipe.SetRenderScale(0.5f);
+    pipe.SetRecordDrawList(true);
+    auto mat = TriMaterial({0, 1, 0, 1});
+    mat->SetBuffer("_Verts", Verts({{-1, -1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}}));
+    DrawFrame(pipe, *mat, mat->FindPass("opaque"), 3, {1, 0, 0, 1});
+
+    auto draws = pipe.drawList().Procedurals();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->targetWidth, kW / 2);
+    EXPECT_EQ(draws[0]->targetHeight, kH / 2);
+    Image img = ReadScreen(device());
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    // Scaled up over the whole screen, not stuck in a corner.
+    ExpectNear(Px(img, kW - 1, 0), {255, 0, 0}, 1, "top right background");
+    ExpectNear(Px(img, 1, kH - 2), {0, 255, 0}, 1, "bottom left triangle");
+    ExpectNear(Px(img, kW - 4, kH - 2), {0, 255, 0}, 1, "bottom right end of the triangle");
+    ExpectNear(Px(img, 1, 10), {0, 255, 0}, 1, "top left end of the triangle");
+}
+
+TEST_F(GfxPixels, KeywordVariantsCompileOnDemandAndDiffer) {
+    RenderPipeline pipe(&device());
+    auto mat = TriMaterial({1, 0, 0, 1});
+    mat->SetBuffer("_Verts", Verts(FullScreenQuad()));
+    const int opaque = mat->FindPass("opaque");
+    DrawFrame(pipe, *mat, opaque, 6);
+    ExpectNear(Px(ReadScreen(device()), 5, 5), {255, 0, 0}, 1, "keyword off");
+    const int before = mat->shader()->compiledVariantCount();
+    mat->EnableKeyword("TINT_GREEN");
+    DrawFrame(pipe, *mat, opaque, 6);
+    ExpectNear(Px(ReadScreen(device()), 5, 5), {0, 255, 0}, 1, "material keyword on");
+    mat->DisableKeyword("TINT_GREEN");
+    Shader::EnableKeyword("TINT_GREEN");  // a global keyword selects the same variant
+    DrawFrame(pipe, *mat, opaque, 6);
+    ExpectNear(Px(ReadScreen(device()), 5, 5), {0, 255, 0}, 1, "global keyword on");
+    EXPECT_EQ(mat->shader()->compiledVariantCount(),
+              before + 1);  // one new variant, cached for the global case
+
+    // Warm-up compiles ahead; drawing that variant later adds nothing.
+    const ShaderVariantRef list[] = {
+        {"test_tri", "add", {"TINT_GREEN"}}, {"test_tri", "add", {}}, {"missing_shader", "", {}}};
+    EXPECT_EQ(WarmUpShaders(list), 1);  // only the missing shader fails
+    const int warmed = mat->shader()->compiledVariantCount();
+    DrawFrame(pipe, *mat, mat->FindPass("add"), 6);
+    EXPECT_EQ(mat->shader()->compiledVariantCount(), warmed);
+}
+
+TEST_F(GfxPixels, ShaderThatDoesNotCompileSkipsItsDrawOnly) {
+    RenderPipeline pipe(&device());
+    pipe.SetRecordDrawList(true);
+    auto broken = ShaderLibrary::Default().Find("test_broken");
+    ASSERT_NE(broken, nullptr);  // parses; fails when compiled
+    Material bad(broken);
+    DrawFrame(pipe, bad, 0, 3, {0, 0, 1, 1});
+    EXPECT_NE(broken->lastError().find("undefined_symbol"), std::string::npos) << broken->lastError();
+    ASSERT_EQ(pipe.drawList().Procedurals().size(), 1u);
+    EXPECT_TRUE(pipe.drawList().Procedurals()[0]->skipped);
+    ExpectNear(Px(ReadScreen(device()), kW / 2, kH / 2), {0, 0, 255}, 1, "frame still drawn");
+}
+
+// A bright square in the middle of a black screen, with post-processing from `profile`.
+class GfxPost : public GfxPixels {
+protected:
+    Image Render(const PostProfile& profile, Rgba bg, bool square) {
+        RenderPipeline pipe(&device());
+        pipe.SetRecordDrawList(true);
+        pipe.postStack().AddProfile(std::make_shared<PostProfile>(profile));
+        auto mat = TriMaterial({1, 1, 1, 1});
+        const float s = 0.1f;
+        mat->SetBuffer(
+            "_Verts",
+            Verts(
+                {{-s, -s, 0, 1}, {s, -s, 0, 1}, {s, s, 0, 1}, {-s, -s, 0, 1}, {s, s, 0, 1}, {-s, s, 0, 1}}));
+        DrawFrame(pipe, *mat, mat->FindPass("opaque"), square ? 6 : 0, bg);
+        effects = pipe.drawList();
+        return ReadScreen(device());
+    }
+    static PostProfile Neutral() {
+        PostProfile p;
+        p.bloom.intensity = 0;
+        return p;
+    }
+    DrawList effects;
+};
+
+TEST_F(GfxPost, BloomSpreadsABrightSpot) {
+    PostProfile bloom = Neutral();
+    bloom.bloom.intensity = 2.f;
+    bloom.bloom.threshold = 0.5f;
+    bloom.bloom.scatter = 0.7f;
+    const int x = kW / 2, y = kH / 2 - 14;  // outside the square (which is ±3 px wide here)
+    Image plain = Render(Neutral(), {0, 0, 0, 1}, true);
+    EXPECT_EQ(Px(plain, x, y)[0], 0);
+    Image glow = Render(bloom, {0, 0, 0, 1}, true);
+    EXPECT_TRUE(effects.HasPostEffect("Bloom"));
+    EXPECT_GT(Px(glow, x, y)[0], 10) << "light reaches beyond the spot";
+    EXPECT_GT(Px(glow, kW / 2, kH / 2)[0], 250);
+    // A dim scene below the threshold does not bloom.
+    Image dim = Render(bloom, {0.3f, 0.3f, 0.3f, 1}, false);
+    ExpectNear(Px(dim, x, y), {Encoded(0.073f), Encoded(0.073f), Encoded(0.073f)}, 3, "below threshold");
+}
+
+TEST_F(GfxPost, ColourEffectsChangeTheImage) {
+    struct Case {
+        const char* name;
+        void (*set)(PostProfile&);
+        void (*check)(const Image&);
+    } cases[] = {
+        {"vignette darkens the corners only", [](PostProfile& p) { p.vignette.intensity = 1.f; },
+         [](const Image& img) {
+             EXPECT_LT(Px(img, 0, 0)[0], 40);
+             EXPECT_NEAR(Px(img, kW / 2, kH / 2)[0], 204, 3);
+         }},
+        {"saturation -100 gives grey", [](PostProfile& p) { p.colorAdjustments.saturation = -100.f; },
+         [](const Image& img) {
+             auto c = Px(img, kW / 2, kH / 2);
+             EXPECT_NEAR(c[0], c[1], 1);
+             EXPECT_NEAR(c[1], c[2], 1);
+             EXPECT_GT(c[0], 60);
+         }},
+        {"negative gain offset darkens everything",
+         [](PostProfile& p) { p.liftGammaGain.gain = Vec4(0, 0, 0, -0.938f); },
+         [](const Image& img) { EXPECT_LT(Px(img, kW / 2, kH / 2)[0], Encoded(0.604f * 0.07f) + 3); }},
+        {"exposure +1 doubles linear light", [](PostProfile& p) { p.colorAdjustments.postExposure = 1.f; },
+         [](const Image& img) { EXPECT_NEAR(Px(img, kW / 2, kH / 2)[2], Encoded(2 * 0.0331f), 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostProfile p = Neutral();
+        c.set(p);
+        c.check(Render(p, {0.8f, 0.4f, 0.2f, 1}, false));
+    }
+}
+
+TEST_F(GfxPixels, CustomEffectPassRewritesTheCameraTarget) {
+    // The hook a custom post effect uses: a pass before post-processing that reads its blended
+    // settings and runs the camera target through its material (in place).
+    RenderPipeline pipe(&device());
+    pipe.SetRecordDrawList(true);
+    auto profile = std::make_shared<PostProfile>();
+    profile->FindOrAddCustom("Invert").Set("amount", 1.f);
+    pipe.postStack().AddProfile(profile);
+    Material invert(ShaderLibrary::Default().Find("test_invert"));
+    LambdaFeature f;
+    f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
+        const CustomEffectSettings* e = ctx.post().FindCustom("Invert");
+        if (!e || e->Get("amount") <= 0.f) return;
+        invert.SetFloat("_Amount", e->Get("amount"));
+        CommandBuffer cmd("Invert");
+        cmd.Blit(RenderTargetId::CameraColor(), RenderTargetId::CameraColor(), &invert, 0);
+        ctx.ExecuteCommandBuffer(cmd);
+    });
+    pipe.AddFeature(&f);
+    pipe.RenderFrame(CameraWithBackground({1, 0, 0, 1}));
+    ExpectNear(Px(ReadScreen(device()), 3, 3), {0, 255, 255}, 1, "inverted red");
+    auto blits = pipe.drawList().Of(DrawKind::Blit);
+    ASSERT_FALSE(blits.empty());
+    EXPECT_EQ(blits[0]->commandList, "Invert");
+    EXPECT_FALSE(blits[0]->skipped);
+}
+
+TEST_F(GfxPixels, UiHookDrawsOnTheFullSizeScreenAfterPostProcessing) {
+    RenderPipeline pipe(&device());
+    pipe.SetRenderScale(0.5f);
+    pipe.SetRecordDrawList(true);
+    auto profile = std::make_shared<PostProfile>();
+    profile->colorAdjustments.saturation = -100.f;  // must not reach the UI
+    pipe.postStack().AddProfile(profile);
+    auto mat = TriMaterial({1, 0, 0, 1});
+    // A one-pixel-wide column at the right edge in UI pixel space.
+    const float x0 = kW - 1, x1 = kW;
+    mat->SetBuffer(
+        "_Verts",
+        Verts({{x0, 0, 0, 1}, {x1, 0, 0, 1}, {x1, kH, 0, 1}, {x0, 0, 0, 1}, {x1, kH, 0, 1}, {x0, kH, 0, 1}}));
+    pipe.SetUiHook([&](RenderContext& ctx) {
+        CommandBuffer cmd("UI");
+        cmd.DrawProcedural(Mat4(1), mat.get(), mat->FindPass("opaque"), MeshTopology::Triangles, 6);
+        ctx.ExecuteCommandBuffer(cmd);
+    });
+    pipe.RenderFrame(CameraWithBackground({0, 0, 1, 1}));
+    Image img = ReadScreen(device());
+    ExpectNear(Px(img, kW - 1, kH / 2), {255, 0, 0}, 1, "UI column, full resolution and colour");
+    auto bg = Px(img, kW - 2, kH / 2);
+    EXPECT_EQ(bg[0], bg[2]) << "the scene next to it is desaturated";
+    auto draws = pipe.drawList().Procedurals();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->target, "screen");
+    EXPECT_EQ(draws[0]->targetWidth, kW);
+}
+
+}  // namespace

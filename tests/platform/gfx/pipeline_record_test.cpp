@@ -1,0 +1,131 @@
+// The pipeline's order of work and its draw list, without a GL device (record-only).
+#include "gfx_fixture.h"
+
+#include "platform/gfx/shader.h"
+
+#include <gtest/gtest.h>
+
+using namespace pf;
+using gfxtest::LambdaFeature;
+
+namespace {
+
+std::shared_ptr<Shader> ParsedOnly() {
+    return Shader::FromSource("ptcl",
+                              "@keywords PTCL_STAR\n@pass drawPtcl\n@pass drawPtclAdd blend=add\n"
+                              "@vertex\nvoid main(){}\n@fragment\nvoid main(){}\n");
+}
+
+TEST(PipelineRecord, PassesRunByEventThenFeatureOrder) {
+    RenderPipeline pipe(nullptr);
+    pipe.SetScreenSize({1080, 2400});
+    std::vector<std::string> order;
+    LambdaFeature a, b;
+    auto log = [&](std::string tag) {
+        return [&order, tag](RenderContext& ctx, const CameraData&) {
+            order.push_back(tag + "@" + std::to_string(ctx.cameraTargetDesc().width));
+        };
+    };
+    a.Add(RenderPassEvent::AfterPostProcessing, log("a-after"));
+    a.Add(RenderPassEvent::BeforePostProcessing, log("a-before"));
+    b.Add(RenderPassEvent::BeforePostProcessing, log("b-before"));
+    b.Add(RenderPassEvent::AfterClear, log("b-scene"));
+    pipe.AddFeature(&a);
+    pipe.AddFeature(&b);
+    pipe.SetRenderScale(0.5f);
+    pipe.RenderFrame(CameraData{});
+    // Scene and pre-post passes see the half-size camera target, later ones the full screen.
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"b-scene@540", "a-before@540", "b-before@540", "a-after@1080"}));
+
+    order.clear();
+    b.SetActive(false);
+    pipe.RenderFrame(CameraData{});
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"a-before@540", "a-after@1080"}));  // inactive features add nothing
+}
+
+TEST(PipelineRecord, DrawListHasEveryDrawAndEffect) {
+    RenderPipeline pipe(nullptr);
+    pipe.SetScreenSize({1080, 2400});
+    pipe.SetRecordDrawList(true);
+    pipe.SetRenderScale(0.5f);
+    auto profile = std::make_shared<PostProfile>();
+    profile->bloom.intensity = 6.29f;
+    profile->vignette.intensity = 0.41f;
+    pipe.postStack().AddProfile(profile);
+
+    Material mat(ParsedOnly(), "PtclMat");
+    LambdaFeature f;
+    f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
+        CommandBuffer* cmd = CommandBufferPool::Get("RenderDrawPtcl");
+        mat.EnableKeyword("PTCL_STAR");
+        cmd->DrawProcedural(Mat4(1), &mat, 1, MeshTopology::Triangles, 600, 1);
+        cmd->DrawProcedural(Mat4(1), &mat, 2, MeshTopology::Triangles, 450, 1);  // no such pass
+        ctx.ExecuteCommandBuffer(*cmd);
+        CommandBufferPool::Release(cmd);
+    });
+    pipe.AddFeature(&f);
+    int uiCalls = 0;
+    pipe.SetUiHook([&](RenderContext& ctx) {
+        ++uiCalls;
+        EXPECT_EQ(ctx.cameraTargetDesc().width, 1080);
+    });
+    pipe.RenderFrame(CameraData{});
+
+    auto draws = pipe.drawList().Procedurals();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0]->commandList, "RenderDrawPtcl");
+    EXPECT_EQ(draws[0]->material, "PtclMat");
+    EXPECT_EQ(draws[0]->passName, "drawPtclAdd");
+    EXPECT_EQ(draws[0]->vertexCount, 600);
+    EXPECT_EQ(draws[0]->instanceCount, 1);
+    EXPECT_TRUE(draws[0]->HasKeyword("PTCL_STAR"));
+    EXPECT_EQ(draws[0]->targetWidth, 540);
+    EXPECT_EQ(draws[0]->targetHeight, 1200);
+    EXPECT_TRUE(draws[1]->skipped);
+    EXPECT_TRUE(pipe.drawList().HasPostEffect("Bloom"));
+    EXPECT_TRUE(pipe.drawList().HasPostEffect("Vignette"));
+    EXPECT_FALSE(pipe.drawList().HasPostEffect("ColorAdjustments"));
+    EXPECT_EQ(uiCalls, 1);
+
+    // The list holds the last frame only.
+    pipe.RemoveFeature(&f);
+    pipe.RenderFrame(CameraData{});
+    EXPECT_TRUE(pipe.drawList().Procedurals().empty());
+}
+
+TEST(PipelineRecord, RenderScaleIsClampedAndRounded) {
+    RenderPipeline pipe(nullptr);
+    pipe.SetScreenSize({1080, 2400});
+    struct Case {
+        float scale;
+        Vec2Int scene;
+    } cases[] = {{1.f, {1080, 2400}},
+                 {0.707f, {764, 1697}},
+                 {0.5f, {540, 1200}},
+                 {5.f, {1080, 2400}},
+                 {0.f, {108, 240}}};
+    for (const auto& c : cases) {
+        pipe.SetRenderScale(c.scale);
+        EXPECT_EQ(pipe.sceneSize(), c.scene) << c.scale;
+    }
+    pipe.SetRenderScale(0.5f);
+    pipe.SetRenderScale(std::nanf(""));  // ignored
+    EXPECT_EQ(pipe.sceneSize(), Vec2Int(540, 1200));
+}
+
+TEST(FitPortraitWindow, FitsPhoneShapeIntoDisplay) {
+    struct Case {
+        Vec2Int usable;
+        Vec2Int expect;
+    } cases[] = {
+        {{1920, 1080}, {447, 993}},  // landscape desktop: height bound
+        {{800, 2400}, {736, 1636}},  // narrow portrait display: width bound
+        {{0, 0}, {450, 1000}},       // unknown display: a fixed phone size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitPortraitWindow(c.usable), c.expect) << c.usable.x << "x" << c.usable.y;
+}
+
+}  // namespace

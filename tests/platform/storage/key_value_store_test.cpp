@@ -1,0 +1,206 @@
+#include "platform/storage/key_value_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "platform/storage/data_folder.h"
+#include "platform/storage/storage_test_support.h"
+
+namespace {
+
+using storage_test::ReadAll;
+using storage_test::TempDir;
+using storage_test::WriteAll;
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string file = dir / "store.sqlite3";
+
+    // Enough rows to spread the table over several pages.
+    void fill(pf::KeyValueStore& kv, int rows) {
+        for (int i = 0; i < rows; ++i)
+            kv.Set("key" + std::to_string(i), std::string(200, char('a' + i % 26)));
+    }
+};
+
+TEST_F(KeyValueStoreTest, ValuesSurviveReopenByteForByte) {
+    const std::string nul("a\0b", 3);
+    const std::string badUtf8 = "\xff\xfe\x80";
+    {
+        pf::KeyValueStore kv(file);
+        ASSERT_TRUE(kv.isPersistent());
+        EXPECT_TRUE(kv.Set("plain", "value"));
+        EXPECT_TRUE(kv.Set("empty", ""));
+        EXPECT_TRUE(kv.Set("", "empty key"));
+        EXPECT_TRUE(kv.Set("nul", nul));
+        EXPECT_TRUE(kv.Set("bytes", badUtf8));
+        EXPECT_TRUE(kv.Set("plain", "replaced"));
+    }
+    pf::KeyValueStore kv(file);
+    EXPECT_EQ(kv.Get("plain"), "replaced");
+    EXPECT_TRUE(kv.Has("empty"));
+    EXPECT_EQ(kv.Get("empty", "default"), "");
+    EXPECT_EQ(kv.Get(""), "empty key");
+    EXPECT_EQ(kv.Get("nul"), nul);
+    EXPECT_EQ(kv.Get("bytes"), badUtf8);
+    EXPECT_FALSE(kv.Has("missing"));
+    EXPECT_EQ(kv.Get("missing", "default"), "default");
+    EXPECT_TRUE(kv.setAsidePath().empty());
+}
+
+TEST_F(KeyValueStoreTest, DeletesArePersistent) {
+    {
+        pf::KeyValueStore kv(file);
+        kv.Set("a", "1");
+        kv.Set("b", "2");
+        kv.Set("c", "3");
+        EXPECT_TRUE(kv.Delete("a"));
+        EXPECT_TRUE(kv.Delete("never there"));
+    }
+    {
+        pf::KeyValueStore kv(file);
+        EXPECT_FALSE(kv.Has("a"));
+        EXPECT_EQ(kv.Get("b"), "2");
+        EXPECT_TRUE(kv.DeleteAll());
+    }
+    pf::KeyValueStore kv(file);
+    EXPECT_FALSE(kv.Has("b"));
+    EXPECT_FALSE(kv.Has("c"));
+}
+
+// After Flush the main file alone holds every value: a copy of it without the log reads them back.
+TEST_F(KeyValueStoreTest, FlushPutsEverythingIntoTheMainFile) {
+    pf::KeyValueStore kv(file);
+    fill(kv, 50);
+    kv.Set("last", "written");
+    ASSERT_TRUE(kv.Flush());
+
+    const std::string copy = dir / "copy.sqlite3";
+    std::filesystem::copy_file(file, copy);
+    pf::KeyValueStore other(copy);
+    EXPECT_EQ(other.Get("last"), "written");
+    EXPECT_EQ(other.Get("key49"), std::string(200, char('a' + 49 % 26)));
+    EXPECT_TRUE(other.setAsidePath().empty());
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, std::mt19937&)> apply;
+};
+
+void randomize(std::vector<uint8_t>& b, size_t from, size_t count, std::mt19937& rng) {
+    for (size_t i = from; i < from + count && i < b.size(); ++i) b[i] = static_cast<uint8_t>(rng());
+}
+
+const Damage kDamages[] = {
+    {"random bytes over the header", [](auto& b, auto& rng) { randomize(b, 0, 100, rng); }},
+    {"random bytes over the whole file", [](auto& b, auto& rng) { randomize(b, 0, b.size(), rng); }},
+    {"random bytes over the table's root page", [](auto& b, auto& rng) { randomize(b, 4096, 4096, rng); }},
+    {"random bytes over a leaf page", [](auto& b, auto& rng) { randomize(b, 3 * 4096, 4096, rng); }},
+    {"cut to half its length", [](auto& b, auto&) { b.resize(b.size() / 2); }},
+    {"a text file",
+     [](auto& b, auto&) {
+         b.assign({'h', 'e', 'l', 'l', 'o', '\n'});
+     }},
+    {"a few bytes",
+     [](auto& b, auto&) {
+         b.assign({'S', 'Q', 'L'});
+     }},
+};
+
+TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideAndAFreshStoreWorks) {
+    std::mt19937 rng(1234);
+    for (const Damage& d : kDamages) {
+        SCOPED_TRACE(d.name);
+        TempDir local;
+        const std::string path = local / "store.sqlite3";
+        {
+            pf::KeyValueStore kv(path);
+            fill(kv, 120);
+        }
+        std::vector<uint8_t> bytes = ReadAll(path);
+        ASSERT_GT(bytes.size(), 4u * 4096);
+        d.apply(bytes, rng);
+        WriteAll(path, bytes);
+
+        {
+            pf::KeyValueStore kv(path);
+            EXPECT_TRUE(kv.isPersistent());
+            ASSERT_FALSE(kv.setAsidePath().empty());
+            EXPECT_EQ(kv.setAsidePath().rfind(path + ".corrupt-", 0), 0u) << kv.setAsidePath();
+            // Kept as it was, for inspection.
+            EXPECT_EQ(ReadAll(kv.setAsidePath()), bytes);
+            EXPECT_FALSE(kv.Has("key1"));
+            EXPECT_TRUE(kv.Set("fresh", "yes"));
+        }
+        pf::KeyValueStore again(path);
+        EXPECT_TRUE(again.setAsidePath().empty());
+        EXPECT_EQ(again.Get("fresh"), "yes");
+    }
+}
+
+// Someone else's SQLite file under our name: set aside exactly as it was found, not adopted.
+TEST_F(KeyValueStoreTest, ForeignDatabaseIsSetAsideUnchanged) {
+    for (const char* schema : {"CREATE TABLE kv(a INTEGER, b INTEGER); INSERT INTO kv VALUES(1, 2);",
+                               "CREATE TABLE photos(id INTEGER PRIMARY KEY, data BLOB);"}) {
+        SCOPED_TRACE(schema);
+        TempDir local;
+        const std::string path = local / "store.sqlite3";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const auto before = ReadAll(path);
+
+        pf::KeyValueStore kv(path);
+        ASSERT_FALSE(kv.setAsidePath().empty());
+        EXPECT_EQ(ReadAll(kv.setAsidePath()), before);
+        EXPECT_TRUE(kv.Set("k", "v"));
+        EXPECT_EQ(kv.Get("k"), "v");
+    }
+}
+
+TEST_F(KeyValueStoreTest, TwoDamagedFilesInOneSecondKeepBoth) {
+    std::vector<std::string> asides;
+    for (int i = 0; i < 2; ++i) {
+        WriteAll(file, {'n', 'o', 't', ' ', 'a', ' ', 'd', 'b', uint8_t('0' + i)});
+        pf::KeyValueStore kv(file);
+        asides.push_back(kv.setAsidePath());
+    }
+    ASSERT_NE(asides[0], asides[1]);
+    EXPECT_EQ(ReadAll(asides[0]).back(), '0');
+    EXPECT_EQ(ReadAll(asides[1]).back(), '1');
+}
+
+// When no file can be made the store still works for the run, in memory, and says so.
+TEST_F(KeyValueStoreTest, UnusablePlaceFallsBackToMemory) {
+    WriteAll(dir / "blocker", {'x'});
+    pf::KeyValueStore kv(dir / "blocker/sub/store.sqlite3");
+    EXPECT_FALSE(kv.isPersistent());
+    EXPECT_TRUE(kv.Set("k", "v"));
+    EXPECT_EQ(kv.Get("k"), "v");
+    EXPECT_FALSE(kv.Flush());
+}
+
+TEST(KeyValueStoreSharedTest, LivesInTheDataFolderAndFollowsItsMoves) {
+    TempDir a, b;
+    pf::DataFolder::SetPath(a / "data");
+    pf::KeyValueStore::Shared().Set("where", "a");
+    EXPECT_TRUE(std::filesystem::exists(a / "data/store.sqlite3"));
+
+    pf::DataFolder::SetPath(b.path());
+    EXPECT_FALSE(pf::KeyValueStore::Shared().Has("where"));
+    pf::KeyValueStore::CloseShared();
+
+    pf::DataFolder::SetPath(a / "data");
+    EXPECT_EQ(pf::KeyValueStore::Shared().Get("where"), "a");
+    pf::KeyValueStore::CloseShared();
+    pf::DataFolder::SetPath("");
+}
+
+}  // namespace

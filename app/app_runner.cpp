@@ -2,6 +2,7 @@
 
 #include "app/make_dont_destroy_mgers.h"
 #include "app/scenes/scene_ids.h"
+#include "screen/sc_size_m.h"
 #include "platform/scene/application.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/engine.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -32,6 +34,12 @@ std::atomic<bool> g_quitSignal{false};
 
 extern "C" void OnQuitSignal(int) {
     g_quitSignal.store(true);
+}
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
 }
 
 uint32_t FreshSeed() {
@@ -60,9 +68,10 @@ int AppRunner::Run() {
     if (!_opt.dataDir.empty()) pf::DataFolder::SetPath(_opt.dataDir);
     if (_opt.dumpPrefs) return dumpPrefs();
 
-    if (!_opt.headless)
-        std::fprintf(stderr, "slosh: this build has no window support yet; running headless\n");
-    _windowed = false;
+    // A window needs a display; without one the run goes on headless and says so.
+    _windowed = !_opt.headless && HasDisplay();
+    if (!_opt.headless && !_windowed)
+        std::fprintf(stderr, "slosh: no display found; running headless\n");
 
     if (!startEngine()) {
         shutdown();
@@ -108,7 +117,9 @@ bool AppRunner::startEngine() {
     for (const StartHook& hook : _startUp)
         if (hook && !hook(*this)) return false;
 
-    // The screen metrics are computed here, before the managers, once the screen layer exists.
+    // The two start-up steps before the first scene: screen metrics (when the size is known),
+    // then the whole-app managers.
+    ScSizeM::OnBeforeSceneLoad();
     MakeDontDestroyMgers::OnBeforeSceneLoad();
     scenes::RegisterAll();
     return pf::SceneManager::LoadScene(scenes::LOADING);
@@ -127,9 +138,9 @@ void AppRunner::loop() {
         pf::Engine::Step();
         for (const Hook& h : _afterFrame) h();
         ++frame;
-        // Asked for headless, frames run as fast as they can; otherwise at the app's frame rate.
+        // Without a window frames run as fast as they can; in a window at the app's frame rate.
         const int fps = pf::Application::targetFrameRate();
-        if (!_opt.headless && fps > 0)
+        if (_windowed && fps > 0)
             std::this_thread::sleep_until(began + std::chrono::nanoseconds(1'000'000'000LL / fps));
     }
 }

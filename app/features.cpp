@@ -1,7 +1,106 @@
 #include "app/features.h"
 
-void AddFeatureOptions(std::vector<OptionAdder>& /*adders*/) {
+#include "app/scenes/main_scene.h"
+#include "fluid/fluid_options.h"
+#include "fluid/fluid_stats.h"
+#include "platform/compute/compute_device.h"
+#include "platform/input/input_hook.h"
+#include "platform/scene/engine.h"
+#include "render/render_scene.h"
+#include "render/render_setup.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace {
+
+// The fluid: its options, what applying them made (the script source lives as long as the run)
+// and the figures printed by --stats.
+struct FluidFeature {
+    FluidOptions options;
+    FluidRun run;
+    FluidStatsCollector stats;
+};
+
+FluidFeature& Fluid() {
+    static FluidFeature s_fluid;
+    return s_fluid;
 }
 
-void InstallFeatures(AppRunner& /*runner*/) {
+// The renderer: a window, or headless pictures when --screenshot or --record asks for them.
+// A headless run that wants no pictures simulates only, without GL.
+struct RenderFeature {
+    RenderOptions options;
+    std::unique_ptr<RenderRuntime> runtime;
+};
+
+RenderFeature& Render() {
+    static RenderFeature s_render;
+    return s_render;
+}
+
+bool StartFluid(AppRunner& runner) {
+    FluidFeature& f = Fluid();
+    std::string error;
+    if (!ApplyFluidOptions(f.options, !runner.windowed(), f.run, error)) {
+        std::fprintf(stderr, "slosh: %s\n", error.c_str());
+        return false;
+    }
+    pf::InstallInputHook();
+    // Readbacks complete on the main thread at the start of a later frame.
+    pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
+    scenes::AddMainSceneExtension([](pf::GameObject* root) {
+        // The preferences are loaded by now, so --content can override the remembered look.
+        ApplyFluidContentOption(Fluid().options);
+        const FluidScene scene = BuildFluidScene(root, FluidSceneConfigOf(Fluid().options));
+        if (Render().runtime) AddRenderComponents(scene);
+    });
+    return true;
+}
+
+bool StartRender(AppRunner& runner) {
+    RenderFeature& r = Render();
+    const bool wantsPictures = !r.options.screenshot.empty() || !r.options.record.empty();
+    if (!runner.windowed() && !wantsPictures) return true;
+    std::string error;
+    r.runtime = RenderRuntime::Create(RenderRuntime::ConfigOf(r.options, !runner.windowed()), &error);
+    if (!r.runtime) {
+        // Drawing is not essential to a run: the fluid goes on without pictures.
+        std::fprintf(stderr, "slosh: cannot draw (%s); running without pictures\n", error.c_str());
+    }
+    return true;
+}
+
+void StopRender() {
+    RenderFeature& r = Render();
+    if (r.runtime) r.runtime->Finish();
+    r.runtime.reset();
+}
+
+void StopFluid() {
+    FluidFeature& f = Fluid();
+    // The last line of the output, read while the solver still holds its particles.
+    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    scenes::ClearMainSceneExtensions();
+    f.run = FluidRun();
+}
+
+}  // namespace
+
+void AddFeatureOptions(std::vector<OptionAdder>& adders) {
+    adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
+    adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+}
+
+void InstallFeatures(AppRunner& runner) {
+    runner.AddStartUp(&StartFluid);
+    runner.AddStartUp(&StartRender);
+    runner.AddBeforeFrame([] {
+        if (Render().runtime) Render().runtime->PumpEvents();
+    });
+    runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    runner.AddShutdown(&StopFluid);
+    runner.AddShutdown(&StopRender);
 }

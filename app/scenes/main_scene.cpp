@@ -8,9 +8,16 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
 
+#include <vector>
+
 namespace scenes {
 
 namespace {
+
+std::vector<MainSceneExtension>& Extensions() {
+    static std::vector<MainSceneExtension> s_extensions;
+    return s_extensions;
+}
 
 // The managers of the main scene, under "Root". Screen metrics, tilt, the fluid and its touch
 // forces, contents, sound, draw quality, the drawer and the menus join here as they are built.
@@ -25,6 +32,16 @@ void BuildMainScene() {
     pf::GameObject* root = pf::GameObject::Create("Root");
     root->SetTag(StonBase::ROOT_TAG);
     AddManagers(root);
+    for (const MainSceneExtension& ext : Extensions())
+        if (ext) ext(root);
+}
+
+void AddMainSceneExtension(MainSceneExtension ext) {
+    Extensions().push_back(std::move(ext));
+}
+
+void ClearMainSceneExtensions() {
+    Extensions().clear();
 }
 
 pf::GameObject* MainRoot() {

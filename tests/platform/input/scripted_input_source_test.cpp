@@ -99,7 +99,7 @@ TEST_F(ScriptedInputTest, BadInputIsSkippedOrRefused) {
 // The example scripts kept with the tests must stay loadable and free of skipped events.
 TEST(ExampleScripts, AllLoadCleanly) {
     const char* root = std::getenv("SLOSH_SOURCE_DIR");
-    ASSERT_NE(root, nullptr);
+    if (!root) root = SLOSH_TEST_SOURCE_DIR;
     int n = 0;
     for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(root) / "tests/scripts")) {
         if (f.path().extension() != ".json") continue;

@@ -1,0 +1,71 @@
+// A full rendered frame, headless, at phone resolution (1080 x 2400), of the real scene: 8192
+// particles of the solver drawn by the particle pass (a content with glare), then bloom,
+// colour adjustments and vignette from the content, and the scale-up to the screen. Measured at
+// render scale 1 and 0.5.
+//   BM_RenderFrame      the rendering alone: particle copy, draws, post-processing, present,
+//                       waiting for the GPU (the solver's frame runs outside the timing)
+//   BM_WholeFrame       one engine frame as the program runs it: solver and rendering
+// The counter ptcl_copies_per_frame must stay at 1: the particles cross to the GL once per
+// rendered frame.
+#include "render/draw_ptcl.h"
+#include "render/look_world.h"
+#include "platform/scene/engine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr const char* kContent = "Sapphire";  // glare and bloom
+
+void Report(benchmark::State& state, LookWorld& world, uint64_t uploads0, uint64_t frames0) {
+    const uint64_t uploads = world.parts().drawPtcl->ptclUploads() - uploads0;
+    const uint64_t frames = world.render()->framesRendered() - frames0;
+    state.counters["ptcl_copies_per_frame"] = frames ? double(uploads) / double(frames) : 0.0;
+    const pf::Vec2Int scene = world.render()->pipeline().sceneSize();
+    state.counters["scene_px"] = double(scene.x) * scene.y;
+    state.SetLabel(world.render()->device().rendererName());
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = kContent});
+    if (!world.hasRenderer()) {
+        state.SkipWithError(("no headless GL: " + world.error()).c_str());
+        return;
+    }
+    world.render()->pipeline().SetRenderScale(float(state.range(0)) / 100.f);
+    world.Run(60);          // the fluid settles
+    world.RunRendered(2);   // shaders compiled, target pool filled
+    world.render()->device().Finish();
+    const uint64_t uploads0 = world.parts().drawPtcl->ptclUploads(), frames0 = world.render()->framesRendered();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pf::Engine::Step();
+        state.ResumeTiming();
+        world.render()->RenderNow();
+        world.render()->device().Finish();
+    }
+    Report(state, world, uploads0, frames0);
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = kContent, .renderHook = true});
+    if (!world.hasRenderer()) {
+        state.SkipWithError(("no headless GL: " + world.error()).c_str());
+        return;
+    }
+    world.render()->pipeline().SetRenderScale(float(state.range(0)) / 100.f);
+    world.Run(62);
+    world.render()->device().Finish();
+    const uint64_t uploads0 = world.parts().drawPtcl->ptclUploads(), frames0 = world.render()->framesRendered();
+    for (auto _ : state) {
+        pf::Engine::Step();
+        world.render()->device().Finish();
+    }
+    Report(state, world, uploads0, frames0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->ArgName("scale_pct")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeFrame)->Arg(100)->Arg(50)->ArgName("scale_pct")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

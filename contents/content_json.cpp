@@ -1,0 +1,194 @@
+#include "contents/content_json.h"
+
+#include "platform/storage/json.h"
+#include "platform/storage/resources.h"
+
+#include <cmath>
+
+namespace {
+
+using nlohmann::json;
+
+bool readNum(const json& o, const char* key, float& out) {
+    const auto it = o.find(key);
+    if (it == o.end() || !it->is_number()) return false;
+    const double v = it->get<double>();
+    if (!std::isfinite(v)) return false;
+    out = float(v);
+    return true;
+}
+
+void readColor(const json& o, const char* key, pf::Rgba& out) {
+    const auto it = o.find(key);
+    if (it == o.end()) return;
+    pf::Rgba c{0.f, 0.f, 0.f, 1.f};
+    if (it->is_array() && (it->size() == 3 || it->size() == 4)) {
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& v = (*it)[i];
+            if (!v.is_number() || !std::isfinite(v.get<double>())) return;
+            c[int(i)] = float(v.get<double>());
+        }
+        out = c;
+    } else if (it->is_object()) {
+        const char* names[] = {"r", "g", "b", "a"};
+        for (int i = 0; i < 4; ++i) {
+            float v = c[i];
+            const auto m = it->find(names[i]);
+            if (m != it->end() && !readNum(*it, names[i], v)) return;  // present but not a number
+            c[i] = v;
+        }
+        out = c;
+    }
+}
+
+void readVec3(const json& o, const char* key, pf::Vec3& out) {
+    const auto it = o.find(key);
+    if (it == o.end() || !it->is_array() || it->size() != 3) return;
+    pf::Vec3 v;
+    for (int i = 0; i < 3; ++i) {
+        const json& e = (*it)[size_t(i)];
+        if (!e.is_number() || !std::isfinite(e.get<double>())) return;
+        v[i] = float(e.get<double>());
+    }
+    out = v;
+}
+
+template <class E>
+void readEnum(const json& o, const char* key, E& out, std::initializer_list<const char*> names) {
+    int32_t v = 0;
+    const auto it = o.find(key);
+    if (it == o.end()) return;
+    if (it->is_string()) {
+        int i = 0;
+        for (const char* n : names) {
+            if (it->get<std::string>() == n) {
+                out = static_cast<E>(i);
+                return;
+            }
+            ++i;
+        }
+        return;
+    }
+    if (pf::ReadField(o, key, v) && v >= 0 && v < int32_t(names.size())) out = static_cast<E>(v);
+}
+
+ContSetting::PtclMat matFromJson(const json& j) {
+    ContSetting::PtclMat m;
+    if (!j.is_object()) return m;
+    readVec3(j, "m_TexShiftAndScale", m.m_TexShiftAndScale);
+    pf::ReadField(j, "m_ReflectionPw", m.m_ReflectionPw);
+    readColor(j, "m_ReflectionAdd", m.m_ReflectionAdd);
+    readColor(j, "m_ReflectionTint", m.m_ReflectionTint);
+    pf::ReadField(j, "m_SizeMin", m.m_SizeMin);
+    pf::ReadField(j, "m_SizeMax", m.m_SizeMax);
+    pf::ReadField(j, "m_SizePow", m.m_SizePow);
+    pf::ReadField(j, "m_SizeGlareCoef", m.m_SizeGlareCoef);
+    readColor(j, "m_DensityColor", m.m_DensityColor);
+    pf::ReadField(j, "m_DensityColorPw", m.m_DensityColorPw);
+    pf::ReadField(j, "m_GenRate", m.m_GenRate);
+    return m;
+}
+
+}  // namespace
+
+void ContSettingFromJson(const json& j, ContSetting& cs) {
+    if (!j.is_object()) return;
+    std::string guid;
+    if (pf::ReadField(j, "_guid", guid)) cs.SetID(guid);
+    pf::ReadField(j, "m_PtclTex", cs.m_PtclTex);
+    pf::ReadField(j, "m_ThumbImg", cs.m_ThumbImg);
+    readColor(j, "m_BGColor", cs.m_BGColor);
+    pf::ReadField(j, "m_UseMatCnt", cs.m_UseMatCnt);
+    const auto mats = j.find("m_MatList");
+    if (mats != j.end() && mats->is_array()) {
+        cs.m_MatList.clear();
+        for (const json& m : *mats) {
+            if (int(cs.m_MatList.size()) == CONT_MAX_MAT_CNT) break;  // the arrays hold seven
+            cs.m_MatList.push_back(matFromJson(m));
+        }
+    }
+    pf::ReadField(j, "m_SizeMinCoef", cs.m_SizeMinCoef);
+    pf::ReadField(j, "m_SizeMaxCoef", cs.m_SizeMaxCoef);
+    pf::ReadField(j, "m_Density", cs.m_Density);
+    pf::ReadField(j, "m_BlendAdd", cs.m_BlendAdd);
+    readEnum(j, "m_GenType", cs.m_GenType, {"Div", "Mix", "Gra"});
+    pf::ReadField(j, "m_GenRate", cs.m_GenRate);
+    readEnum(j, "m_PtclShape", cs.m_PtclShape, {"Pentagon", "Star"});
+    pf::ReadField(j, "m_RotSpeed", cs.m_RotSpeed);
+    pf::ReadField(j, "m_ZShift", cs.m_ZShift);
+    pf::ReadField(j, "m_MotionBlur", cs.m_MotionBlur);
+    pf::ReadField(j, "m_UseGlare", cs.m_UseGlare);
+    pf::ReadField(j, "m_GlarePw", cs.m_GlarePw);
+    pf::ReadField(j, "m_GlareSz", cs.m_GlareSz);
+    pf::ReadField(j, "m_NormalBlur", cs.m_NormalBlur);
+    pf::ReadField(j, "m_BloomThreshold", cs.m_BloomThreshold);
+    pf::ReadField(j, "m_BloomIntensity", cs.m_BloomIntensity);
+    pf::ReadField(j, "m_BloomScatter", cs.m_BloomScatter);
+    pf::ReadField(j, "m_Vignette", cs.m_Vignette);
+    readColor(j, "m_VignetteColor", cs.m_VignetteColor);
+    pf::ReadField(j, "m_Exposure", cs.m_Exposure);
+    pf::ReadField(j, "m_Contrast", cs.m_Contrast);
+    pf::ReadField(j, "m_HueShift", cs.m_HueShift);
+    pf::ReadField(j, "m_Saturation", cs.m_Saturation);
+}
+
+std::optional<ContSetting> ContSettingFromText(std::string_view text) {
+    const auto j = pf::ParseJsonObject(text);
+    if (!j) return std::nullopt;
+    ContSetting cs;
+    ContSettingFromJson(*j, cs);
+    return cs;
+}
+
+std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName, const ContentTextLoader& loadText) {
+    auto list = std::make_unique<ContentPackList>();
+    const auto text = loadText(listName);
+    const auto doc = text ? pf::ParseJsonObject(*text) : std::nullopt;
+    if (!doc) return list;
+    const auto packs = doc->find("PackList");
+    if (packs == doc->end() || !packs->is_array()) return list;
+
+    const std::string folder = [&] {
+        const size_t slash = listName.rfind('/');
+        return slash == std::string_view::npos ? std::string() : std::string(listName.substr(0, slash + 1));
+    }();
+    for (const json& p : *packs) {
+        if (!p.is_object()) continue;
+        PackClass pack;
+        pf::ReadField(p, "PackID", pack.PackID);
+        pf::ReadField(p, "Memo", pack.Memo);
+        const auto entries = p.find("ContentList");
+        if (entries != p.end() && entries->is_array()) {
+            for (const json& e : *entries) {
+                std::string name;
+                if (e.is_string()) name = e.get<std::string>();
+                else if (e.is_object()) pf::ReadField(e, "Content", name);
+                if (name.empty()) continue;
+                const auto ctext = loadText(folder + name);
+                auto cs = ctext ? ContSettingFromText(*ctext) : std::nullopt;
+                if (!cs) continue;
+                if (cs->ID().empty()) cs->SetID(name);
+                pack.ContentList.push_back({list->Adopt(std::make_unique<ContSetting>(std::move(*cs)))});
+            }
+        }
+        list->PackList.push_back(std::move(pack));
+    }
+    return list;
+}
+
+std::unique_ptr<ContentPackList> LoadBuiltinContentPackList() {
+    return LoadContentPackList("contents/ContentPackList",
+                               [](std::string_view name) { return pf::Resources::LoadText(name); });
+}
+
+std::unique_ptr<ContentPackList> MakeFallbackContentPackList() {
+    auto list = std::make_unique<ContentPackList>();
+    auto cs = std::make_unique<ContSetting>();
+    cs->SetID("Default");
+    cs->m_MatList.emplace_back();
+    PackClass pack;
+    pack.PackID = "Default";
+    pack.ContentList.push_back({list->Adopt(std::move(cs))});
+    list->PackList.push_back(std::move(pack));
+    return list;
+}

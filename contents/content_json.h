@@ -1,0 +1,36 @@
+#pragma once
+// Reading content records and the pack list from JSON. Tolerant: a missing member keeps the
+// record's default, a member of the wrong type keeps the default, more than seven materials keep
+// the first seven, unknown members are ignored. Colours are [r, g, b] or [r, g, b, a] (alpha 1
+// when left out) or {"r":..,"g":..,"b":..,"a":..}; Vec3 values are [x, y, z].
+//
+// Pack list format (resource "contents/ContentPackList"):
+//   {"PackList": [{"PackID": "Basic", "Memo": "...", "ContentList": [{"Content": "Water"}, "Lava"]}]}
+// Every "Content" names a content record resource "contents/<name>". A record without "_guid"
+// takes its resource name as its id, so no two contents share the empty id.
+#include "contents/content_pack_list.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Fills `cs` from a JSON object; anything that is not an object leaves the defaults.
+void ContSettingFromJson(const nlohmann::json& j, ContSetting& cs);
+std::optional<ContSetting> ContSettingFromText(std::string_view text);
+
+// Loads the pack list; `loadText(name)` gives the text of a resource or nullopt. Contents that are
+// missing or not JSON are left out of their pack (a pack may end up empty). Never fails: a missing
+// or broken pack list gives an empty list.
+using ContentTextLoader = std::function<std::optional<std::string>(std::string_view name)>;
+std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName, const ContentTextLoader& loadText);
+
+// The shipped list from the built-in resources ("contents/ContentPackList").
+std::unique_ptr<ContentPackList> LoadBuiltinContentPackList();
+
+// A list holding one default content in one pack: what the app runs with when the shipped list is
+// missing or empty, so that there is always something to select.
+std::unique_ptr<ContentPackList> MakeFallbackContentPackList();

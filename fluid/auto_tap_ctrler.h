@@ -1,0 +1,24 @@
+#pragma once
+// AutoTapCtrler: taps the screen at random by itself, about AutoTapFrequency frames in ten, each
+// tap about six tenths of a finger's burst. Subscribed to the frame hub only while the frequency
+// is above 0, so it costs nothing when off. Also the value source of the auto-tap slider.
+// Main thread only; draws from the engine's seeded random source.
+#include "platform/scene/component.h"
+
+class AutoTapCtrler : public pf::Component {
+public:
+    // Settings slider (the id is ignored).
+    float GetSliderVal(int id) const;
+    float GetSliderDefault(int id) const { return 0.f; }
+    bool SholdShowSlider(int id) const { return true; }
+    void SetSliderVal(int id, float v);
+
+    void onUpdate();
+
+    // Frequency used when no preferences manager exists (tests, tools).
+    static inline float s_fallbackFrequency = 0.f;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};

@@ -1,0 +1,79 @@
+#include "fluid/fluid_options.h"
+
+#include "contents/content_m.h"
+#include "data/prefs_m.h"
+#include "platform/compute/compute_device.h"
+#include "platform/device/virtual_device.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input_source.h"
+
+FluidRun::FluidRun() = default;
+FluidRun::FluidRun(FluidRun&&) noexcept = default;
+FluidRun& FluidRun::operator=(FluidRun&&) noexcept = default;
+FluidRun::~FluidRun() {
+    if (script) pf::Input::RemoveSource(script.get());
+}
+
+void AddFluidOptions(CLI::App& app, FluidOptions& o) {
+    app.add_flag("--stats", o.stats, "Print the run's figures as one JSON line at the end");
+    app.add_option("--script", o.script, "Replay a JSON timeline of touches, tilts and rotations")
+        ->check(CLI::ExistingFile);
+    app.add_option("--particles", o.particles, "Particle count")->check(CLI::IsMember({4096, 8192, 16384, 32768}));
+    app.add_option("--content", o.content, "Id of the content shown first");
+    app.add_option("--size", o.size, "Screen size in pixels, WxH")
+        ->check(CLI::Validator(
+            [](const std::string& s) { return pf::ParseScreenSize(s) ? std::string() : "expected WxH, e.g. 1080x2400"; },
+            "WxH"));
+    app.add_option("--dpi", o.dpi, "Dots per inch of the screen (0 = unknown)")->check(CLI::Range(0.f, 2000.f));
+    app.add_option("--orientation", o.orientation, "1 portrait, 2 upside down, 3 landscape left, 4 landscape right")
+        ->check(CLI::Range(1, 4));
+    app.add_option("--threads", o.threads, "Compute worker threads (0 = hardware threads)")->check(CLI::Range(0, 256));
+}
+
+bool ApplyFluidOptions(const FluidOptions& o, bool installDevice, FluidRun& run, std::string& error) {
+    pf::VirtualDeviceConfig dev;
+    if (!o.size.empty()) {
+        const auto sz = pf::ParseScreenSize(o.size);
+        if (!sz) {
+            error = "--size: expected WxH, got \"" + o.size + "\"";
+            return false;
+        }
+        dev.width = sz->x;
+        dev.height = sz->y;
+    }
+    std::unique_ptr<pf::ScriptedInputSource> script;
+    if (!o.script.empty()) {
+        script = std::make_unique<pf::ScriptedInputSource>();
+        if (!script->LoadFile(o.script)) {
+            error = "--script " + o.script + ": " + script->error();
+            return false;
+        }
+    }
+    if (o.dpi >= 0.f) dev.dpi = o.dpi;
+    dev.orientation = o.orientation;
+    if (installDevice) pf::VirtualDevice::Install(dev);
+    if (o.threads >= 0) pf::ComputeDevice::SetThreadCount(o.threads);
+    if (script) {
+        pf::Input::AddSource(script.get());
+        if (run.script) pf::Input::RemoveSource(run.script.get());
+        run.script = std::move(script);
+    }
+    return true;
+}
+
+void ApplyFluidContentOption(const FluidOptions& o) {
+    if (o.content.empty()) return;
+    if (PrefsM* p = PrefsM::ST(); p && p->Dat) p->Dat->LastContID = o.content;
+    else ContentM::s_fallbackLastContID = o.content;
+}
+
+FluidSceneConfig FluidSceneConfigOf(const FluidOptions& o) {
+    FluidSceneConfig c;
+    switch (o.particles) {
+        case 4096: c.particles = EnumParticleCnt::NUM_4K; break;
+        case 16384: c.particles = EnumParticleCnt::NUM_16K; break;
+        case 32768: c.particles = EnumParticleCnt::NUM_32K; break;
+        default: c.particles = EnumParticleCnt::NUM_8K; break;
+    }
+    return c;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// FluidSPH: advances the fluid once per frame with 2-D smoothed-particle hydrodynamics on the
+// compute device, in the late-update phase after every input of the frame has been gathered.
+//
+// A frame runs m_Iterations sub-steps (twice as many when the frame took 0.025 s or more); each
+// sub-step rebuilds the neighbour grid and runs the density, force and integration kernels. The
+// sub-steps together advance 1.2 times the frame time, each capped at 0.025 s, so a long stall
+// slows the fluid instead of blowing it up. Below a time scale of 0.1 nothing runs at all.
+//
+// Buffers: six, made on a screen-size change (and only when the particle count changed), all
+// released when disabled. On a size change the particles are generated (new buffers), turned (a
+// rotation whose new box matches the old one or its transpose within 2 units), kept (the box
+// changed by less than 2 units) or generated again (anything else).
+//
+// After each frame that stepped, EvtMakeSE gets the one-float-per-particle sound buffer; the
+// sound maker subscribes while it is enabled. Main thread only.
+#include "core/h_callback.h"
+#include "core/ston_base.h"
+#include "fluid/usefull_cs.h"
+#include "platform/compute/compute_program.h"
+#include "platform/scene/object.h"
+
+#include <cstdint>
+
+class NeighborSearch;
+
+enum class EnumParticleCnt : int32_t { NUM_4K = 4096, NUM_8K = 8192, NUM_16K = 16384, NUM_32K = 32768 };
+
+class FluidSPH : public StonBehaviour<FluidSPH> {
+public:
+    static constexpr float PTCL_EFFECT_R = 0.6f;
+    static constexpr float DELTA_TIME_COEF = 1.2f;
+    static constexpr int THREAD_SIZE_FLUID_SPH = 256;
+    static constexpr float MAX_SUB_STEP = 0.025f;
+
+    EnumParticleCnt m_PtclCntEnum = EnumParticleCnt::NUM_8K;
+    float m_PressureStiffness = 0.57f;
+    float m_RestDensity = 4.f;
+    float m_PtclMass = 0.08f;
+    float m_Viscosity = 3.f;
+    float m_WallStiffness = 3000.f;
+    int m_Iterations = 4;
+    pf::ComputeProgram m_FluidCS;  // loaded from the registered solver program when left invalid
+    pf::Handle<NeighborSearch> m_NeiborSearch;
+
+    // The sound maker's entry: called with the sound buffer after every frame that stepped.
+    static inline HEvent<const pf::GpuBuffer&> EvtMakeSE;
+
+    int PtclCnt() const { return _ptclCnt; }
+    pf::GpuBuffer* BufPtcl() const { return _bufPtcl.get(); }
+    pf::GpuBuffer* BufForCPU() const { return _bufForCPU.get(); }
+
+    void OnScrnSizeChanged();
+    void ResetBuffers();
+
+    // Sub-step plan for a frame time: how many sub-steps and how long each is.
+    struct StepPlan {
+        int iterations = 0;
+        float deltaTime = 0.f;
+    };
+    StepPlan PlanFrame(float dt) const;
+
+    // The three kernel coefficients for the current mass.
+    float DensityCoef() const;
+    float GradPressureCoef() const;
+    float LapViscosityCoef() const;
+
+    // What the last size change did, and what the last frame ran (diagnostics and tests).
+    enum class ResetDecision { None, Generated, Rotated, Kept };
+    ResetDecision lastResetDecision() const { return _lastDecision; }
+    int particleBufferGeneration() const { return _bufferGeneration; }
+    bool steppedThisFrame() const;
+    int lastIterations() const { return _lastIterations; }
+    float lastDeltaTime() const { return _deltaTime; }
+    int lastColorSubSteps() const { return _lastColorSubSteps; }
+    double lastStepMs() const { return _lastStepMs; }
+    int dispatchErrors() const { return _dispatchErrors; }
+
+    // One frame step with an explicit frame time and time scale (the late update passes the
+    // engine's values).
+    void Step(float dt, float timeScale, bool willRender);
+
+protected:
+    void initedSton() override { loadProgram(); }
+    void Created_Ston() override {}
+    void Enabled_Ston() override;
+    void Destroyed_Ston() override {}
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    void loadProgram();
+    void releaseAllBufs();
+    void setContentParams();
+    void RunFluidSolver(bool isLast, bool willRender);
+    void dispatch(int kernel);
+
+    int _ptclCnt = 0;
+    float _deltaTime = 0.f;
+    float _densityCoef = 0.f, _gradPressureCoef = 0.f, _lapViscosityCoef = 0.f;
+    GpuBufferPtr _bufPtcl, _bufPtclTemp, _bufDensity, _bufPressure, _bufForce, _bufForCPU;
+    GpuBufferPtr _bufNoTch;              // stands in when there is no touch controller
+    pf::GpuBuffer* _tchBuf = nullptr;    // this frame's touch buffer
+
+    int _kDensity = -1, _kForce = -1, _kIntegrate = -1, _kIntegrateColor = -1;
+    ResetDecision _lastDecision = ResetDecision::None;
+    int _bufferGeneration = 0;
+    int _lastIterations = 0;
+    int _lastColorSubSteps = 0;
+    double _lastStepMs = 0.0;
+    int _dispatchErrors = 0;
+    int64_t _steppedFrame = -1;  // engine frame of the last step
+};

@@ -1,0 +1,46 @@
+#pragma once
+// PtclTchCtrler: collects the frame's touch impulses (centre, strength, radius in simulation units)
+// and hands them to the solver once per frame. Fingers feed it through TchKeep / TchDrag / TchEnd
+// with times in real seconds since the finger went down; the automatic tapper calls AddData.
+//
+// At most MAX_TCH_DATA_CNT records wait at a time; later ones are dropped until the solver uploads
+// (GetTchBuffer, the first call of a frame uploads, later calls return the same buffer). Records
+// with a non-finite centre, radius or power are dropped, so that nothing poisons the solver.
+// One fixed array and one buffer for the whole run; no allocation per touch. Main thread only.
+#include "core/ston_base.h"
+#include "fluid/ptcl_data.h"
+#include "fluid/usefull_cs.h"
+#include "platform/base/types.h"
+
+#include <array>
+
+class PtclTchCtrler : public StonBehaviour<PtclTchCtrler> {
+public:
+    static constexpr int MAX_TCH_DATA_CNT = 200;
+
+    float m_Power = 1.f;
+    float m_BaseRad = 2.9f;
+
+    int TchDataCnt() const { return _dataCnt; }
+    const PtclTchDataStruct& PendingAt(int i) const { return _data[size_t(i)]; }
+
+    void AddData(pf::Vec2 pos, float rad, float power);
+    void TchKeep(pf::Vec2 pos, float time);
+    void TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float time);
+    void TchEnd(pf::Vec2 pos, float time, float moveAmt);
+
+    // Uploads the pending records (if any) and returns the buffer; nullptr while disabled.
+    pf::GpuBuffer* GetTchBuffer();
+
+protected:
+    void initedSton() override {}
+    void Created_Ston() override {}
+    void Enabled_Ston() override;
+    void Destroyed_Ston() override {}
+    void OnDisable() override;
+
+private:
+    std::array<PtclTchDataStruct, MAX_TCH_DATA_CNT> _data{};
+    int _dataCnt = 0;
+    GpuBufferPtr _bufTch;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// A font made of FreeType faces tried in order (the first is primary, the rest fill in glyphs it
+// lacks, e.g. Japanese, Chinese and Korean), with its own glyph atlas. Glyphs are rasterised on
+// first use per (code point, pixel size) and cached; after that a lookup is a hash probe.
+//
+// Main thread only. Loading never throws: a font whose faces all fail to load is not created
+// (Load returns null) and labels without a font draw nothing.
+#include "platform/base/types.h"
+#include "platform/ui/glyph_atlas.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pf {
+
+struct GlyphInfo {
+    float advance = 0;             // pixels
+    int bearingX = 0, bearingY = 0;  // pixels from the pen position to the bitmap's top-left
+    int width = 0, height = 0;     // bitmap size in pixels (0 for blanks)
+    Rect uv;                       // in the atlas; yMin is the glyph's bottom edge
+    bool missing = false;          // no face has it: drawn as the primary face's .notdef box
+};
+
+struct FontLineMetrics {
+    float ascender = 0;   // pixels above the baseline
+    float descender = 0;  // pixels below it, negative
+    float lineHeight = 0; // baseline to baseline
+};
+
+class Font {
+public:
+    static std::unique_ptr<Font> Load(const std::vector<std::string>& facePaths, int atlasSize = 1024);
+    // The app's default: DejaVu Sans with Droid Sans Fallback. Loaded on first use; null when
+    // neither font file exists.
+    static Font* Default();
+    // Releases the default font (tests that check for leaks, shutdown).
+    static void ReleaseDefault();
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    int faceCount() const { return static_cast<int>(_faces.size()); }
+    FontLineMetrics Metrics(int pixelSize);
+    // Never null for a loaded font. The pointer stays valid until the atlas generation changes.
+    const GlyphInfo* Glyph(uint32_t codepoint, int pixelSize);
+    // Index of the face that provides the code point, -1 if none.
+    int FaceFor(uint32_t codepoint);
+
+    GlyphAtlas& atlas() { return _atlas; }
+    uint64_t atlasGeneration() const { return _atlas.generation(); }
+
+private:
+    struct Impl;
+    explicit Font(int atlasSize);
+    bool SetSize(int face, int pixelSize);
+    bool Rasterise(uint32_t codepoint, int pixelSize, GlyphInfo& out);  // false: atlas full
+
+    std::unique_ptr<Impl> _impl;
+    std::vector<void*> _faces;  // FT_Face
+    std::vector<int> _faceSize;
+    GlyphAtlas _atlas;
+    std::unordered_map<uint64_t, GlyphInfo> _glyphs;
+    std::unordered_map<int, FontLineMetrics> _metrics;
+};
+
+}  // namespace pf

@@ -1,0 +1,79 @@
+#pragma once
+// DrawPtcl: the scene component that draws the fluid. The particle pass (DrawPtclPass) calls
+// Draw once per rendered camera; Draw records one procedural draw of the particles and, when both
+// the content and the draw quality allow it, a second one of their glare. Every shape is built
+// by the particle shader from the vertex index, straight from the solver's particle buffer.
+//
+// Frame time for motion blur: every frame update adds the (scaled) frame time to
+// _renderDeltaTime, capped at 1/15 s, and the first update after a drawn frame starts it again.
+// At draw time it therefore holds the game time since the previous drawn frame, the current
+// one included, and every camera of one frame draws with the same value.
+//
+// The particles come from m_FluidSPH (its current buffer and count); without a solver an
+// explicit source can be given (tools and tests). They are copied into the GL buffer the shader
+// reads at most once per rendered frame (PtclGlBuffer).
+//
+// ST is the last DrawPtcl created; it reads as null once that one is destroyed.
+// sAllowGlare is the draw quality's say on glare. Main thread only.
+#include "platform/base/types.h"
+#include "platform/scene/component.h"
+#include "platform/scene/object.h"
+#include "render/ptcl_gl_buffer.h"
+
+#include <memory>
+
+class FluidSPH;
+class ContSetting;
+namespace pf {
+class CommandBuffer;
+class GpuBuffer;
+class Material;
+struct CameraData;
+}  // namespace pf
+
+class DrawPtcl : public pf::Component {
+public:
+    // Shader passes of the particle material.
+    enum dropletPass : int { drawPtcl = 0, drawPtclAdd = 1, drawGlare = 2 };
+    static constexpr int PENTAGON_VERTS = 9;
+    static constexpr int STAR_VERTS = 12;
+    static constexpr int GLARE_VERTS = 9;
+    static constexpr float MAX_RENDER_DELTA_TIME = 0.06666667f;
+    static constexpr const char* STAR_KEYWORD = "PTCL_STAR";
+
+    pf::Handle<FluidSPH> m_FluidSPH;
+    std::shared_ptr<pf::Material> m_Mat;
+
+    static inline bool sAllowGlare = true;
+    static DrawPtcl* ST() { return s_st.Get(); }
+
+    // Records the particle draw (and the glare draw) for one camera.
+    void Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam);
+
+    // Without a solver: draw from this buffer of PtclDataStruct records (all of them count).
+    // The buffer must outlive its use here; nullptr forgets it.
+    void SetPtclSource(const pf::GpuBuffer* buf) { _source = buf; }
+
+    float renderDeltaTime() const { return _renderDeltaTime; }
+    bool isDrawed() const { return _isDrawed; }
+    // How many times the particles were copied into the GL buffer.
+    uint64_t ptclUploads() const { return _glBuf.uploads(); }
+
+    // The particle material the shipped shader makes (its three passes, the star keyword).
+    static std::shared_ptr<pf::Material> CreateMaterial();
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    void setParams(const ContSetting& sel);
+
+    static inline pf::Handle<DrawPtcl> s_st;
+
+    float _renderDeltaTime = 0.f;
+    bool _isDrawed = false;
+    const pf::GpuBuffer* _source = nullptr;
+    PtclGlBuffer _glBuf;
+};

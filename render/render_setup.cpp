@@ -1,0 +1,216 @@
+#include "render/render_setup.h"
+
+#include "contents/content_m.h"
+#include "platform/device/screen.h"
+#include "platform/device/virtual_device.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/post_profile.h"
+#include "platform/gfx/screenshot.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input_source.h"
+#include "platform/scene/application.h"
+#include "platform/scene/engine.h"
+#include "render/draw_ptcl.h"
+#include "render/matcap_library.h"
+#include "render/normal_map_blur_post_effect.h"
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kDefaultW = 1080, kDefaultH = 2400;
+
+std::string RecordPath(const std::string& dir, int n) { return fmt::format("{}/frame_{:05d}.png", dir, n); }
+
+}  // namespace
+
+void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
+    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")->type_name("FILE");
+    app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
+    app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
+}
+
+RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headless, int width, int height) {
+    Config c;
+    c.headless = headless;
+    c.width = width;
+    c.height = height;
+    c.fullscreen = o.fullscreen;
+    c.screenshot = o.screenshot;
+    c.record = o.record;
+    return c;
+}
+
+std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::string* error) {
+    std::unique_ptr<RenderRuntime> rt(new RenderRuntime());
+    rt->_cfg = cfg;
+
+    pf::GfxDeviceConfig dc;
+    dc.headless = cfg.headless;
+    dc.fullscreen = cfg.fullscreen;
+    dc.width = cfg.width;
+    dc.height = cfg.height;
+    if (cfg.headless && (dc.width <= 0 || dc.height <= 0)) {
+        const bool known = pf::Screen::width() > 0 && pf::Screen::height() > 0;
+        dc.width = known ? pf::Screen::width() : kDefaultW;
+        dc.height = known ? pf::Screen::height() : kDefaultH;
+    }
+    rt->_device = pf::GfxDevice::Create(dc, error);
+    if (!rt->_device) return nullptr;
+
+    if (!cfg.record.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cfg.record, ec);
+        if (ec) {
+            if (error) *error = "cannot make the folder " + cfg.record + ": " + ec.message();
+            return nullptr;
+        }
+    }
+
+    rt->_pipeline = std::make_unique<pf::RenderPipeline>(rt->_device.get());
+    NormalMapBlurPostEffect::RegisterDefaults(rt->_pipeline->postStack());
+    rt->_drawFeature = std::make_unique<DrawPtclRenderFeature>();
+    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(
+        NormalMapBlurRenderFeature::Settings{pf::RenderPassEvent::BeforePostProcessing,
+                                             NormalMapBlurRenderFeature::CreateMaterial()});
+    rt->_pipeline->AddFeature(rt->_drawFeature.get());
+    rt->_pipeline->AddFeature(rt->_blurFeature.get());
+    InstallMatcapResolver();
+
+    if (!cfg.headless) {
+        rt->_sdlInput = std::make_unique<pf::SdlInputSource>();
+        pf::Input::AddSource(rt->_sdlInput.get());
+        rt->reportWindowSize();
+    }
+    if (cfg.installHook) {
+        RenderRuntime* self = rt.get();
+        rt->_hookId = pf::Engine::AddHook(pf::EnginePhase::Render, [self] { self->RenderNow(); });
+    }
+    return rt;
+}
+
+RenderRuntime::~RenderRuntime() { Finish(); }
+
+void RenderRuntime::reportWindowSize() {
+    const int w = _device->width(), h = _device->height();
+    if (w <= 0 || h <= 0) return;
+    if (pf::VirtualDevice::installed()) pf::VirtualDevice::SetSize(w, h);
+    else pf::Screen::ReportSize(w, h);
+    if (_sdlInput) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(_device->sdlWindow()), &pw, &ph);
+        _sdlInput->SetWindowSize(pw, ph);
+    }
+}
+
+void RenderRuntime::followScreen() {
+    if (!_device || !_device->headless()) return;
+    const int w = pf::Screen::width(), h = pf::Screen::height();
+    if (w > 0 && h > 0 && (w != _device->width() || h != _device->height())) _device->Resize(w, h);
+}
+
+void RenderRuntime::PumpEvents() {
+    if (!_device) return;
+    if (_device->headless()) {
+        followScreen();
+        return;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            pf::Application::Quit();
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
+            _shotRequested = true;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    reportWindowSize();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    pf::Application::SendFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    pf::Input::CancelAll();
+                    pf::Application::SendFocus(false);
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        if (_sdlInput) _sdlInput->HandleEvent(e);
+    }
+}
+
+void RenderRuntime::syncPostProfile() {
+    ContentM* cm = ContentM::ST();
+    std::shared_ptr<pf::PostProfile> p = cm ? cm->m_PostProcess : nullptr;
+    if (p == _profile) return;
+    if (_profile) _pipeline->postStack().RemoveProfile(_profile.get());
+    _profile = std::move(p);
+    if (_profile) _pipeline->postStack().AddProfile(_profile);
+}
+
+void RenderRuntime::RenderNow() {
+    if (!_device || _finished) return;
+    followScreen();
+    syncPostProfile();
+    const pf::Vec2Int size = _device->size();
+    pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
+    _pipeline->RenderFrame(_cams);
+    if (!_cfg.record.empty()) {
+        if (SaveScreenshot(RecordPath(_cfg.record, _recorded + 1))) ++_recorded;
+    }
+    if (_shotRequested) {
+        _shotRequested = false;
+        const std::string path = fmt::format("slosh_shot_{:03d}.png", ++_f12Shots);
+        if (SaveScreenshot(path)) std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
+    }
+    _device->Present();
+}
+
+bool RenderRuntime::SaveScreenshot(const std::string& path) {
+    return _device && pf::SaveScreenshot(*_device, path);
+}
+
+void RenderRuntime::Finish() {
+    if (_finished) return;
+    _finished = true;
+    if (_hookId) pf::Engine::RemoveHook(_hookId);
+    _hookId = 0;
+    if (_device && !_cfg.screenshot.empty()) {
+        // Headless, the screen keeps the last frame; a window's back buffer does not survive
+        // the swap, so the frame is drawn once more.
+        if (!_device->headless() || _pipeline->framesRendered() == 0) {
+            syncPostProfile();
+            const pf::Vec2Int size = _device->size();
+            pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
+            _pipeline->RenderFrame(_cams);
+        }
+        if (!SaveScreenshot(_cfg.screenshot))
+            std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", _cfg.screenshot.c_str());
+    }
+    if (_sdlInput) pf::Input::RemoveSource(_sdlInput.get());
+    if (_pipeline) {
+        if (_profile) _pipeline->postStack().RemoveProfile(_profile.get());
+        _profile.reset();
+        _pipeline->RemoveFeature(_drawFeature.get());
+        _pipeline->RemoveFeature(_blurFeature.get());
+    }
+    _blurFeature.reset();
+    _drawFeature.reset();
+    _pipeline.reset();
+    _sdlInput.reset();
+    // GL objects still held by the scene (the particle material's buffer) become inert with
+    // the device; they are never deleted twice.
+    _device.reset();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The renderer as the program runs it: the GL device (an SDL window, or headless), the render
+// pipeline with the particle pass and the frosted-glass blur (in that order, both just before
+// post-processing), the matcaps handed to the fluid, and the engine's render phase.
+//
+// Use (main thread, after Engine::Init and after the virtual device is installed, before the
+// main scene is built):
+//   RenderOptions ro;  AddRenderOptions(app, ro);                    // before parsing
+//   auto render = RenderRuntime::Create(RenderRuntime::ConfigOf(ro, headless, w, h), &err);
+//   before every engine step:  render->PumpEvents();                 // window events, F12, quit
+//   after the last frame:      render->Finish();                     // --screenshot, releases GL
+// Create installs an engine Render hook that draws every rendered frame (every camera enabled
+// and rendering, the post profile of the content manager), writes the --record picture of it,
+// and shows it. Engine::Shutdown drops the hook; Finish (or the destructor) removes it as well.
+//
+// Screen size: headless, the device follows pf::Screen (the virtual device) and starts at its
+// size (1080 × 2400 when it is unknown); a window reports its drawable size to the screen (the
+// virtual device when it is installed) and follows window resizes.
+// Failure: Create returns nullptr and says why; the program may go on without drawing.
+#include "platform/gfx/gfx_device.h"
+#include "platform/gfx/render_pipeline.h"
+#include "render/draw_ptcl_pass.h"
+#include "render/normal_map_blur_pass.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+class SdlInputSource;
+struct PostProfile;
+}
+
+struct RenderOptions {
+    std::string screenshot;  // --screenshot FILE: PNG of the last frame
+    std::string record;      // --record DIR: a PNG per rendered frame, frame_00001.png on
+    bool fullscreen = false; // --fullscreen
+};
+
+void AddRenderOptions(CLI::App& app, RenderOptions& opts);
+
+class RenderRuntime {
+public:
+    struct Config {
+        bool headless = false;
+        int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display
+        bool fullscreen = false;
+        std::string screenshot;
+        std::string record;
+        bool installHook = true;  // false: the caller calls RenderNow itself (tools, benchmarks)
+    };
+    static Config ConfigOf(const RenderOptions& o, bool headless, int width = 0, int height = 0);
+
+    static std::unique_ptr<RenderRuntime> Create(const Config& cfg, std::string* error = nullptr);
+    ~RenderRuntime();
+    RenderRuntime(const RenderRuntime&) = delete;
+    RenderRuntime& operator=(const RenderRuntime&) = delete;
+
+    // Window: handles every pending SDL event (input to the SDL input source, F12, resizes, the
+    // window closing asks the app to quit). Headless: follows the screen size.
+    void PumpEvents();
+    // Draws one frame of every camera, records it when asked and shows it.
+    void RenderNow();
+    // Saves --screenshot, removes the hook and releases the renderer's GL objects.
+    void Finish();
+
+    bool SaveScreenshot(const std::string& path);
+    pf::GfxDevice& device() { return *_device; }
+    pf::RenderPipeline& pipeline() { return *_pipeline; }
+    DrawPtclRenderFeature& drawPtclFeature() { return *_drawFeature; }
+    NormalMapBlurRenderFeature& blurFeature() { return *_blurFeature; }
+    uint64_t framesRendered() const { return _pipeline->framesRendered(); }
+    int recordedFrames() const { return _recorded; }
+
+private:
+    RenderRuntime() = default;
+    void followScreen();
+    void syncPostProfile();
+    void reportWindowSize();
+
+    Config _cfg;
+    std::unique_ptr<pf::GfxDevice> _device;
+    std::unique_ptr<pf::RenderPipeline> _pipeline;
+    std::unique_ptr<DrawPtclRenderFeature> _drawFeature;
+    std::unique_ptr<NormalMapBlurRenderFeature> _blurFeature;
+    std::unique_ptr<pf::SdlInputSource> _sdlInput;
+    std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
+    std::vector<pf::CameraData> _cams;
+    int _hookId = 0;
+    int _recorded = 0;
+    int _f12Shots = 0;
+    bool _shotRequested = false;
+    bool _finished = false;
+};

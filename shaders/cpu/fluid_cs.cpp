@@ -1,0 +1,811 @@
+// The solver program "FluidCS": weakly compressible SPH in two dimensions over particles kept
+// in grid-cell order (see grid_cs.cpp). Per sub-step: DensityCS (density and pressure),
+// ForceCS (pressure and viscosity forces), then IntegrateCS or IntegrateWithColorCS (motion,
+// walls, touches, the sound value and, for the colour variant, orientation and colour). All
+// kernels run 256 threads a group.
+//
+// Model
+// - Equation of state: p = K rho (1 + (rho / rho0)^4), K = _PressureStiffness * PRESSURE_SCALE.
+//   Pressure is never negative, so the fluid is a gas that fills its box (no tensile clumping);
+//   below the rest density it is nearly isothermal (sound speed about 5 units/s with the
+//   defaults), above it stiffens quickly, which keeps crowding, and so neighbour counts, bounded.
+// - Drag: besides the pair viscosity every particle is damped at DRAG_PER_VISCOSITY * _Viscosity
+//   per second, which lets the box's slow sloshing modes die out within seconds.
+// - Walls: a spring of _WallStiffness beyond +-_SimSpaceSzHalf with damping of the outward
+//   motion, and a hard limit a little further out, always inside +-_SimAreaMaxHalf.
+// - Touch: each record pushes the particles within its radius straight away from its centre,
+//   with an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius.
+// - Sound value: the particle's speed in units per second (at most MAX_SPEED). Settled fluid is
+//   far below 0.3, a finger tap splashes 5 .. 20.
+// - Robustness: inputs are sanitised once per group (time step capped, non-finite vectors taken
+//   as zero, flow and touch strength capped); speeds are capped and a non-finite result resets
+//   the particle to rest at its last position. No -ffinite-math-only: these guards must stay.
+//
+// Vectorisation: for each run of particles in the same cell the neighbourhood is gathered once
+// into local structure-of-arrays blocks padded to 8 lanes; the pair loops then run over fixed
+// 8-lane chunks with one accumulator per lane, which the compiler turns into SIMD code. Lanes
+// are summed in a fixed order, so results do not depend on the number of worker threads.
+#include "fluid/ptcl_data.h"
+#include "platform/compute/compute_device.h"
+#include "platform/compute/cpu/cpu_kernel.h"
+#include "shaders/cpu/cpu_programs.h"
+#include "shaders/cpu/grid_layout.h"
+#include "shaders/cpu/program_registry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace shaders {
+
+namespace {
+
+// The pair loops get an x86-64-v3 (AVX2, FMA) clone chosen at load time; elsewhere they are
+// compiled for the baseline. Each machine always runs the same clone, so results stay
+// reproducible on it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PAIR_LOOP __attribute__((target_clones("arch=x86-64-v3", "default"), noinline))
+#else
+#define PAIR_LOOP
+#endif
+
+constexpr uint32_t kGroup = 256;
+constexpr int kLanes = 8;
+
+constexpr float PRESSURE_SCALE = 50.f;
+constexpr float DRAG_PER_VISCOSITY = 0.4f;
+constexpr float TOUCH_ACCEL = 30.f;
+constexpr float MAX_SPEED = 25.f;
+constexpr float MAX_FLOW = 500.f;          // units/s^2; a hard shake gives a few hundred
+constexpr float MAX_TOUCH_POWER = 100.f;
+constexpr float MAX_TOUCH_RAD = 50.f;
+constexpr float MAX_DT = 0.05f;
+constexpr float WALL_MARGIN = 0.3f;        // hard limit beyond the box, inside the grid
+constexpr float ROLL_STEPS = 4.f;          // sub-steps of a frame the colour pass stands for
+constexpr float FAR_AWAY = 1.0e15f;        // position of padding lanes: never a neighbour
+
+struct FluidParams {
+    pf::Vec4 simSpaceSzHalf;
+    pf::Vec4 simAreaMaxHalf;
+    pf::Vec4 gravity;
+    pf::Vec4 gridStartPos;
+    pf::Vec4 matcapTexShift[CommonData::MAX_MAT_CNT];
+    pf::Vec4 reflectionAdd[CommonData::MAX_MAT_CNT];
+    pf::Vec4 reflectionTint[CommonData::MAX_MAT_CNT];
+    pf::Vec4 densityColor[CommonData::MAX_MAT_CNT];
+    int32_t ptclCnt;
+    float timeDelta;
+    float ptclEffectR;
+    float pressureStiffness;
+    float restDensity;
+    float viscosity;
+    float densityCoef;
+    float gradPressureCoef;
+    float lapViscosityCoef;
+    float wallStiffness;
+    float rotSpeed;
+    int32_t tchCnt;
+    int32_t gridDimX;
+    int32_t gridDimY;
+    float cellRevW;
+    float pad;
+};
+static_assert(sizeof(FluidParams) % 16 == 0);
+
+float Finite(float v, float fallback = 0.f) { return std::isfinite(v) ? v : fallback; }
+pf::Vec2 Finite2(pf::Vec4 v) { return {Finite(v.x), Finite(v.y)}; }
+
+// Constants of one dispatch, made safe to use without further checks.
+struct Step {
+    float h, h2, dt;
+    float densityCoef, gradCoef, lapCoef;
+    float pressureK, restRev;
+    float viscosity, drag;
+    float wallK, wallDamp;
+    pf::Vec2 box, limit, flow;
+    pf::Vec2 gridStart;
+    int32_t dimX, dimY;
+    float cellRev;
+};
+
+Step MakeStep(const FluidParams& p) {
+    Step s;
+    s.h = std::clamp(Finite(p.ptclEffectR, 0.6f), 0.01f, 100.f);
+    s.h2 = s.h * s.h;
+    s.dt = std::clamp(Finite(p.timeDelta), 0.f, MAX_DT);
+    s.densityCoef = std::max(Finite(p.densityCoef), 0.f);
+    s.gradCoef = Finite(p.gradPressureCoef);
+    s.lapCoef = std::max(Finite(p.lapViscosityCoef), 0.f);
+    s.pressureK = std::clamp(Finite(p.pressureStiffness), 0.f, 1.0e4f) * PRESSURE_SCALE;
+    s.restRev = 1.f / std::max(Finite(p.restDensity, 1.f), 1.0e-3f);
+    s.viscosity = std::clamp(Finite(p.viscosity), 0.f, 1.0e4f);
+    s.drag = DRAG_PER_VISCOSITY * s.viscosity;
+    // A spring stiffer than 1/dt^2 would overshoot; damping at half the critical rate.
+    const float kMax = s.dt > 0.f ? 1.f / (s.dt * s.dt) : 1.0e8f;
+    s.wallK = std::clamp(Finite(p.wallStiffness), 0.f, kMax);
+    s.wallDamp = std::sqrt(s.wallK);
+    const pf::Vec2 maxHalf = glm::max(Finite2(p.simAreaMaxHalf), pf::Vec2(0.02f));
+    s.box = glm::clamp(Finite2(p.simSpaceSzHalf), pf::Vec2(0.01f), maxHalf);
+    s.limit = glm::max(glm::min(s.box + WALL_MARGIN, maxHalf - 0.01f), pf::Vec2(0.01f));
+    s.flow = Finite2(p.gravity);
+    const float flowLen = glm::length(s.flow);
+    if (flowLen > MAX_FLOW) s.flow *= MAX_FLOW / flowLen;
+    s.gridStart = Finite2(p.gridStartPos);
+    s.dimX = SafeDim(p.gridDimX);
+    s.dimY = SafeDim(p.gridDimY);
+    s.cellRev = Finite(p.cellRevW);
+    return s;
+}
+
+// The neighbourhood of a cell, clipped to the particles that exist.
+struct Neighbourhood {
+    CellRange rows[3];
+    uint32_t total;
+};
+
+Neighbourhood NeighbourhoodOf(const AroundRange* around, uint32_t aroundCount, uint32_t cell, uint32_t n) {
+    Neighbourhood nb{};
+    if (cell >= aroundCount) return nb;
+    for (int r = 0; r < 3; ++r) {
+        const CellRange rg = around[cell].rows[r];
+        const uint32_t first = std::min(rg.first, n), end = std::min(rg.end, n);
+        nb.rows[r] = {first, std::max(first, end)};
+        nb.total += nb.rows[r].end - nb.rows[r].first;
+    }
+    return nb;
+}
+
+// The neighbourhood and grid row of every particle of a group.
+void Neighbourhoods(const pf::CpuKernelContext& ctx, const Step& s, const PtclDataStruct* ptcl, uint32_t begin,
+                    uint32_t end, uint32_t n, Neighbourhood* nbs, int32_t* rows) {
+    const auto* around = ctx.buffers[0].as<const AroundRange>();
+    for (uint32_t i = begin; i < end; ++i) {
+        const pf::Vec2 pos = ptcl[i].pos;
+        const int32_t cy = CellCoord(pos.y, s.gridStart.y, s.cellRev, s.dimY);
+        const int32_t cx = CellCoord(pos.x, s.gridStart.x, s.cellRev, s.dimX);
+        rows[i - begin] = cy;
+        nbs[i - begin] = NeighbourhoodOf(around, ctx.buffers[0].count, uint32_t(cy * s.dimX + cx), n);
+    }
+}
+
+// Up to three index ranges into structure-of-arrays copies of particles.
+struct Ranges {
+    uint32_t first[3];
+    uint32_t end[3];
+};
+
+// 8 lanes as GCC vector extensions: SIMD on every target, and the operations are exactly the
+// scalar ones lane by lane. Lane-wise sqrt becomes a vector sqrt (no errno). Vectors never
+// cross a function boundary by value (the clones would disagree on the ABI).
+typedef float f32x8 __attribute__((vector_size(32)));
+typedef int32_t i32x8 __attribute__((vector_size(32)));
+
+inline f32x8 Splat(float v) { return f32x8{} + v; }
+inline f32x8 Load(const float* p) {
+    f32x8 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline f32x8 Sqrt8(f32x8 v) {
+    f32x8 r;
+    for (int k = 0; k < kLanes; ++k) r[k] = std::sqrt(v[k]);
+    return r;
+}
+inline float Sum8(f32x8 v) {  // fixed order, independent of the thread that runs it
+    float s = 0.f;
+    for (int k = 0; k < kLanes; ++k) s += v[k];
+    return s;
+}
+
+// A group works on a copy of the particles its neighbourhoods cover: for each grid row they
+// touch, the one contiguous segment of that row (in cell order) between the leftmost and the
+// rightmost cell needed, copied once per group into structure-of-arrays. When that does not
+// fit (crowded fluid, or particles not in cell order) each particle's neighbourhood is
+// streamed through the same arrays in chunks instead.
+constexpr uint32_t kBand = 4096;
+constexpr int kMaxRows = 16;
+
+struct Segment {
+    uint32_t first, end, at;  // particles [first, end) copied to [at, at + end - first)
+};
+
+struct Band {
+    Segment seg[kMaxRows];
+    int rows = 0;
+    int32_t row0 = 0;
+    uint32_t size = 0;
+    bool ok = false;
+};
+
+Band BandOf(const Neighbourhood* nbs, const int32_t* cellRow, uint32_t count) {
+    Band b;
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (uint32_t i = 0; i < count; ++i) {
+        lo = std::min(lo, cellRow[i] - 1);
+        hi = std::max(hi, cellRow[i] + 1);
+    }
+    if (hi - lo + 1 > kMaxRows) return b;
+    b.row0 = lo;
+    b.rows = hi - lo + 1;
+    for (int r = 0; r < b.rows; ++r) b.seg[r] = {UINT32_MAX, 0, 0};
+    for (uint32_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const CellRange& rg = nbs[i].rows[k];
+            if (rg.end <= rg.first) continue;
+            Segment& sg = b.seg[cellRow[i] - 1 + k - lo];
+            sg.first = std::min(sg.first, rg.first);
+            sg.end = std::max(sg.end, rg.end);
+        }
+    for (int r = 0; r < b.rows; ++r) {
+        Segment& sg = b.seg[r];
+        if (sg.end <= sg.first) sg = {0, 0, 0};
+        sg.at = b.size;
+        b.size += sg.end - sg.first;
+    }
+    b.ok = b.size <= kBand;
+    return b;
+}
+
+template <class F>
+void CopyBand(const Band& b, F&& put) {
+    for (int r = 0; r < b.rows; ++r)
+        for (uint32_t j = b.seg[r].first; j < b.seg[r].end; ++j) put(j, b.seg[r].at + (j - b.seg[r].first));
+}
+
+Ranges RangesIn(const Neighbourhood& nb, const Band& b, int32_t cellRow) {
+    Ranges r;
+    for (int k = 0; k < 3; ++k) {
+        const CellRange& rg = nb.rows[k];
+        if (rg.end <= rg.first) {
+            r.first[k] = r.end[k] = 0;
+            continue;
+        }
+        const Segment& sg = b.seg[cellRow - 1 + k - b.row0];
+        r.first[k] = sg.at + (rg.first - sg.first);
+        r.end[k] = sg.at + (rg.end - sg.first);
+    }
+    return r;
+}
+
+// Calls f(j, slot) for candidates [skip, skip + kBand) of the neighbourhood; returns how many.
+template <class F>
+uint32_t ForChunk(const Neighbourhood& nb, uint32_t skip, F&& f) {
+    uint32_t slot = 0;
+    for (const CellRange& rg : nb.rows) {
+        uint32_t len = rg.end - rg.first;
+        if (skip >= len) {
+            skip -= len;
+            continue;
+        }
+        for (uint32_t j = rg.first + skip; j < rg.end && slot < kBand; ++j) f(j, slot++);
+        skip = 0;
+        if (slot == kBand) break;
+    }
+    return slot;
+}
+
+const i32x8 kIota = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// ---------------------------------------------------------------------------------------------
+// DensityCS: _BufAroundPtclRange (R), _BufPtclRW (RW), _BufDensityRW (RW), _BufPressureRW (RW)
+
+struct DensityArrays {
+    float x[kBand + kLanes];
+    float y[kBand + kLanes];
+};
+
+// Lanes at or past a range's end are masked, so a chunk may run over into the next range.
+PAIR_LOOP float DensitySum(float xi, float yi, const DensityArrays& __restrict a, const Ranges& rg, float h2) {
+    const f32x8 x = Splat(xi), y = Splat(yi), hh = Splat(h2), zero = {};
+    f32x8 acc = {};
+    for (int r = 0; r < 3; ++r) {
+        const int32_t end = int32_t(rg.end[r]);
+        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
+            const f32x8 dx = x - Load(a.x + c), dy = y - Load(a.y + c);
+            const f32x8 w = hh - (dx * dx + dy * dy);
+            const auto in = ((kIota + c) < end) & (w > zero);
+            acc += in ? w * w * w : zero;
+        }
+    }
+    return Sum8(acc);
+}
+
+void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
+    const auto& p = ctx.Params<FluidParams>();
+    const Step s = MakeStep(p);
+    auto* ptcl = ctx.buffers[1].as<PtclDataStruct>();
+    auto* density = ctx.buffers[2].as<float>();
+    auto* pressure = ctx.buffers[3].as<float>();
+    const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[1].count, ctx.buffers[2].count,
+                                 ctx.buffers[3].count});
+    const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
+    if (begin >= end) return;
+
+    Neighbourhood nbs[kGroup];
+    int32_t rows[kGroup];
+    Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows);
+    const Band band = BandOf(nbs, rows, end - begin);
+
+    DensityArrays arr;
+    auto put = [&](uint32_t j, uint32_t slot) {
+        arr.x[slot] = ptcl[j].pos.x;
+        arr.y[slot] = ptcl[j].pos.y;
+    };
+    auto pad = [&](uint32_t m) {
+        for (uint32_t k = m; k < m + kLanes; ++k) arr.x[k] = arr.y[k] = FAR_AWAY;
+    };
+    if (band.ok) {
+        CopyBand(band, put);
+        pad(band.size);
+    }
+    for (uint32_t i = begin; i < end; ++i) {
+        const Neighbourhood& nb = nbs[i - begin];
+        const pf::Vec2 pos = ptcl[i].pos;
+        float sum = 0.f;
+        if (band.ok) {
+            sum = DensitySum(pos.x, pos.y, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
+        } else {
+            for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
+                const uint32_t m = ForChunk(nb, skip, put);
+                pad(m);
+                sum += DensitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
+            }
+        }
+        if (!(sum > 0.f)) sum = s.h2 * s.h2 * s.h2;  // at least itself, even if the grid missed it
+        // The particle itself is always in its neighbourhood; keep density positive regardless.
+        const float rho = std::max(s.densityCoef * sum, 1.0e-6f);
+        const float q = rho * s.restRev, q2 = q * q;
+        const float prs = std::min(s.pressureK * rho * (1.f + q2 * q2), 1.0e9f);
+        density[i] = rho;
+        pressure[i] = std::isfinite(prs) ? prs : 0.f;
+        ptcl[i].preDensity = rho;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ForceCS: _BufAroundPtclRange (R), _BufPtcl (R), _BufDensity (R), _BufPressure (R), _BufForceRW (RW)
+
+struct ForceArrays {
+    float x[kBand + kLanes];
+    float y[kBand + kLanes];
+    float vx[kBand + kLanes];
+    float vy[kBand + kLanes];
+    float prsPerRho[kBand + kLanes];  // p_j / rho_j (holds p_j until FinishForceArrays)
+    float rhoRev[kBand + kLanes];     // 1 / rho_j (holds rho_j until FinishForceArrays)
+};
+
+struct ForceSums {
+    float px = 0.f, py = 0.f;  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
+    float vx = 0.f, vy = 0.f;  // viscosity: sum (v_j - v_i)/rho_j (h-r)
+    float w = 0.f;             // viscosity weight: sum (h-r)/rho_j
+};
+
+void ForceSumGeneric(ForceSums& __restrict out, const float* me, const ForceArrays& __restrict a, const Ranges& rg,
+                     float h, float h2) {
+    const f32x8 xi = Splat(me[0]), yi = Splat(me[1]), vxi = Splat(me[2]), vyi = Splat(me[3]), pi = Splat(me[4]);
+    const f32x8 hv = Splat(h), hh = Splat(h2), eps = Splat(1.0e-12f), zero = {};
+    f32x8 px = {}, py = {}, vx = {}, vy = {}, ws = {};
+    for (int r = 0; r < 3; ++r) {
+        const int32_t end = int32_t(rg.end[r]);
+        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
+            const f32x8 dx = xi - Load(a.x + c), dy = yi - Load(a.y + c);
+            const f32x8 r2 = dx * dx + dy * dy;
+            // Itself (and an exact overlap) has r2 == 0 and no direction: excluded.
+            const auto in = ((kIota + c) < end) & (r2 < hh) & (r2 > eps);
+            const f32x8 dist = Sqrt8(r2 > eps ? r2 : eps);
+            const f32x8 hr = in ? hv - dist : zero;
+            const f32x8 rr = in ? Load(a.rhoRev + c) : zero;
+            const f32x8 prs = (pi * rr + (in ? Load(a.prsPerRho + c) : zero)) * hr * hr / dist;
+            px += prs * dx;
+            py += prs * dy;
+            const f32x8 vw = rr * hr;
+            vx += (in ? Load(a.vx + c) - vxi : zero) * vw;
+            vy += (in ? Load(a.vy + c) - vyi : zero) * vw;
+            ws += vw;
+        }
+    }
+    out.px += Sum8(px);
+    out.py += Sum8(py);
+    out.vx += Sum8(vx);
+    out.vy += Sum8(vy);
+    out.w += Sum8(ws);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The same sum with AVX2 and FMA: 1/r from the hardware reciprocal square root refined by one
+// Newton step (relative error about 1e-7) instead of a square root and a division, which share
+// one slow unit. The estimate is exact to the CPU model, so a machine always gets the same bits.
+__attribute__((target("arch=x86-64-v3"))) void ForceSumAvx2(ForceSums& __restrict out, const float* me,
+                                                           const ForceArrays& __restrict a, const Ranges& rg,
+                                                           float h, float h2) {
+    const __m256 xi = _mm256_set1_ps(me[0]), yi = _mm256_set1_ps(me[1]), vxi = _mm256_set1_ps(me[2]),
+                 vyi = _mm256_set1_ps(me[3]), pi = _mm256_set1_ps(me[4]);
+    const __m256 hv = _mm256_set1_ps(h), hh = _mm256_set1_ps(h2), eps = _mm256_set1_ps(1.0e-12f);
+    const __m256 half = _mm256_set1_ps(0.5f), threeHalves = _mm256_set1_ps(1.5f);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 px = _mm256_setzero_ps(), py = px, vx = px, vy = px, ws = px;
+    for (int r = 0; r < 3; ++r) {
+        const int32_t end = int32_t(rg.end[r]);
+        const __m256i endv = _mm256_set1_epi32(end);
+        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
+            const __m256 dx = _mm256_sub_ps(xi, _mm256_loadu_ps(a.x + c));
+            const __m256 dy = _mm256_sub_ps(yi, _mm256_loadu_ps(a.y + c));
+            const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(endv, _mm256_add_epi32(iota, _mm256_set1_epi32(c))));
+            const __m256 in = _mm256_and_ps(live, _mm256_and_ps(_mm256_cmp_ps(r2, hh, _CMP_LT_OQ), _mm256_cmp_ps(r2, eps, _CMP_GT_OQ)));
+            const __m256 rs = _mm256_max_ps(r2, eps);
+            __m256 inv = _mm256_rsqrt_ps(rs);
+            inv = _mm256_mul_ps(inv, _mm256_fnmadd_ps(_mm256_mul_ps(half, rs), _mm256_mul_ps(inv, inv), threeHalves));
+            const __m256 dist = _mm256_mul_ps(rs, inv);
+            // Every lane read is a finite copy or padding, so masking hr alone zeroes a lane.
+            const __m256 hr = _mm256_and_ps(in, _mm256_sub_ps(hv, dist));
+            const __m256 rr = _mm256_loadu_ps(a.rhoRev + c);
+            const __m256 prs = _mm256_mul_ps(
+                _mm256_mul_ps(_mm256_fmadd_ps(pi, rr, _mm256_loadu_ps(a.prsPerRho + c)), _mm256_mul_ps(hr, hr)), inv);
+            px = _mm256_fmadd_ps(prs, dx, px);
+            py = _mm256_fmadd_ps(prs, dy, py);
+            const __m256 vw = _mm256_mul_ps(rr, hr);
+            vx = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(a.vx + c), vxi), vw, vx);
+            vy = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(a.vy + c), vyi), vw, vy);
+            ws = _mm256_add_ps(ws, vw);
+        }
+    }
+    alignas(32) float l[5][8];
+    _mm256_store_ps(l[0], px);
+    _mm256_store_ps(l[1], py);
+    _mm256_store_ps(l[2], vx);
+    _mm256_store_ps(l[3], vy);
+    _mm256_store_ps(l[4], ws);
+    float sum[5] = {};
+    for (int q = 0; q < 5; ++q)
+        for (int k = 0; k < kLanes; ++k) sum[q] += l[q][k];
+    out.px += sum[0];
+    out.py += sum[1];
+    out.vx += sum[2];
+    out.vy += sum[3];
+    out.w += sum[4];
+}
+#endif
+
+using ForceSumFn = void (*)(ForceSums&, const float*, const ForceArrays&, const Ranges&, float, float);
+
+ForceSumFn PickForceSum() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &ForceSumAvx2;
+#endif
+    return &ForceSumGeneric;
+}
+
+const ForceSumFn ForceSum = PickForceSum();
+
+// Turns copied densities and pressures into 1/rho and p/rho; m + padding lanes.
+PAIR_LOOP void FinishForceArrays(ForceArrays& __restrict a, uint32_t m) {
+    const f32x8 lo = Splat(1.0e-6f), one = Splat(1.f);
+    for (uint32_t c = 0; c < m; c += kLanes) {
+        f32x8 rho = Load(a.rhoRev + c);
+        rho = rho > lo ? rho : lo;
+        const f32x8 rr = one / rho;
+        const f32x8 pp = Load(a.prsPerRho + c) * rr;
+        __builtin_memcpy(a.rhoRev + c, &rr, sizeof rr);
+        __builtin_memcpy(a.prsPerRho + c, &pp, sizeof pp);
+    }
+}
+
+void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
+    const auto& p = ctx.Params<FluidParams>();
+    const Step s = MakeStep(p);
+    const auto* ptcl = ctx.buffers[1].as<const PtclDataStruct>();
+    const auto* density = ctx.buffers[2].as<const float>();
+    const auto* pressure = ctx.buffers[3].as<const float>();
+    auto* force = ctx.buffers[4].as<pf::Vec2>();
+    const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[1].count, ctx.buffers[2].count,
+                                 ctx.buffers[3].count, ctx.buffers[4].count});
+    const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
+    if (begin >= end) return;
+    const float viscCoef = s.viscosity * s.lapCoef;
+
+    Neighbourhood nbs[kGroup];
+    int32_t rows[kGroup];
+    Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows);
+    const Band band = BandOf(nbs, rows, end - begin);
+
+    ForceArrays arr;
+    auto put = [&](uint32_t j, uint32_t slot) {
+        const PtclDataStruct& q = ptcl[j];
+        arr.x[slot] = q.pos.x;
+        arr.y[slot] = q.pos.y;
+        arr.vx[slot] = q.velocity.x;
+        arr.vy[slot] = q.velocity.y;
+        arr.prsPerRho[slot] = pressure[j];
+        arr.rhoRev[slot] = density[j];
+    };
+    auto finish = [&](uint32_t m) {
+        for (uint32_t k = m; k < m + kLanes; ++k) {
+            arr.x[k] = arr.y[k] = FAR_AWAY;
+            arr.vx[k] = arr.vy[k] = arr.prsPerRho[k] = 0.f;
+            arr.rhoRev[k] = 1.f;
+        }
+        FinishForceArrays(arr, m);
+    };
+    if (band.ok) {
+        CopyBand(band, put);
+        finish(band.size);
+    }
+    for (uint32_t i = begin; i < end; ++i) {
+        const Neighbourhood& nb = nbs[i - begin];
+        const PtclDataStruct& me = ptcl[i];
+        const float mine[5] = {me.pos.x, me.pos.y, me.velocity.x, me.velocity.y, pressure[i]};
+        ForceSums acc;
+        if (band.ok) {
+            ForceSum(acc, mine, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
+        } else {
+            for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
+                const uint32_t m = ForChunk(nb, skip, put);
+                finish(m);
+                ForceSum(acc, mine, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h, s.h2);
+            }
+        }
+        const float rhoI = std::max(density[i], 1.0e-6f);
+        pf::Vec2 f = -0.5f * s.gradCoef * pf::Vec2(acc.px, acc.py);
+        pf::Vec2 fv = viscCoef * pf::Vec2(acc.vx, acc.vy);
+        // Explicit viscosity overshoots once dt * rate passes 1; limit the rate so it only relaxes.
+        const float rate = s.dt * viscCoef * acc.w / rhoI;
+        if (rate > 0.5f) fv *= 0.5f / rate;
+        f += fv;
+        force[i] = std::isfinite(f.x) && std::isfinite(f.y) ? f : pf::Vec2(0.f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// IntegrateCS / IntegrateWithColorCS: _BufPtcl (R), _BufDensity (R), _BufForce (R),
+// _BufPtclRW (RW), _BufTch (R), _BufForCPU_RW (RW); colour: texture _MatcapTex.
+
+struct Touch {
+    pf::Vec2 pos;
+    float accel;   // power * TOUCH_ACCEL
+    float rad, radRev, radSq;
+};
+
+uint32_t LoadTouches(const pf::CpuKernelContext& ctx, int32_t tchCnt, Touch* out) {
+    const auto* tch = ctx.buffers[4].as<const PtclTchDataStruct>();
+    const uint32_t cnt = std::min(uint32_t(std::max(tchCnt, 0)), ctx.buffers[4].count);
+    uint32_t used = 0;
+    for (uint32_t t = 0; t < cnt; ++t) {
+        const PtclTchDataStruct& r = tch[t];
+        if (!std::isfinite(r.pos.x) || !std::isfinite(r.pos.y) || !std::isfinite(r.power) || !std::isfinite(r.rad))
+            continue;
+        const float rad = std::min(r.rad, MAX_TOUCH_RAD);
+        if (rad <= 1.0e-4f) continue;
+        const float radSq = std::min(std::isfinite(r.radSq) ? r.radSq : 0.f, rad * rad);
+        out[used++] = {r.pos, std::clamp(r.power, -MAX_TOUCH_POWER, MAX_TOUCH_POWER) * TOUCH_ACCEL, rad, 1.f / rad,
+                       radSq};
+    }
+    return used;
+}
+
+pf::Vec4 QuatMul(pf::Vec4 a, pf::Vec4 b) {  // (x, y, z, w)
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// The particle rolls over the screen like a ball: about the in-plane axis perpendicular to its
+// motion, by an angle proportional to the distance it travelled (at most 1 radian a frame, so
+// the half-angle series below stays exact to float precision).
+pf::Vec4 Roll(pf::Vec4 q, pf::Vec2 v, float rollPerSpeed) {
+    const float speed2 = v.x * v.x + v.y * v.y;
+    if (speed2 > 1.0e-10f) {
+        const float speed = std::sqrt(speed2);
+        const float half = std::min(speed * rollPerSpeed, 1.f) * 0.5f, h2 = half * half;
+        const float sn = half * (1.f - h2 * (1.f / 6.f - h2 * (1.f / 120.f - h2 * (1.f / 5040.f))));
+        const float cs = 1.f - h2 * (0.5f - h2 * (1.f / 24.f - h2 * (1.f / 720.f)));
+        const float k = sn / speed;
+        q = QuatMul({-v.y * k, v.x * k, 0.f, cs}, q);
+    }
+    const float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(len2 > 1.0e-12f) || !(len2 < 1.0e12f)) return {0.f, 0.f, 0.f, 1.f};  // also catches NaN
+    return q * (1.f / std::sqrt(len2));
+}
+
+// Per-material values of one dispatch, sanitised once.
+struct Material {
+    pf::Vec4 tint, add, dens;
+    float shiftX, shiftY, halfScale;
+};
+
+void LoadMaterials(const FluidParams& p, Material* out) {
+    auto fin = [](pf::Vec4 v) { return pf::Vec4(Finite(v.x), Finite(v.y), Finite(v.z), Finite(v.w)); };
+    for (int m = 0; m < CommonData::MAX_MAT_CNT; ++m) {
+        out[m].tint = fin(p.reflectionTint[m]);
+        out[m].add = fin(p.reflectionAdd[m]);
+        out[m].dens = fin(p.densityColor[m]);
+        out[m].shiftX = Finite(p.matcapTexShift[m].x);
+        out[m].shiftY = Finite(p.matcapTexShift[m].y);
+        out[m].halfScale = 0.5f * Finite(p.matcapTexShift[m].z, 1.f);
+    }
+}
+
+// The matcap is looked up where the particle's facing direction (its local +z) points in view
+// space, then tinted, lifted and coloured by density as its material says.
+pf::Vec4 ShadeColour(const Material& mat, const pf::CpuTexture& tex, pf::Vec4 q, float dens01) {
+    const float nx = 2.f * (q.x * q.z + q.w * q.y), ny = 2.f * (q.y * q.z - q.w * q.x);
+    const pf::Vec4 texel = tex.SampleBilinear(nx * mat.halfScale + 0.5f + mat.shiftX, ny * mat.halfScale + 0.5f + mat.shiftY);
+    pf::Vec4 c = texel * mat.tint + mat.add + mat.dens * dens01;
+    c.x = std::min(std::max(c.x, 0.f), 64.f);  // NaN cannot arise: every input is finite
+    c.y = std::min(std::max(c.y, 0.f), 64.f);
+    c.z = std::min(std::max(c.z, 0.f), 64.f);
+    c.w = std::min(std::max(c.w, 0.f), 1.f);
+    return c;
+}
+
+float WallAccel(float x, float v, float box, const Step& s, float& dampRate) {
+    if (x > box) {
+        if (v > 0.f) dampRate = s.wallDamp;
+        return -s.wallK * (x - box);
+    }
+    if (x < -box) {
+        if (v < 0.f) dampRate = s.wallDamp;
+        return s.wallK * (-box - x);
+    }
+    return 0.f;
+}
+
+// A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
+// pinned particles never sit exactly on top of each other.
+float PinOffset(uint32_t id) { return float(id % 61u) * 2.0e-4f; }
+
+template <bool kColour>
+void Integrate(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
+    const auto& p = ctx.Params<FluidParams>();
+    const Step s = MakeStep(p);
+    const auto* src = ctx.buffers[0].as<const PtclDataStruct>();
+    const auto* density = ctx.buffers[1].as<const float>();
+    const auto* force = ctx.buffers[2].as<const pf::Vec2>();
+    auto* dst = ctx.buffers[3].as<PtclDataStruct>();
+    auto* sound = ctx.buffers[5].as<float>();
+    const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[0].count, ctx.buffers[1].count,
+                                 ctx.buffers[2].count, ctx.buffers[3].count});
+    const uint32_t soundCount = ctx.buffers[5].count;
+    const uint32_t end = std::min(n, (gx + 1) * kGroup);
+    const uint32_t begin = gx * kGroup;
+    if (begin >= end) return;
+
+    Touch touches[256];
+    uint32_t tchUsed = 0;
+    {
+        // Only the records that reach this group's particles matter.
+        pf::Vec2 lo(FAR_AWAY), hi(-FAR_AWAY);
+        for (uint32_t i = begin; i < end; ++i) {
+            lo = glm::min(lo, src[i].pos);
+            hi = glm::max(hi, src[i].pos);
+        }
+        Touch all[256];
+        const uint32_t cnt = LoadTouches(ctx, std::min(p.tchCnt, 256), all);
+        for (uint32_t t = 0; t < cnt; ++t) {
+            const Touch& tc = all[t];
+            if (tc.pos.x + tc.rad >= lo.x && tc.pos.x - tc.rad <= hi.x && tc.pos.y + tc.rad >= lo.y &&
+                tc.pos.y - tc.rad <= hi.y)
+                touches[tchUsed++] = tc;
+        }
+    }
+    const float dragFactor = 1.f / (1.f + s.drag * s.dt);
+    Material mats[CommonData::MAX_MAT_CNT];
+    if constexpr (kColour) LoadMaterials(p, mats);
+    const float rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;
+
+    for (uint32_t i = begin; i < end; ++i) {
+        PtclDataStruct rec = src[i];
+        const pf::Vec2 x0 = rec.pos, v0 = rec.velocity;
+        const float rho = std::max(Finite(density[i], 1.f), 1.0e-6f);
+        pf::Vec2 a = force[i] / rho + s.flow;
+
+        for (uint32_t t = 0; t < tchUsed; ++t) {
+            const pf::Vec2 d = x0 - touches[t].pos;
+            const float d2 = glm::dot(d, d);
+            if (d2 >= touches[t].radSq || d2 < 1.0e-12f) continue;
+            const float r = std::sqrt(d2);
+            a += d * (touches[t].accel * (1.f - r * touches[t].radRev) / r);
+        }
+
+        float dampX = 0.f, dampY = 0.f;
+        a.x += WallAccel(x0.x, v0.x, s.box.x, s, dampX);
+        a.y += WallAccel(x0.y, v0.y, s.box.y, s, dampY);
+
+        pf::Vec2 v = (v0 + a * s.dt) * dragFactor;
+        v.x /= 1.f + dampX * s.dt;
+        v.y /= 1.f + dampY * s.dt;
+        const float speed2 = glm::dot(v, v);
+        if (speed2 > MAX_SPEED * MAX_SPEED) v *= MAX_SPEED / std::sqrt(speed2);
+        pf::Vec2 x = x0 + v * s.dt;
+
+        if (!(std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(v.x) && std::isfinite(v.y))) {
+            x = pf::Vec2(Finite(x0.x), Finite(x0.y));
+            v = pf::Vec2(0.f);
+        }
+        const float pin = PinOffset(rec.ptclIdx);
+        if (x.x > s.limit.x) { x.x = s.limit.x - pin; v.x = std::min(v.x, 0.f); }
+        if (x.x < -s.limit.x) { x.x = -s.limit.x + pin; v.x = std::max(v.x, 0.f); }
+        if (x.y > s.limit.y) { x.y = s.limit.y - pin; v.y = std::min(v.y, 0.f); }
+        if (x.y < -s.limit.y) { x.y = -s.limit.y + pin; v.y = std::max(v.y, 0.f); }
+
+        rec.pos = x;
+        rec.velocity = v;
+        if constexpr (kColour) {
+            rec.quaternion = Roll(rec.quaternion, v, rollPerSpeed);
+            const int m = std::clamp(rec.matIdx, 0, CommonData::MAX_MAT_CNT - 1);
+            rec.finalCol = ShadeColour(mats[m], *ctx.textures[0], rec.quaternion, std::min(rho * s.restRev, 1.f));
+        }
+        dst[i] = rec;
+        if (i < soundCount) sound[i] = std::sqrt(glm::dot(v, v));
+    }
+}
+
+}  // namespace
+
+void RegisterFluidProgram() {
+    using pf::BufferAccess;
+    using pf::ParamType;
+    constexpr uint32_t kMat = CommonData::MAX_MAT_CNT;
+    pf::ProgramDesc d;
+    d.name = FLUID_PROGRAM;
+    d.paramBlockSize = sizeof(FluidParams);
+    d.params = {
+        {"_SimSpaceSzHalf", ParamType::Vector, offsetof(FluidParams, simSpaceSzHalf)},
+        {"_SimAreaMaxHalf", ParamType::Vector, offsetof(FluidParams, simAreaMaxHalf)},
+        {"_Gravity", ParamType::Vector, offsetof(FluidParams, gravity)},
+        {"_GridStartPos", ParamType::Vector, offsetof(FluidParams, gridStartPos)},
+        {"_MatcapTexShift", ParamType::VectorArray, offsetof(FluidParams, matcapTexShift), kMat},
+        {"_ReflectionAdd", ParamType::VectorArray, offsetof(FluidParams, reflectionAdd), kMat},
+        {"_ReflectionTint", ParamType::VectorArray, offsetof(FluidParams, reflectionTint), kMat},
+        {"_DensityColor", ParamType::VectorArray, offsetof(FluidParams, densityColor), kMat},
+        {"_PtclCnt", ParamType::Int, offsetof(FluidParams, ptclCnt)},
+        {"_TimeDelta", ParamType::Float, offsetof(FluidParams, timeDelta)},
+        {"_PtclEffectR", ParamType::Float, offsetof(FluidParams, ptclEffectR)},
+        {"_PressureStiffness", ParamType::Float, offsetof(FluidParams, pressureStiffness)},
+        {"_RestDensity", ParamType::Float, offsetof(FluidParams, restDensity)},
+        {"_Viscosity", ParamType::Float, offsetof(FluidParams, viscosity)},
+        {"_DensityCoef", ParamType::Float, offsetof(FluidParams, densityCoef)},
+        {"_GradPressureCoef", ParamType::Float, offsetof(FluidParams, gradPressureCoef)},
+        {"_LapViscosityCoef", ParamType::Float, offsetof(FluidParams, lapViscosityCoef)},
+        {"_WallStiffness", ParamType::Float, offsetof(FluidParams, wallStiffness)},
+        {"_RotSpeed", ParamType::Float, offsetof(FluidParams, rotSpeed)},
+        {"_TchCnt", ParamType::Int, offsetof(FluidParams, tchCnt)},
+        {"_GridDimX", ParamType::Int, offsetof(FluidParams, gridDimX)},
+        {"_GridDimY", ParamType::Int, offsetof(FluidParams, gridDimY)},
+        {"_CellRevW", ParamType::Float, offsetof(FluidParams, cellRevW)},
+    };
+    const uint32_t ptclStride = sizeof(PtclDataStruct);
+    const pf::BufferSlotDesc integrateSlots[] = {
+        {"_BufPtcl", ptclStride, BufferAccess::Read},
+        {"_BufDensity", 4, BufferAccess::Read},
+        {"_BufForce", 8, BufferAccess::Read},
+        {"_BufPtclRW", ptclStride, BufferAccess::ReadWrite},
+        {"_BufTch", sizeof(PtclTchDataStruct), BufferAccess::Read},
+        {"_BufForCPU_RW", 4, BufferAccess::ReadWrite},
+    };
+    d.kernels = {
+        {"DensityCS", {kGroup, 1, 1},
+         {{"_BufAroundPtclRange", 24, BufferAccess::Read},
+          {"_BufPtclRW", ptclStride, BufferAccess::ReadWrite},
+          {"_BufDensityRW", 4, BufferAccess::ReadWrite},
+          {"_BufPressureRW", 4, BufferAccess::ReadWrite}},
+         {}, &Density},
+        {"ForceCS", {kGroup, 1, 1},
+         {{"_BufAroundPtclRange", 24, BufferAccess::Read},
+          {"_BufPtcl", ptclStride, BufferAccess::Read},
+          {"_BufDensity", 4, BufferAccess::Read},
+          {"_BufPressure", 4, BufferAccess::Read},
+          {"_BufForceRW", 8, BufferAccess::ReadWrite}},
+         {}, &Force},
+        {"IntegrateCS", {kGroup, 1, 1}, {std::begin(integrateSlots), std::end(integrateSlots)}, {}, &Integrate<false>},
+        {"IntegrateWithColorCS", {kGroup, 1, 1}, {std::begin(integrateSlots), std::end(integrateSlots)},
+         {{"_MatcapTex"}}, &Integrate<true>},
+    };
+    pf::ComputeDevice::RegisterProgram(std::move(d));
+}
+
+}  // namespace shaders

@@ -1,0 +1,214 @@
+// The sort program "SortCS": a block bitonic sort of 8-byte (cell, ptcl) entries in ascending
+// order. "BitonicSort" runs the bitonic merge steps of one level inside blocks of 256 entries
+// (the block is the group's shared memory); "MatrixTranspose" turns the entries, seen as a
+// _Width x _Height matrix, so that the merge steps for distances beyond a block run inside
+// blocks too. The caller drives the levels (2 .. 256 in blocks, then transposes for the rest).
+//
+// Inside a block the entries are compared as one key (cell major, ptcl minor): every key is
+// unique, so the result does not depend on how the work is split. When both parts fit in 31
+// bits the block is sorted on 32-bit keys, which vectorise; otherwise on 64-bit keys. Both give
+// the same order.
+#include "platform/compute/compute_device.h"
+#include "platform/compute/cpu/cpu_kernel.h"
+#include "shaders/cpu/cpu_programs.h"
+#include "shaders/cpu/grid_layout.h"
+#include "shaders/cpu/program_registry.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+
+namespace shaders {
+
+namespace {
+
+constexpr uint32_t kBlock = 256;
+constexpr uint32_t kTile = 16;
+
+struct SortParams {
+    uint32_t level;
+    uint32_t levelMask;
+    uint32_t width;
+    uint32_t height;
+};
+
+// One level of merge steps on a block: for j = level/2 .. 1, element t takes its partner t^j
+// when (lower <= upper) equals the direction bit of its global index, else keeps its value.
+// Equivalently, per element: the lower of a pair keeps the minimum unless its direction bit is
+// set, the upper keeps the maximum unless its bit is set. Written pairwise for the wide keys.
+void MergeSteps(uint64_t* s, uint32_t base, uint32_t level, uint32_t levelMask) {
+    for (uint32_t j = std::min(level, kBlock) >> 1; j > 0; j >>= 1) {
+        for (uint32_t b = 0; b < kBlock; b += 2 * j) {
+            for (uint32_t t = b; t < b + j; ++t) {
+                const uint64_t lo = s[t], hi = s[t + j];
+                const uint64_t mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
+                s[t] = (levelMask & (base + t)) ? mx : mn;
+                s[t + j] = (levelMask & (base + t + j)) ? mn : mx;
+            }
+        }
+    }
+}
+
+// The same on 32-bit keys held as 32 vectors of 8 lanes (GCC vector extensions, so the code
+// is SIMD on every target). Distances of 8 and more pair whole vectors; 4, 2 and 1 pair lanes
+// of one vector through shuffles.
+typedef int32_t i32x8 __attribute__((vector_size(32)));
+constexpr uint32_t kVecs = kBlock / 8;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SORT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default"), noinline))
+#else
+#define SORT_LOOP
+#endif
+
+SORT_LOOP void MergeSteps8(i32x8* v, uint32_t base, uint32_t level, uint32_t levelMask) {
+    const i32x8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const i32x8 mask = i32x8{} + int32_t(levelMask);
+    const i32x8 zero = {};
+    i32x8 desc[kVecs];  // direction bit of every element: all ones where it sorts downwards
+    for (uint32_t c = 0; c < kVecs; ++c) desc[c] = ((lane + int32_t(base + c * 8)) & mask) != zero;
+    for (uint32_t j = std::min(level, kBlock) >> 1; j >= 8; j >>= 1) {
+        const uint32_t jv = j / 8;
+        for (uint32_t b = 0; b < kVecs; b += 2 * jv) {
+            for (uint32_t c = b; c < b + jv; ++c) {
+                const i32x8 lo = v[c], hi = v[c + jv];
+                const i32x8 mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
+                v[c] = desc[c] ? mx : mn;
+                v[c + jv] = desc[c + jv] ? mn : mx;
+            }
+        }
+    }
+    if (level < 2) return;
+    const uint32_t top = std::min(level >> 1, 4u);
+    // Lanes whose bit j is clear are the lower partners.
+    const i32x8 lower4 = (lane & 4) == zero, lower2 = (lane & 2) == zero, lower1 = (lane & 1) == zero;
+    for (uint32_t c = 0; c < kVecs; ++c) {
+        i32x8 x = v[c];
+        const i32x8 d = desc[c];
+        if (top >= 4) {
+            const i32x8 p = __builtin_shuffle(x, i32x8{4, 5, 6, 7, 0, 1, 2, 3});
+            const i32x8 mn = x < p ? x : p, mx = x < p ? p : x;
+            x = (lower4 != d) ? mn : mx;
+        }
+        if (top >= 2) {
+            const i32x8 p = __builtin_shuffle(x, i32x8{2, 3, 0, 1, 6, 7, 4, 5});
+            const i32x8 mn = x < p ? x : p, mx = x < p ? p : x;
+            x = (lower2 != d) ? mn : mx;
+        }
+        {
+            const i32x8 p = __builtin_shuffle(x, i32x8{1, 0, 3, 2, 5, 4, 7, 6});
+            const i32x8 mn = x < p ? x : p, mx = x < p ? p : x;
+            x = (lower1 != d) ? mn : mx;
+        }
+        v[c] = x;
+    }
+}
+
+// Sorts one full block on 32-bit keys (cell << ptclBits | ptcl) when every entry fits in 31
+// bits; returns false, touching nothing, when one does not.
+SORT_LOOP bool SortBlockNarrow(GridEntry* data, uint32_t base, uint32_t ptclBits, uint32_t level, uint32_t levelMask) {
+    i32x8 v[kVecs];
+    const i32x8* in = reinterpret_cast<const i32x8*>(data + base);  // 8 entries = two vectors
+    i32x8 orCell = {}, orPtcl = {};
+    for (uint32_t c = 0; c < kVecs; ++c) {
+        i32x8 a, b;
+        __builtin_memcpy(&a, in + 2 * c, sizeof a);
+        __builtin_memcpy(&b, in + 2 * c + 1, sizeof b);
+        const i32x8 cell = __builtin_shuffle(a, b, i32x8{0, 2, 4, 6, 8, 10, 12, 14});
+        const i32x8 ptcl = __builtin_shuffle(a, b, i32x8{1, 3, 5, 7, 9, 11, 13, 15});
+        orCell |= cell;
+        orPtcl |= ptcl;
+        v[c] = (cell << int32_t(ptclBits)) | ptcl;
+    }
+    int32_t cellBits = 0, ptclAll = 0;
+    for (int k = 0; k < 8; ++k) {
+        cellBits |= orCell[k];
+        ptclAll |= orPtcl[k];
+    }
+    if (cellBits < 0 || ptclAll < 0 || (uint32_t(ptclAll) >> ptclBits) != 0 ||
+        (uint64_t(uint32_t(cellBits)) << ptclBits) >= (1ull << 31))
+        return false;
+    MergeSteps8(v, base, level, levelMask);
+    const i32x8 low = i32x8{} + int32_t((1u << ptclBits) - 1);
+    i32x8* out = reinterpret_cast<i32x8*>(data + base);
+    for (uint32_t c = 0; c < kVecs; ++c) {
+        const i32x8 cell = v[c] >> int32_t(ptclBits), ptcl = v[c] & low;
+        const i32x8 a = __builtin_shuffle(cell, ptcl, i32x8{0, 8, 1, 9, 2, 10, 3, 11});
+        const i32x8 b = __builtin_shuffle(cell, ptcl, i32x8{4, 12, 5, 13, 6, 14, 7, 15});
+        __builtin_memcpy(out + 2 * c, &a, sizeof a);
+        __builtin_memcpy(out + 2 * c + 1, &b, sizeof b);
+    }
+    return true;
+}
+
+// BitonicSort: Data (RW)
+void BitonicSort(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
+    const auto& p = ctx.Params<SortParams>();
+    auto* data = ctx.buffers[0].as<GridEntry>();
+    const uint32_t count = ctx.buffers[0].count;
+    const uint32_t base = gx * kBlock;
+    if (base >= count) return;
+    const uint32_t n = std::min(kBlock, count - base);
+    const uint32_t ptclBits = uint32_t(std::bit_width(count > 1 ? count - 1 : 1u));
+    if (n == kBlock && ptclBits < 31 && SortBlockNarrow(data, base, ptclBits, p.level, p.levelMask)) return;
+
+    // Wide keys. Entries past the end of the buffer act as the largest key and are not written.
+    alignas(64) uint64_t s[kBlock];
+    for (uint32_t t = 0; t < kBlock; ++t)
+        s[t] = t < n ? (uint64_t(data[base + t].cell) << 32) | data[base + t].ptcl : UINT64_MAX;
+    MergeSteps(s, base, p.level, p.levelMask);
+    for (uint32_t t = 0; t < n; ++t) data[base + t] = {uint32_t(s[t] >> 32), uint32_t(s[t])};
+}
+
+// MatrixTranspose: Input (R), Data (RW). Input is read as rows of _Width entries, Data is
+// written as rows of _Height entries: Data[r * height + c] = Input[c * width + r], one 16 x 16
+// tile per group.
+void MatrixTranspose(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t gy, uint32_t) {
+    const auto& p = ctx.Params<SortParams>();
+    const auto* in = ctx.buffers[0].as<const GridEntry>();
+    auto* out = ctx.buffers[1].as<GridEntry>();
+    const uint64_t inCount = ctx.buffers[0].count, outCount = ctx.buffers[1].count;
+    const uint64_t width = p.width, height = p.height;
+    const uint64_t r0 = uint64_t(gx) * kTile, c0 = uint64_t(gy) * kTile;
+    const uint64_t lastSrc = (c0 + kTile - 1) * width + r0 + kTile - 1, lastDst = (r0 + kTile - 1) * height + c0 + kTile - 1;
+    if (lastSrc < inCount && lastDst < outCount) {  // the whole tile is inside both buffers
+        for (uint32_t ty = 0; ty < kTile; ++ty) {
+            GridEntry* dst = out + (r0 + ty) * height + c0;
+            const GridEntry* src = in + c0 * width + r0 + ty;
+            for (uint32_t tx = 0; tx < kTile; ++tx) dst[tx] = src[tx * width];
+        }
+        return;
+    }
+    for (uint32_t ty = 0; ty < kTile; ++ty) {
+        const uint64_t r = r0 + ty;
+        for (uint32_t tx = 0; tx < kTile; ++tx) {
+            const uint64_t c = c0 + tx;
+            const uint64_t src = c * width + r, dst = r * height + c;
+            if (src < inCount && dst < outCount) out[dst] = in[src];
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterSortProgram() {
+    using pf::BufferAccess;
+    using pf::ParamType;
+    pf::ProgramDesc d;
+    d.name = SORT_PROGRAM;
+    d.paramBlockSize = sizeof(SortParams);
+    d.params = {
+        {"_Level", ParamType::Int, offsetof(SortParams, level)},
+        {"_LevelMask", ParamType::Int, offsetof(SortParams, levelMask)},
+        {"_Width", ParamType::Int, offsetof(SortParams, width)},
+        {"_Height", ParamType::Int, offsetof(SortParams, height)},
+    };
+    d.kernels = {
+        {"BitonicSort", {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort},
+        {"MatrixTranspose", {kTile, kTile, 1},
+         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}}, {}, &MatrixTranspose},
+    };
+    pf::ComputeDevice::RegisterProgram(std::move(d));
+}
+
+}  // namespace shaders

@@ -1,0 +1,34 @@
+// UI canvases over the finished frame, at screen resolution. Triangles come from _UIVerts, two
+// vec4 per vertex (position in pixels and uv; colour), already expanded from the index list, so
+// vertex k of a draw is record _FirstVertex + k. Positions go through the UI camera (_MatrixVP:
+// pixels, origin bottom left). Colours are display colours, as the screen holds.
+// _AlphaTex = 1 samples a one-channel coverage mask (glyphs) as alpha only; 0 multiplies the
+// texture's colour in (images; plain shapes bind white).
+@pass ui blend=alpha
+@common
+layout(std430, binding = 0) readonly buffer _UIVerts {
+    vec4 _uiv[];
+};
+uniform int _FirstVertex;
+uniform float _AlphaTex;
+uniform sampler2D _MainTex;
+
+@vertex
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    int v = _FirstVertex + gl_VertexID;
+    vec4 a = _uiv[v * 2];
+    vColor = _uiv[v * 2 + 1];
+    vUv = a.zw;
+    gl_Position = _MatrixVP * vec4(a.xy, 0.0, 1.0);
+}
+
+@fragment
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(_MainTex, vUv);
+    fragColor = _AlphaTex > 0.5 ? vec4(vColor.rgb, vColor.a * t.a) : vColor * t;
+}

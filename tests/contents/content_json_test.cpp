@@ -1,0 +1,108 @@
+#include "contents/content_json.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+TEST(ContentJson, MissingAndMistypedFieldsKeepDefaults) {
+    const auto cs = ContSettingFromText(R"({
+        "_guid": 12, "m_UseMatCnt": "three", "m_BGColor": [0.1, 0.2], "m_GenType": 9,
+        "m_PtclShape": "Star", "m_BlendAdd": 1, "m_GlarePw": 0.5, "m_VignetteColor": {"r": 1},
+        "m_MatList": [{"m_SizeMin": "big", "m_GenRate": 2.5, "m_ReflectionTint": [0.5, 0.5, 0.5]}, 7]})");
+    ASSERT_TRUE(cs.has_value());
+    const ContSetting def;
+    EXPECT_EQ(cs->ID(), "");
+    EXPECT_EQ(cs->m_UseMatCnt, 1);
+    EXPECT_EQ(cs->m_BGColor, def.m_BGColor);            // two components: not a colour
+    EXPECT_EQ(cs->m_GenType, ContSetting::GenType::Div);  // out of range
+    EXPECT_EQ(cs->m_PtclShape, ContSetting::PtclShape::Star);
+    EXPECT_FALSE(cs->m_BlendAdd);                       // a number is not a bool
+    EXPECT_FLOAT_EQ(cs->m_GlarePw, 0.5f);
+    EXPECT_EQ(cs->m_VignetteColor, pf::Rgba(1, 0, 0, 1));
+    ASSERT_EQ(cs->m_MatList.size(), 2u);                // a non-object entry is a default material
+    EXPECT_FLOAT_EQ(cs->m_MatList[0].m_SizeMin, 0.0525f);
+    EXPECT_EQ(cs->m_MatList[0].m_GenRate, 1);           // 2.5 is not an integer
+    EXPECT_EQ(cs->m_MatList[0].m_ReflectionTint, pf::Rgba(0.5f, 0.5f, 0.5f, 1.f));
+    EXPECT_FALSE(ContSettingFromText("[1,2]").has_value());
+}
+
+TEST(ContentJson, MoreThanSevenMaterialsKeepTheFirstSeven) {
+    std::string mats;
+    for (int i = 0; i < 9; ++i) mats += (i ? "," : "") + std::string(R"({"m_GenRate":)") + std::to_string(i + 1) + "}";
+    auto cs = ContSettingFromText(R"({"m_UseMatCnt": 9, "m_MatList": [)" + mats + "]}");
+    ASSERT_TRUE(cs.has_value());
+    ASSERT_EQ(cs->m_MatList.size(), 7u);
+    EXPECT_EQ(cs->m_MatList[6].m_GenRate, 7);
+    EXPECT_EQ(cs->MatCnt(), 7);
+    cs->Preparation(nullptr, nullptr);  // fills exactly the seven slots
+    EXPECT_EQ(cs->TexShiftAry[6], pf::Vec4(0, 0, 1, 0));
+    // A record built in code with too many materials must not overrun the arrays either.
+    ContSetting big;
+    big.m_UseMatCnt = 12;
+    big.m_MatList.resize(12);
+    EXPECT_EQ(big.MatCnt(), 7);
+    big.Preparation(nullptr, nullptr);
+}
+
+TEST(ContentPackList, LoadsPacksInOrderAndSkipsBrokenEntries) {
+    const std::map<std::string, std::string> files = {
+        {"c/List", R"({"PackList":[
+            {"PackID":"A","ContentList":[{"Content":"One"},"Two",{"Content":"Missing"},{"Content":"Bad"},5]},
+            {"PackID":"B","Memo":"m","ContentList":[{"Content":"Three"}]},
+            "junk"]})"},
+        {"c/One", R"({"_guid":"id-1"})"},
+        {"c/Two", R"({})"},
+        {"c/Three", R"({"_guid":"id-3"})"},
+        {"c/Bad", "{not json"},
+    };
+    auto list = LoadContentPackList("c/List", [&](std::string_view n) -> std::optional<std::string> {
+        const auto it = files.find(std::string(n));
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    });
+    ASSERT_EQ(list->PackList.size(), 2u);
+    EXPECT_EQ(list->GetAllPackID(), (std::vector<std::string>{"A", "B"}));
+    const auto all = list->GetAllContSettings();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->ID(), "id-1");
+    EXPECT_EQ(all[1]->ID(), "Two");  // no id: its resource name
+    EXPECT_EQ(all[2]->ID(), "id-3");
+    EXPECT_EQ(list->GetPackContains(all[2]), &list->PackList[1]);
+    EXPECT_EQ(list->PackList[1].LocalizeID(), "Shop.Item.B");
+    const ContSetting stranger;
+    EXPECT_EQ(list->GetPackContains(&stranger), nullptr);
+
+    auto none = LoadContentPackList("c/Nothing", [](std::string_view) { return std::nullopt; });
+    EXPECT_TRUE(none->GetAllContSettings().empty());
+}
+
+TEST(ContentPackList, ShippedContentsAreVariedAndValid) {
+    auto list = LoadBuiltinContentPackList();
+    const auto all = list->GetAllContSettings();
+    EXPECT_GE(list->PackList.size(), 3u);
+    ASSERT_GE(all.size(), 9u);
+    std::set<std::string> ids;
+    std::set<int> gen, shapes, matCnts;
+    bool additive = false, normal = false, glare = false, noGlare = false, weighted = false;
+    for (const ContSetting* c : all) {
+        EXPECT_TRUE(ids.insert(c->ID()).second) << "duplicate id " << c->ID();
+        EXPECT_EQ(c->MatCnt(), int(c->m_MatList.size())) << c->ID() << ": every listed material is used";
+        EXPECT_GE(c->MatCnt(), 1);
+        gen.insert(int(c->m_GenType));
+        shapes.insert(int(c->m_PtclShape));
+        matCnts.insert(c->MatCnt());
+        (c->m_BlendAdd ? additive : normal) = true;
+        (c->m_UseGlare ? glare : noGlare) = true;
+        for (const auto& m : c->m_MatList) weighted |= m.m_GenRate > 1;
+        EXPECT_NE(list->GetPackContains(c), nullptr);
+    }
+    EXPECT_EQ(gen.size(), 3u);
+    EXPECT_EQ(shapes.size(), 2u);
+    EXPECT_TRUE(matCnts.count(1) && matCnts.count(7));
+    EXPECT_TRUE(additive && normal && glare && noGlare && weighted);
+}
+
+}  // namespace

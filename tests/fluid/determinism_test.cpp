@@ -1,0 +1,43 @@
+#include "fluid/fluid_test_world.h"
+
+#include "platform/input/scripted_input_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The same seed and input give bit-identical particles whatever the number of compute threads.
+std::vector<PtclDataStruct> RunWithThreads(int threads) {
+    FluidWorldConfig c;
+    c.threads = threads;
+    c.seed = 42;
+    FluidTestWorld w(c);
+    pf::ScriptedInputSource script;
+    EXPECT_TRUE(script.LoadText(R"({"events":[
+        {"t":0.3,"type":"tilt","x":0.3,"y":-0.66,"z":-0.69},
+        {"t":0.6,"type":"tilt","x":-0.2,"y":-0.7,"z":-0.69},
+        {"t":0.9,"type":"orientation","value":3}]})"));
+    pf::Input::AddSource(&script);
+    for (int f = 0; f < 90; ++f) {
+        if (f == 20) w.scene.tch->TchEnd({1.f, 3.f}, 0.1f, 0.f);
+        if (f >= 30 && f < 50) w.scene.tch->TchDrag({-2.f, 0.f}, {-2.f + 0.1f * float(f - 29), 0.f}, 0.1f, 0.3f);
+        w.Run(1);
+    }
+    pf::Input::RemoveSource(&script);
+    return w.Particles();
+}
+
+TEST(Determinism, OneTwoAndFourThreadsGiveTheSameBits) {
+    const auto one = RunWithThreads(1);
+    ASSERT_FALSE(one.empty());
+    for (int threads : {2, 4}) {
+        const auto other = RunWithThreads(threads);
+        ASSERT_EQ(other.size(), one.size());
+        EXPECT_EQ(std::memcmp(one.data(), other.data(), one.size() * sizeof(PtclDataStruct)), 0) << threads;
+    }
+    pf::ComputeDevice::SetThreadCount(2);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The main scene's on-screen UI: buttons fire their actions and keep their touches from the fluid,
+// free screen goes to the touch area and fades the buttons while held, and the row is drawn.
+#include "ui/main_ui_scene.h"
+
+#include "input/ui_whole_touch_area.h"
+#include "platform/gfx/gfx_device.h"
+#include "platform/gfx/render_pipeline.h"
+#include "platform/gfx/screenshot.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_renderer.h"
+#include "ui/ui_toggle_show.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace uitest;
+
+class MainUiSceneTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        hooks.nextLook = [this] { ++next; };
+        hooks.resetFluid = [this] { ++reset; };
+        hooks.toggleAutoTap = [this] { return autoOn = !autoOn; };
+        ui = BuildMainUiScene(hooks);
+        ui.eventSystem->GetComponent<pf::EventSystem>()->SetInputOverride(&input);
+        Frame();  // the menu root shows its tree before its first frame
+    }
+    // Centre of a button in screen pixels.
+    pf::Vec2 Centre(pf::GameObject* b) {
+        pf::Vec3 c[4];
+        b->rectTransform()->GetWorldCorners(c);
+        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    }
+    void Tap(pf::Vec2 p) {
+        Down(1, p);
+        Frame();
+        Up(1);
+        Frame();
+    }
+    float RowAlpha() {
+        return ui.buttons->transform()->GetChild(0)->GetChild(0)->gameObject()->GetComponent<pf::CanvasGroup>()->alpha();
+    }
+
+    MainUiHooks hooks;
+    MainUiScene ui;
+    int next = 0, reset = 0;
+    bool autoOn = false;
+};
+
+TEST_F(MainUiSceneTest, EachButtonFiresItsOwnActionAndNotTheFluid) {
+    std::vector<bool> focus;
+    UIWholeTouchArea::AddEvtFocused(HCallback<bool>([&](bool f) { focus.push_back(f); }));
+    Tap(Centre(ui.nextButton));
+    Tap(Centre(ui.resetButton));
+    Tap(Centre(ui.resetButton));
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(reset, 2);
+    const pf::Rgba idle = ui.autoTapLabel->color();
+    Tap(Centre(ui.autoTapButton));
+    EXPECT_TRUE(autoOn);
+    EXPECT_NE(ui.autoTapLabel->color(), idle) << "the label shows the tapper is on";
+    Tap(Centre(ui.autoTapButton));
+    EXPECT_FALSE(autoOn);
+    EXPECT_EQ(ui.autoTapLabel->color(), idle);
+    EXPECT_TRUE(focus.empty()) << "touches on buttons never reach the touch area";
+}
+
+TEST_F(MainUiSceneTest, TouchingTheFluidFadesTheButtonsUntilRelease) {
+    EXPECT_EQ(RowAlpha(), 1.f);
+    Down(1, {200, 500});
+    Frame(8);
+    EXPECT_TRUE(ui.touchArea->IsFocused());
+    EXPECT_EQ(RowAlpha(), 0.f);
+    Tap(Centre(ui.nextButton));  // hidden buttons take no touches: it lands on the area
+    EXPECT_EQ(next, 0);
+    Up(1);
+    Frame(20);
+    EXPECT_FALSE(ui.touchArea->IsFocused());
+    EXPECT_EQ(RowAlpha(), 1.f);
+}
+
+TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {
+    std::string error;
+    auto device = pf::GfxDevice::Create({.headless = true, .width = int(kW), .height = int(kH)}, &error);
+    if (!device) GTEST_SKIP() << "no headless GL: " << error;
+    pf::RenderPipeline pipeline(device.get());
+    pf::UIRenderer renderer;
+    renderer.Install(pipeline);
+    pf::CameraData cam;
+    cam.backgroundColor = {0.9f, 0.9f, 0.9f, 1.f};
+    cam.postProcessing = false;
+    pipeline.RenderFrame(cam);
+    pf::Image img = pf::ReadScreen(*device);
+    pf::SavePng("main_ui_scene.png", img);
+    EXPECT_EQ(device->DrainErrors(), 0);
+    for (pf::GameObject* b : {ui.nextButton, ui.resetButton, ui.autoTapButton}) {
+        pf::Vec3 c[4];
+        b->rectTransform()->GetWorldCorners(c);
+        const int x = int(c[0].x) + 3, y = int(c[0].y) + 3;  // a corner of the plate, off the label
+        EXPECT_LT(img.pixel(x, img.height - 1 - y)[0], 200) << b->name() << " plate darkens the backdrop";
+    }
+    EXPECT_GT(img.pixel(int(kW) / 2, int(kH) / 2)[0], 220) << "free screen shows the scene";
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Renders every shipped content the way the app shows it and writes its menu thumbnail.
+//
+//   slosh_thumbnails <output folder> [--frames N] [--shots DIR] [--sheet FILE.png]
+//
+// Each content runs headless on a 1080 x 2400 phone for N frames (default 150: the fluid has
+// settled), then one frame is drawn. The thumbnail (thumb_<id>.png, 256 x 256) is the square at
+// the bottom of the screen where the fluid rests. --shots also keeps each full screen as
+// <id>.png (and a 1:1 detail, <id>_detail.png); --sheet puts all of them side by side, scaled down, into one contact sheet.
+// Without a GL device every thumbnail is the content's background colour, so the build goes on.
+#include "tools/thumbnails/picture_ops.h"
+
+#include "contents/cont_setting.h"
+#include "contents/content_m.h"
+#include "platform/gfx/image.h"
+#include "render/look_world.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Args {
+    std::string out, shots, sheet;
+    int frames = 150;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+    if (argc < 2) return false;
+    a.out = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string k = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string v = argv[++i];
+        if (k == "--frames") a.frames = std::max(2, std::atoi(v.c_str()));
+        else if (k == "--shots") a.shots = v;
+        else if (k == "--sheet") a.sheet = v;
+        else return false;
+    }
+    return true;
+}
+
+pf::Image Flat(pf::Rgba c, int w, int h) {
+    auto b = [](float v) { return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return pf::Image::Filled(w, h, b(c.r), b(c.g), b(c.b));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!Parse(argc, argv, args)) {
+        std::fprintf(stderr,
+                     "usage: slosh_thumbnails <output folder> [--frames N] [--shots DIR] [--sheet FILE.png]\n");
+        return 2;
+    }
+    constexpr int kW = 1080, kH = 2400, kThumb = 256;
+    const std::vector<std::string> ids = ShippedContentIds();
+    std::vector<pf::Image> screens;
+    int failed = 0;
+    bool warned = false;
+    for (const std::string& id : ids) {
+        pf::Image screen;
+        {
+            LookWorld world({.width = kW, .height = kH, .particles = 8192, .content = id});
+            world.Run(args.frames - 1);
+            if (world.hasRenderer()) {
+                screen = world.Capture();
+            } else {
+                if (!warned) std::fprintf(stderr, "slosh_thumbnails: no GL (%s); flat thumbnails\n", world.error().c_str());
+                warned = true;
+                const ContSetting* cs = world.parts().content ? world.parts().content->Selected() : nullptr;
+                screen = Flat(cs ? cs->m_BGColor : pf::Rgba(0.5f, 0.5f, 0.5f, 1.f), kW, kH);
+            }
+        }
+        const pf::Image thumb = thumbs::Downscale(thumbs::Crop(screen, 0, kH - kW, kW, kW), kThumb, kThumb);
+        if (!pf::SavePng(args.out + "/thumb_" + id + ".png", thumb)) {
+            std::fprintf(stderr, "slosh_thumbnails: cannot write thumb_%s.png\n", id.c_str());
+            ++failed;
+        }
+        if (!args.shots.empty()) {
+            if (!pf::SavePng(args.shots + "/" + id + ".png", screen)) ++failed;
+            // A 1:1 detail from the middle, to judge the beads themselves.
+            if (!pf::SavePng(args.shots + "/" + id + "_detail.png", thumbs::Crop(screen, kW / 4, kH / 2, kW / 2, kW / 2)))
+                ++failed;
+        }
+        if (!args.sheet.empty()) screens.push_back(thumbs::Downscale(screen, kW / 4, kH / 4));
+    }
+    if (!args.sheet.empty() && !pf::SavePng(args.sheet, thumbs::ContactSheet(screens, 5, 8))) ++failed;
+    return failed ? 1 : 0;
+}

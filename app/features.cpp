@@ -8,6 +8,8 @@
 #include "platform/scene/engine.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "platform/ui/ui_renderer.h"
+#include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
 
@@ -33,6 +35,7 @@ FluidFeature& Fluid() {
 struct RenderFeature {
     RenderOptions options;
     std::unique_ptr<RenderRuntime> runtime;
+    std::unique_ptr<pf::UIRenderer> ui;  // the canvas over the finished frame
 };
 
 RenderFeature& Render() {
@@ -55,6 +58,9 @@ bool StartFluid(AppRunner& runner) {
         ApplyFluidContentOption(Fluid().options);
         const FluidScene scene = BuildFluidScene(root, FluidSceneConfigOf(Fluid().options));
         if (Render().runtime) AddRenderComponents(scene);
+        // The touch area behind everything and the on-screen buttons: touches reach the fluid
+        // through the input module, the same way for real and scripted fingers.
+        BuildMainUiScene();
     });
     return true;
 }
@@ -68,13 +74,17 @@ bool StartRender(AppRunner& runner) {
     if (!r.runtime) {
         // Drawing is not essential to a run: the fluid goes on without pictures.
         std::fprintf(stderr, "slosh: cannot draw (%s); running without pictures\n", error.c_str());
+        return true;
     }
+    r.ui = std::make_unique<pf::UIRenderer>();
+    r.ui->Install(r.runtime->pipeline());
     return true;
 }
 
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+    r.ui.reset();
     r.runtime.reset();
 }
 

@@ -8,6 +8,7 @@ if(SLOSH_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Optimised builds keep their assertions: asserts mark bugs, and tests should see them.
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g" CACHE STRING "" FORCE)
-set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g" CACHE STRING "" FORCE)
+# Optimised builds keep their assertions (asserts mark bugs, and tests should see them) and line
+# tables for backtraces; full debug info is the debug preset's, which keeps CI builds quick.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1" CACHE STRING "" FORCE)

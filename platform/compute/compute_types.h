@@ -63,6 +63,10 @@ struct KernelDesc {
     std::vector<BufferSlotDesc> buffers;
     std::vector<TextureSlotDesc> textures;
     CpuKernelFn cpu = nullptr;  // entry point of the CPU backend
+    // CPU backend: the fewest groups worth giving a thread. Kernels whose groups are tiny (or
+    // that shuffle data between groups, like a transpose) run on fewer threads, down to the
+    // calling thread alone, instead of paying for the hand-over and the cache traffic.
+    uint32_t minGroupsPerThread = 1;
 };
 
 struct ProgramDesc {

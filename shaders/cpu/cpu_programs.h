@@ -20,12 +20,11 @@ inline constexpr const char* ROTATION_PROGRAM = "PtclRotationCS";
 
 void RegisterCpuPrograms();
 
-// Element counts the block bitonic sort handles with its fixed dispatch sequence: a power of two
-// that is either at most one block (256) or a whole number of 16 x 16 transpose tiles of blocks
-// (4096 * 2^k).
+// Element counts the block bitonic sort handles with its fixed dispatch sequence (n / 256 blocks,
+// transposed in 16 x 16 tiles of blocks): exactly one block, 256, or a power of two from 4096 on.
 constexpr bool IsSortableCount(uint32_t n) {
     const bool pow2 = n != 0 && (n & (n - 1)) == 0;
-    return pow2 && (n <= 256 || n >= 4096);
+    return pow2 && (n == 256 || n >= 4096);
 }
 
 }  // namespace shaders

@@ -7,24 +7,28 @@
 // Model
 // - Equation of state: p = K rho (1 + (rho / rho0)^4), K = _PressureStiffness * PRESSURE_SCALE.
 //   Pressure is never negative, so the fluid is a gas that fills its box (no tensile clumping);
-//   below the rest density it is nearly isothermal (sound speed about 5 units/s with the
+//   below the rest density it is nearly isothermal (sound speed about 7.5 units/s with the
 //   defaults), above it stiffens quickly, which keeps crowding, and so neighbour counts, bounded.
 // - Drag: besides the pair viscosity every particle is damped at DRAG_PER_VISCOSITY * _Viscosity
-//   per second, which lets the box's slow sloshing modes die out within seconds.
-// - Walls: a spring of _WallStiffness beyond +-_SimSpaceSzHalf with damping of the outward
-//   motion, and a hard limit a little further out, always inside +-_SimAreaMaxHalf.
+//   per second (1.5 with the defaults, about critical for the box's slowest sloshing mode).
+// - Walls: within h of a wall, the pressure of the fluid the wall hides (WallPush), so the layer
+//   along a wall is not pushed out by the fluid behind it; extra drag in a skin one effect radius
+//   deep, strongest on the motion across the wall; a spring of _WallStiffness beyond
+//   +-_SimSpaceSzHalf, damped while moving outwards; a hard limit a little further out, always
+//   inside +-_SimAreaMaxHalf.
 // - Touch: each record pushes the particles within its radius straight away from its centre,
 //   with an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius.
 // - Sound value: the particle's speed in units per second (at most MAX_SPEED). Settled fluid is
-//   far below 0.3, a finger tap splashes 5 .. 20.
+//   far below 0.3, a finger tap splashes about 10.
 // - Robustness: inputs are sanitised once per group (time step capped, non-finite vectors taken
 //   as zero, flow and touch strength capped); speeds are capped and a non-finite result resets
 //   the particle to rest at its last position. No -ffinite-math-only: these guards must stay.
 //
-// Vectorisation: for each run of particles in the same cell the neighbourhood is gathered once
-// into local structure-of-arrays blocks padded to 8 lanes; the pair loops then run over fixed
-// 8-lane chunks with one accumulator per lane, which the compiler turns into SIMD code. Lanes
-// are summed in a fixed order, so results do not depend on the number of worker threads.
+// Vectorisation: a group copies the particles its neighbourhoods cover (one segment per grid
+// row) into structure-of-arrays once; each particle then scans its three row ranges in 8-lane
+// chunks with masked tails and one accumulator per lane (GCC vector extensions, SIMD on every
+// target; an AVX2/FMA form of the force loop on x86 machines that have it). Lanes are summed in
+// a fixed order, so results do not depend on the number of worker threads.
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -56,8 +61,8 @@ namespace {
 constexpr uint32_t kGroup = 256;
 constexpr int kLanes = 8;
 
-constexpr float PRESSURE_SCALE = 50.f;
-constexpr float DRAG_PER_VISCOSITY = 0.4f;
+constexpr float PRESSURE_SCALE = 100.f;
+constexpr float DRAG_PER_VISCOSITY = 0.5f;
 constexpr float TOUCH_ACCEL = 30.f;
 constexpr float MAX_SPEED = 25.f;
 constexpr float MAX_FLOW = 500.f;          // units/s^2; a hard shake gives a few hundred
@@ -65,6 +70,9 @@ constexpr float MAX_TOUCH_POWER = 100.f;
 constexpr float MAX_TOUCH_RAD = 50.f;
 constexpr float MAX_DT = 0.05f;
 constexpr float WALL_MARGIN = 0.3f;        // hard limit beyond the box, inside the grid
+constexpr float WALL_SKIN = 0.6f;          // depth inside the box over which the walls add drag
+constexpr float WALL_DRAG = 10.f;          // extra drag per second at the wall
+constexpr float WALL_NORMAL_DRAG = 40.f;   // and on the motion towards or away from that wall
 constexpr float ROLL_STEPS = 4.f;          // sub-steps of a frame the colour pass stands for
 constexpr float FAR_AWAY = 1.0e15f;        // position of padding lanes: never a neighbour
 
@@ -124,7 +132,7 @@ Step MakeStep(const FluidParams& p) {
     s.restRev = 1.f / std::max(Finite(p.restDensity, 1.f), 1.0e-3f);
     s.viscosity = std::clamp(Finite(p.viscosity), 0.f, 1.0e4f);
     s.drag = DRAG_PER_VISCOSITY * s.viscosity;
-    // A spring stiffer than 1/dt^2 would overshoot; damping at half the critical rate.
+    // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     const float kMax = s.dt > 0.f ? 1.f / (s.dt * s.dt) : 1.0e8f;
     s.wallK = std::clamp(Finite(p.wallStiffness), 0.f, kMax);
     s.wallDamp = std::sqrt(s.wallK);
@@ -314,6 +322,28 @@ PAIR_LOOP float DensitySum(float xi, float yi, const DensityArrays& __restrict a
     return Sum8(acc);
 }
 
+// Two particles of the same cell at once, sharing the candidate loads; per particle the same
+// arithmetic as DensitySum.
+PAIR_LOOP void DensitySumPair(float* out, const float* xy, const DensityArrays& __restrict a, const Ranges& rg,
+                              float h2) {
+    const f32x8 x0 = Splat(xy[0]), y0 = Splat(xy[1]), x1 = Splat(xy[2]), y1 = Splat(xy[3]);
+    const f32x8 hh = Splat(h2), zero = {};
+    f32x8 acc0 = {}, acc1 = {};
+    for (int r = 0; r < 3; ++r) {
+        const int32_t end = int32_t(rg.end[r]);
+        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
+            const f32x8 X = Load(a.x + c), Y = Load(a.y + c);
+            const auto live = (kIota + c) < end;
+            const f32x8 dx0 = x0 - X, dy0 = y0 - Y, dx1 = x1 - X, dy1 = y1 - Y;
+            const f32x8 w0 = hh - (dx0 * dx0 + dy0 * dy0), w1 = hh - (dx1 * dx1 + dy1 * dy1);
+            acc0 += (live & (w0 > zero)) ? w0 * w0 * w0 : zero;
+            acc1 += (live & (w1 > zero)) ? w1 * w1 * w1 : zero;
+        }
+    }
+    out[0] = Sum8(acc0);
+    out[1] = Sum8(acc1);
+}
+
 void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<FluidParams>();
     const Step s = MakeStep(p);
@@ -342,9 +372,28 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         CopyBand(band, put);
         pad(band.size);
     }
+    auto store = [&](uint32_t i, float sum) {
+        if (!(sum > 0.f)) sum = s.h2 * s.h2 * s.h2;  // at least itself, even if the grid missed it
+        const float rho = std::max(s.densityCoef * sum, 1.0e-6f);
+        const float q = rho * s.restRev, q2 = q * q;
+        const float prs = std::min(s.pressureK * rho * (1.f + q2 * q2), 1.0e9f);
+        density[i] = rho;
+        pressure[i] = std::isfinite(prs) ? prs : 0.f;
+        ptcl[i].preDensity = rho;
+    };
     for (uint32_t i = begin; i < end; ++i) {
         const Neighbourhood& nb = nbs[i - begin];
         const pf::Vec2 pos = ptcl[i].pos;
+        if (band.ok && i + 1 < end && rows[i - begin] == rows[i + 1 - begin] &&
+            std::memcmp(&nbs[i - begin].rows, &nbs[i + 1 - begin].rows, sizeof nb.rows) == 0) {
+            const float xy[4] = {pos.x, pos.y, ptcl[i + 1].pos.x, ptcl[i + 1].pos.y};
+            float sums[2];
+            DensitySumPair(sums, xy, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
+            store(i, sums[0]);
+            store(i + 1, sums[1]);
+            ++i;
+            continue;
+        }
         float sum = 0.f;
         if (band.ok) {
             sum = DensitySum(pos.x, pos.y, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
@@ -355,14 +404,7 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
                 sum += DensitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
             }
         }
-        if (!(sum > 0.f)) sum = s.h2 * s.h2 * s.h2;  // at least itself, even if the grid missed it
-        // The particle itself is always in its neighbourhood; keep density positive regardless.
-        const float rho = std::max(s.densityCoef * sum, 1.0e-6f);
-        const float q = rho * s.restRev, q2 = q * q;
-        const float prs = std::min(s.pressureK * rho * (1.f + q2 * q2), 1.0e9f);
-        density[i] = rho;
-        pressure[i] = std::isfinite(prs) ? prs : 0.f;
-        ptcl[i].preDensity = rho;
+        store(i, sum);
     }
 }
 
@@ -469,19 +511,92 @@ __attribute__((target("arch=x86-64-v3"))) void ForceSumAvx2(ForceSums& __restric
     out.vy += sum[3];
     out.w += sum[4];
 }
+// Two particles of the same cell at once: they share every candidate, so each chunk is loaded
+// once for both. Per particle the arithmetic is exactly that of ForceSumAvx2.
+__attribute__((target("arch=x86-64-v3"))) void ForceSumAvx2Pair(ForceSums* __restrict out, const float* me0,
+                                                               const float* me1, const ForceArrays& __restrict a,
+                                                               const Ranges& rg, float h, float h2) {
+    const __m256 hv = _mm256_set1_ps(h), hh = _mm256_set1_ps(h2), eps = _mm256_set1_ps(1.0e-12f);
+    const __m256 half = _mm256_set1_ps(0.5f), threeHalves = _mm256_set1_ps(1.5f);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const float* me[2] = {me0, me1};
+    __m256 xi[2], yi[2], vxi[2], vyi[2], pi[2], px[2], py[2], vx[2], vy[2], ws[2];
+    for (int q = 0; q < 2; ++q) {
+        xi[q] = _mm256_set1_ps(me[q][0]);
+        yi[q] = _mm256_set1_ps(me[q][1]);
+        vxi[q] = _mm256_set1_ps(me[q][2]);
+        vyi[q] = _mm256_set1_ps(me[q][3]);
+        pi[q] = _mm256_set1_ps(me[q][4]);
+        px[q] = py[q] = vx[q] = vy[q] = ws[q] = _mm256_setzero_ps();
+    }
+    for (int r = 0; r < 3; ++r) {
+        const int32_t end = int32_t(rg.end[r]);
+        const __m256i endv = _mm256_set1_epi32(end);
+        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
+            const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(endv, _mm256_add_epi32(iota, _mm256_set1_epi32(c))));
+            const __m256 X = _mm256_loadu_ps(a.x + c), Y = _mm256_loadu_ps(a.y + c);
+            const __m256 rr = _mm256_loadu_ps(a.rhoRev + c), pp = _mm256_loadu_ps(a.prsPerRho + c);
+            const __m256 VX = _mm256_loadu_ps(a.vx + c), VY = _mm256_loadu_ps(a.vy + c);
+            for (int q = 0; q < 2; ++q) {
+                const __m256 dx = _mm256_sub_ps(xi[q], X), dy = _mm256_sub_ps(yi[q], Y);
+                const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));
+                const __m256 in =
+                    _mm256_and_ps(live, _mm256_and_ps(_mm256_cmp_ps(r2, hh, _CMP_LT_OQ), _mm256_cmp_ps(r2, eps, _CMP_GT_OQ)));
+                const __m256 rs = _mm256_max_ps(r2, eps);
+                __m256 inv = _mm256_rsqrt_ps(rs);
+                inv = _mm256_mul_ps(inv, _mm256_fnmadd_ps(_mm256_mul_ps(half, rs), _mm256_mul_ps(inv, inv), threeHalves));
+                const __m256 dist = _mm256_mul_ps(rs, inv);
+                const __m256 hr = _mm256_and_ps(in, _mm256_sub_ps(hv, dist));
+                const __m256 prs = _mm256_mul_ps(_mm256_mul_ps(_mm256_fmadd_ps(pi[q], rr, pp), _mm256_mul_ps(hr, hr)), inv);
+                px[q] = _mm256_fmadd_ps(prs, dx, px[q]);
+                py[q] = _mm256_fmadd_ps(prs, dy, py[q]);
+                const __m256 vw = _mm256_mul_ps(rr, hr);
+                vx[q] = _mm256_fmadd_ps(_mm256_sub_ps(VX, vxi[q]), vw, vx[q]);
+                vy[q] = _mm256_fmadd_ps(_mm256_sub_ps(VY, vyi[q]), vw, vy[q]);
+                ws[q] = _mm256_add_ps(ws[q], vw);
+            }
+        }
+    }
+    for (int q = 0; q < 2; ++q) {
+        alignas(32) float l[5][8];
+        _mm256_store_ps(l[0], px[q]);
+        _mm256_store_ps(l[1], py[q]);
+        _mm256_store_ps(l[2], vx[q]);
+        _mm256_store_ps(l[3], vy[q]);
+        _mm256_store_ps(l[4], ws[q]);
+        float sum[5] = {};
+        for (int k = 0; k < 5; ++k)
+            for (int j = 0; j < kLanes; ++j) sum[k] += l[k][j];
+        out[q].px += sum[0];
+        out[q].py += sum[1];
+        out[q].vx += sum[2];
+        out[q].vy += sum[3];
+        out[q].w += sum[4];
+    }
+}
 #endif
 
 using ForceSumFn = void (*)(ForceSums&, const float*, const ForceArrays&, const Ranges&, float, float);
 
-ForceSumFn PickForceSum() {
+using ForceSumPairFn = void (*)(ForceSums*, const float*, const float*, const ForceArrays&, const Ranges&, float,
+                                float);
+
+bool HasAvx2Fma() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &ForceSumAvx2;
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
 #endif
-    return &ForceSumGeneric;
 }
 
-const ForceSumFn ForceSum = PickForceSum();
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+const ForceSumFn ForceSum = HasAvx2Fma() ? &ForceSumAvx2 : &ForceSumGeneric;
+const ForceSumPairFn ForceSumPair = HasAvx2Fma() ? &ForceSumAvx2Pair : nullptr;
+#else
+const ForceSumFn ForceSum = &ForceSumGeneric;
+const ForceSumPairFn ForceSumPair = nullptr;
+#endif
 
 // Turns copied densities and pressures into 1/rho and p/rho; m + padding lanes.
 PAIR_LOOP void FinishForceArrays(ForceArrays& __restrict a, uint32_t m) {
@@ -496,6 +611,40 @@ PAIR_LOOP void FinishForceArrays(ForceArrays& __restrict a, uint32_t m) {
     }
 }
 
+// The push of the fluid a wall hides. A particle within h of a wall is missing the neighbours
+// that fluid would have behind the wall; pretending they are there, with its own pressure and
+// density, gives an inward force p_i * B(d) (force units as ForceCS writes them), where B(d) is
+// the spiky gradient summed over the half plane beyond the wall at distance d:
+// B(d) = 10 / (pi h^5) * integral over y of (h - sqrt(d^2 + y^2))^3. Without it the layer
+// along a wall is pushed outwards by the fluid behind it and never settles.
+struct WallPush {
+    static constexpr int kSteps = 32;
+    float table[kSteps + 1];
+    float h = 0.f, stepRev = 0.f;
+
+    explicit WallPush(float hh) : h(hh), stepRev(float(kSteps) / hh) {
+        const float norm = 10.f / (3.14159265f * hh * hh * hh * hh * hh);
+        for (int k = 0; k <= kSteps; ++k) {
+            const float d = hh * float(k) / float(kSteps);
+            const float yMax = std::sqrt(std::max(hh * hh - d * d, 0.f));
+            float sum = 0.f;  // midpoint rule over 0 .. yMax, doubled for both sides
+            constexpr int kQuad = 24;
+            for (int q = 0; q < kQuad; ++q) {
+                const float y = yMax * (float(q) + 0.5f) / float(kQuad);
+                const float w = hh - std::sqrt(d * d + y * y);
+                sum += w * w * w;
+            }
+            table[k] = 2.f * norm * sum * yMax / float(kQuad);
+        }
+    }
+    float operator()(float d) const {  // d: distance inside the wall (negative past it)
+        if (d >= h) return 0.f;
+        const float t = std::max(d, 0.f) * stepRev;
+        const int k = std::min(int(t), kSteps - 1);
+        return table[k] + (table[k + 1] - table[k]) * (t - float(k));
+    }
+};
+
 void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<FluidParams>();
     const Step s = MakeStep(p);
@@ -508,6 +657,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
     if (begin >= end) return;
     const float viscCoef = s.viscosity * s.lapCoef;
+    const WallPush wallPush(s.h);
 
     Neighbourhood nbs[kGroup];
     int32_t rows[kGroup];
@@ -536,10 +686,40 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         CopyBand(band, put);
         finish(band.size);
     }
+    // The force on particle i from its sums; written the same way whether i was summed alone or
+    // in a pair, so the result does not depend on the pairing.
+    auto store = [&](uint32_t i, const ForceSums& acc) {
+        const float rhoI = std::max(density[i], 1.0e-6f);
+        pf::Vec2 f = -0.5f * s.gradCoef * pf::Vec2(acc.px, acc.py);
+        pf::Vec2 fv = viscCoef * pf::Vec2(acc.vx, acc.vy);
+        // Explicit viscosity overshoots once dt * rate passes 1; limit the rate so it only relaxes.
+        const float rate = s.dt * viscCoef * acc.w / rhoI;
+        if (rate > 0.5f) fv *= 0.5f / rate;
+        f += fv;
+        const pf::Vec2 pos = ptcl[i].pos;
+        f.x += pressure[i] * (wallPush(s.box.x + pos.x) - wallPush(s.box.x - pos.x));
+        f.y += pressure[i] * (wallPush(s.box.y + pos.y) - wallPush(s.box.y - pos.y));
+        force[i] = std::isfinite(f.x) && std::isfinite(f.y) ? f : pf::Vec2(0.f);
+    };
+    auto sameRanges = [&](uint32_t a, uint32_t b) {
+        for (int k = 0; k < 3; ++k)
+            if (nbs[a].rows[k].first != nbs[b].rows[k].first || nbs[a].rows[k].end != nbs[b].rows[k].end) return false;
+        return rows[a] == rows[b];
+    };
     for (uint32_t i = begin; i < end; ++i) {
         const Neighbourhood& nb = nbs[i - begin];
         const PtclDataStruct& me = ptcl[i];
         const float mine[5] = {me.pos.x, me.pos.y, me.velocity.x, me.velocity.y, pressure[i]};
+        if (band.ok && ForceSumPair && i + 1 < end && sameRanges(i - begin, i + 1 - begin)) {
+            const PtclDataStruct& next = ptcl[i + 1];
+            const float theirs[5] = {next.pos.x, next.pos.y, next.velocity.x, next.velocity.y, pressure[i + 1]};
+            ForceSums acc[2];
+            ForceSumPair(acc, mine, theirs, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
+            store(i, acc[0]);
+            store(i + 1, acc[1]);
+            ++i;
+            continue;
+        }
         ForceSums acc;
         if (band.ok) {
             ForceSum(acc, mine, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
@@ -550,14 +730,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
                 ForceSum(acc, mine, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h, s.h2);
             }
         }
-        const float rhoI = std::max(density[i], 1.0e-6f);
-        pf::Vec2 f = -0.5f * s.gradCoef * pf::Vec2(acc.px, acc.py);
-        pf::Vec2 fv = viscCoef * pf::Vec2(acc.vx, acc.vy);
-        // Explicit viscosity overshoots once dt * rate passes 1; limit the rate so it only relaxes.
-        const float rate = s.dt * viscCoef * acc.w / rhoI;
-        if (rate > 0.5f) fv *= 0.5f / rate;
-        f += fv;
-        force[i] = std::isfinite(f.x) && std::isfinite(f.y) ? f : pf::Vec2(0.f);
+        store(i, acc);
     }
 }
 
@@ -715,7 +888,12 @@ void Integrate(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t)
         a.x += WallAccel(x0.x, v0.x, s.box.x, s, dampX);
         a.y += WallAccel(x0.y, v0.y, s.box.y, s, dampY);
 
-        pf::Vec2 v = (v0 + a * s.dt) * dragFactor;
+        // The layer along the walls has few neighbours and little viscosity; extra drag there
+        // keeps it from ringing after the bulk has settled.
+        const pf::Vec2 depth = glm::clamp((glm::abs(x0) - (s.box - WALL_SKIN)) * (1.f / WALL_SKIN), 0.f, 1.f);
+        const float skin = std::max(depth.x, depth.y);
+        pf::Vec2 v = (v0 + a * s.dt) * (dragFactor / (1.f + WALL_DRAG * skin * s.dt));
+        v /= 1.f + WALL_NORMAL_DRAG * s.dt * depth;
         v.x /= 1.f + dampX * s.dt;
         v.y /= 1.f + dampY * s.dt;
         const float speed2 = glm::dot(v, v);

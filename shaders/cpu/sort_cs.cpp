@@ -36,10 +36,12 @@ struct SortParams {
 // when (lower <= upper) equals the direction bit of its global index, else keeps its value.
 // Equivalently, per element: the lower of a pair keeps the minimum unless its direction bit is
 // set, the upper keeps the maximum unless its bit is set. Written pairwise for the wide keys.
-void MergeSteps(uint64_t* s, uint32_t base, uint32_t level, uint32_t levelMask) {
+// A pair with a partner past the buffer's end (a partial last block) is left alone, so such a
+// block is only permuted, never loses an entry.
+void MergeSteps(uint64_t* s, uint32_t n, uint32_t base, uint32_t level, uint32_t levelMask) {
     for (uint32_t j = std::min(level, kBlock) >> 1; j > 0; j >>= 1) {
         for (uint32_t b = 0; b < kBlock; b += 2 * j) {
-            for (uint32_t t = b; t < b + j; ++t) {
+            for (uint32_t t = b; t < b + j && t + j < n; ++t) {
                 const uint64_t lo = s[t], hi = s[t + j];
                 const uint64_t mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
                 s[t] = (levelMask & (base + t)) ? mx : mn;
@@ -152,11 +154,10 @@ void BitonicSort(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     const uint32_t ptclBits = uint32_t(std::bit_width(count > 1 ? count - 1 : 1u));
     if (n == kBlock && ptclBits < 31 && SortBlockNarrow(data, base, ptclBits, p.level, p.levelMask)) return;
 
-    // Wide keys. Entries past the end of the buffer act as the largest key and are not written.
+    // Wide keys, and partial blocks.
     alignas(64) uint64_t s[kBlock];
-    for (uint32_t t = 0; t < kBlock; ++t)
-        s[t] = t < n ? (uint64_t(data[base + t].cell) << 32) | data[base + t].ptcl : UINT64_MAX;
-    MergeSteps(s, base, p.level, p.levelMask);
+    for (uint32_t t = 0; t < n; ++t) s[t] = (uint64_t(data[base + t].cell) << 32) | data[base + t].ptcl;
+    MergeSteps(s, n, base, p.level, p.levelMask);
     for (uint32_t t = 0; t < n; ++t) data[base + t] = {uint32_t(s[t] >> 32), uint32_t(s[t])};
 }
 
@@ -204,9 +205,11 @@ void RegisterSortProgram() {
         {"_Height", ParamType::Int, offsetof(SortParams, height)},
     };
     d.kernels = {
-        {"BitonicSort", {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort},
+        // A block takes a few microseconds and the transposes move every entry between blocks,
+        // so below 64 blocks a thread the hand-over costs more than it saves.
+        {"BitonicSort", {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort, 64},
         {"MatrixTranspose", {kTile, kTile, 1},
-         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}}, {}, &MatrixTranspose},
+         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}}, {}, &MatrixTranspose, 64},
     };
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }

@@ -183,7 +183,8 @@ void CpuBackend::Dispatch(const DispatchCall& call) {
     std::copy(std::begin(call.groups), std::end(call.groups), ctx.groups);
     GroupRun run{k.cpu, &ctx, call.groups[0], call.groups[1]};
     const uint32_t total = call.groups[0] * call.groups[1] * call.groups[2];
-    _pool->ParallelFor(total, 0, &RunGroups, &run);
+    const uint32_t perThread = std::max(1u, k.minGroupsPerThread);
+    _pool->ParallelFor(total, 0, &RunGroups, &run, int(std::max(1u, total / perThread)));
 }
 
 void CpuBackend::RequestReadback(BufferHandle buffer, ReadbackCallback callback) {

@@ -48,8 +48,9 @@ bool WorkerPool::claimFrom(uint32_t epoch, int share, const Slot& slot) {
         const uint32_t grain = slot.grain.load(std::memory_order_relaxed);
         ChunkFn fn = slot.fn.load(std::memory_order_relaxed);
         void* user = slot.user.load(std::memory_order_relaxed);
+        const int shares = slot.shares.load(std::memory_order_relaxed);
         const uint32_t begin = uint32_t(cur);
-        const uint32_t shareEnd = ShareBegin(total, _threads, share + 1);
+        const uint32_t shareEnd = ShareBegin(total, shares, share + 1);
         if (begin >= shareEnd) return any;
         const uint32_t end = std::min(shareEnd, begin + grain);
         if (!claim.compare_exchange_weak(cur, (uint64_t(epoch) << 32) | end, std::memory_order_acq_rel,
@@ -64,25 +65,29 @@ bool WorkerPool::claimFrom(uint32_t epoch, int share, const Slot& slot) {
 
 void WorkerPool::work(uint32_t epoch, int self) {
     const Slot& slot = _slots[epoch & 1];
-    for (int k = 0; k < _threads; ++k) claimFrom(epoch, (self + k) % _threads, slot);
+    const int shares = slot.shares.load(std::memory_order_relaxed);
+    if (self >= shares) return;  // a slot rewritten since only makes the claims below fail
+    for (int k = 0; k < shares; ++k) claimFrom(epoch, (self + k) % shares, slot);
 }
 
-void WorkerPool::ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* user) {
+void WorkerPool::ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* user, int maxThreads) {
     if (total == 0) return;
-    if (_threads == 1 || total == 1) {
+    const int shares = std::min(_threads, maxThreads > 0 ? maxThreads : _threads);
+    if (shares == 1 || total == 1) {
         fn(user, 0, total);
         return;
     }
-    if (grain == 0) grain = std::max(1u, total / (uint32_t(_threads) * 4));
+    if (grain == 0) grain = std::max(1u, total / (uint32_t(shares) * 4));
     const uint32_t epoch = ++_epoch;
     Slot& slot = _slots[epoch & 1];
     slot.fn.store(fn, std::memory_order_relaxed);
     slot.user.store(user, std::memory_order_relaxed);
     slot.total.store(total, std::memory_order_relaxed);
     slot.grain.store(grain, std::memory_order_relaxed);
+    slot.shares.store(shares, std::memory_order_relaxed);
     _done.store(0, std::memory_order_relaxed);
     for (int s = 0; s < _threads; ++s)
-        _shares[size_t(s)].claim.store((uint64_t(epoch) << 32) | ShareBegin(total, _threads, s),
+        _shares[size_t(s)].claim.store((uint64_t(epoch) << 32) | (s < shares ? ShareBegin(total, shares, s) : total),
                                        std::memory_order_release);
     _published.store(epoch, std::memory_order_seq_cst);
     wakeSleepers();

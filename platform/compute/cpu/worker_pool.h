@@ -30,12 +30,14 @@ public:
 
     int threadCount() const { return _threads; }
 
-    // grain: the most items one claim takes (0 = a quarter of a thread's share).
-    void ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* user);
+    // grain: the most items one claim takes (0 = a quarter of a thread's share). maxThreads:
+    // how many threads may take part (0 = all); 1 runs everything on the caller.
+    void ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* user, int maxThreads = 0);
 
     template <class F>
-    void ParallelFor(uint32_t total, uint32_t grain, F& f) {
-        ParallelFor(total, grain, [](void* u, uint32_t b, uint32_t e) { (*static_cast<F*>(u))(b, e); }, &f);
+    void ParallelFor(uint32_t total, uint32_t grain, F& f, int maxThreads = 0) {
+        ParallelFor(total, grain, [](void* u, uint32_t b, uint32_t e) { (*static_cast<F*>(u))(b, e); }, &f,
+                    maxThreads);
     }
 
 private:
@@ -47,6 +49,7 @@ private:
         std::atomic<void*> user{nullptr};
         std::atomic<uint32_t> total{0};
         std::atomic<uint32_t> grain{1};
+        std::atomic<int> shares{1};  // threads taking part; shares [0, shares)
     };
     struct alignas(64) Share {
         std::atomic<uint64_t> claim{0};  // epoch << 32 | next item

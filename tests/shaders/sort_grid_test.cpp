@@ -1,0 +1,152 @@
+// The grid program and the block bitonic sort, checked against plain references: std::sort for
+// the sort, a brute-force neighbour count for the grid ranges.
+#include "bench/fluid_scene.h"
+#include "shaders/cpu/grid_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+using shaders::GridEntry;
+
+class SortTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override {
+        pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, 2});
+        shaders::RegisterCpuPrograms();
+    }
+    void TearDown() override { pf::ComputeDevice::Shutdown(); }
+
+    // Sorts entries through the kernels with the fixed dispatch sequence.
+    static std::vector<GridEntry> GpuSort(const std::vector<GridEntry>& in) {
+        pf::ComputeProgram cs(shaders::SORT_PROGRAM);
+        pf::GpuBuffer data(int(in.size()), 8), temp(int(in.size()), 8);
+        data.SetData(in);
+        fluidscene::Scene::RunBitonicSort(cs, data, temp, uint32_t(in.size()));
+        EXPECT_EQ(cs.errorCount(), 0);
+        return data.GetData<GridEntry>();
+    }
+
+    static std::vector<GridEntry> Entries(uint32_t n, uint32_t maxCell, uint32_t seed) {
+        std::mt19937 rng(seed);
+        std::vector<GridEntry> e(n);
+        for (uint32_t i = 0; i < n; ++i) e[i] = {uint32_t(rng() % (maxCell + 1)), i};
+        std::shuffle(e.begin(), e.end(), rng);
+        return e;
+    }
+
+    static bool Less(const GridEntry& a, const GridEntry& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.ptcl < b.ptcl;
+    }
+};
+
+// Sorting is by cell with the particle position as the tie-break, so the result is unique and
+// the same however the work was split.
+TEST_P(SortTest, SortsByCellAndKeepsEveryEntry) {
+    const uint32_t n = GetParam();
+    ASSERT_TRUE(shaders::IsSortableCount(n));
+    for (uint32_t maxCell : {0u, 3u, 1949u}) {  // all equal, few cells, a phone's grid
+        std::vector<GridEntry> in = Entries(n, maxCell, n + maxCell);
+        std::vector<GridEntry> want = in;
+        std::sort(want.begin(), want.end(), Less);
+        const std::vector<GridEntry> got = GpuSort(in);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(got[i].cell, want[i].cell) << "n " << n << " at " << i;
+            ASSERT_EQ(got[i].ptcl, want[i].ptcl) << "n " << n << " at " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SortTest, ::testing::Values(256u, 4096u, 8192u, 32768u));
+
+// Keys too large for the packed 32-bit path go through the wide path with the same order.
+TEST_F(SortTest, WideKeysSortTheSame) {
+    std::vector<GridEntry> in = Entries(4096, 1u << 30, 7);
+    std::vector<GridEntry> want = in;
+    std::sort(want.begin(), want.end(), Less);
+    const std::vector<GridEntry> got = GpuSort(in);
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(got[i].cell, want[i].cell) << i;
+}
+
+// The fixed sequence only sorts power-of-two counts of whole 16 x 16 tiles of blocks. Others are
+// not sortable; dispatched anyway, the kernels stay inside the buffers and lose nothing.
+TEST_F(SortTest, OtherCountsAreRefusedAndStayInBounds) {
+    for (uint32_t n : {0u, 2u, 128u, 300u, 512u, 2048u, 5000u, 8191u}) EXPECT_FALSE(shaders::IsSortableCount(n)) << n;
+    const uint32_t n = 5000;
+    std::vector<GridEntry> in = Entries(n, 100, 3);
+    pf::ComputeProgram cs(shaders::SORT_PROGRAM);
+    pf::GpuBuffer data(int(n), 8), temp(int(n), 8);
+    data.SetData(in);
+    const int ks = cs.FindKernel("BitonicSort");
+    cs.SetBuffer(ks, "Data", data);
+    for (uint32_t level = 2; level <= 256; level <<= 1) {  // the in-block levels over every block
+        cs.SetInt("_Level", int(level));
+        cs.SetInt("_LevelMask", int(level));
+        ASSERT_TRUE(cs.Dispatch(ks, int(n / 256 + 1), 1, 1));  // the last block is partial
+    }
+    std::vector<GridEntry> got = data.GetData<GridEntry>();
+    std::sort(in.begin(), in.end(), Less);
+    std::sort(got.begin(), got.end(), Less);
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i].ptcl, in[i].ptcl);  // a permutation
+}
+
+class GridTest : public ::testing::TestWithParam<pf::Vec2Int> {
+protected:
+    void SetUp() override { pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, 2}); }
+    void TearDown() override { pf::ComputeDevice::Shutdown(); }
+};
+
+// After the grid build the particles are in cell order, every cell's range holds exactly its
+// particles, and the three row ranges of a particle's cell find every neighbour within h.
+TEST_P(GridTest, RangesMatchABruteForceNeighbourCount) {
+    fluidscene::Config cfg;
+    cfg.ptclCnt = 4096;
+    cfg.screenPx = GetParam();
+    fluidscene::Scene s(cfg);
+    for (int f = 0; f < 20; ++f) s.Frame(1.f / 60.f);  // spread out, and some at the walls
+    s.GridSort();
+    const auto p = s.Particles();
+    const auto ranges = s.rangeBuffer().GetData<shaders::CellRange>();
+    const auto around = s.aroundBuffer().GetData<shaders::AroundRange>();
+    const pf::Vec2Int dim = s.gridDim();
+    for (size_t i = 0; i < p.size(); ++i) {
+        const uint32_t cell = shaders::CellOf(p[i].pos, s.gridStartPos(), s.cellRevW(), dim.x, dim.y);
+        ASSERT_EQ(uint32_t(p[i].cellIdx), cell) << i;
+        if (i > 0) {
+            ASSERT_LE(p[i - 1].cellIdx, p[i].cellIdx) << i;
+        }
+        ASSERT_LE(ranges[cell].first, i);
+        ASSERT_GT(ranges[cell].end, i);
+    }
+    for (size_t i = 0; i < p.size(); i += 7) {
+        int brute = 0, found = 0;
+        for (const auto& q : p) brute += glm::dot(q.pos - p[i].pos, q.pos - p[i].pos) < 0.36f ? 1 : 0;
+        for (const auto& row : around[size_t(p[i].cellIdx)].rows)
+            for (uint32_t j = row.first; j < row.end; ++j)
+                found += glm::dot(p[j].pos - p[i].pos, p[j].pos - p[i].pos) < 0.36f ? 1 : 0;
+        ASSERT_EQ(found, brute) << "particle " << i;
+    }
+}
+
+// A 1080 x 2400 portrait screen: 30 x 65 cells padded to 1984, grid half extent (9, 19.5).
+TEST(GridGeometry, PortraitPhone) {
+    pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, 1});
+    fluidscene::Config cfg;
+    cfg.ptclCnt = 4096;
+    cfg.screenPx = {1080, 2400};
+    fluidscene::Scene s(cfg);
+    EXPECT_EQ(s.gridDim(), pf::Vec2Int(30, 65));
+    EXPECT_EQ(s.rangeBuffer().count(), 1984);
+    EXPECT_NEAR(s.gridStartPos().x, 9.f, 1e-5f);
+    EXPECT_NEAR(s.gridStartPos().y, 19.5f, 1e-5f);
+    pf::ComputeDevice::Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GridTest, ::testing::Values(pf::Vec2Int{1080, 1920}, pf::Vec2Int{2400, 1080}));
+
+}  // namespace

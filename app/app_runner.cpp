@@ -46,6 +46,19 @@ uint32_t FreshSeed() {
     return std::random_device{}();
 }
 
+// Sleeps until the next frame is due. Deadlines follow a fixed grid, so the sleep's own lateness
+// does not slow the rate; after a long frame the grid starts again from now instead of running
+// the missed frames back to back (the engine caps the time step of that long frame).
+std::chrono::steady_clock::time_point PaceFrame(std::chrono::steady_clock::time_point deadline, int fps) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(1'000'000'000LL / fps);
+    const auto now = Clock::now();
+    deadline += period;
+    if (deadline < now - period) deadline = now;
+    std::this_thread::sleep_until(deadline);
+    return deadline;
+}
+
 }  // namespace
 
 AppRunner::AppRunner(AppOptions options) : _opt(std::move(options)) {
@@ -128,20 +141,19 @@ bool AppRunner::startEngine() {
 void AppRunner::loop() {
     using Clock = std::chrono::steady_clock;
     int frame = 0;
+    Clock::time_point deadline = Clock::now();
     while (!pf::Engine::IsQuitRequested()) {
         if (g_quitSignal.load() || (_opt.frames > 0 && frame >= _opt.frames)) {
             pf::Application::Quit();  // outside a frame: delivered at once
             break;
         }
-        const auto began = Clock::now();
         for (const Hook& h : _beforeFrame) h();
         pf::Engine::Step();
         for (const Hook& h : _afterFrame) h();
         ++frame;
         // Without a window frames run as fast as they can; in a window at the app's frame rate.
         const int fps = pf::Application::targetFrameRate();
-        if (_windowed && fps > 0)
-            std::this_thread::sleep_until(began + std::chrono::nanoseconds(1'000'000'000LL / fps));
+        if (_windowed && fps > 0) deadline = PaceFrame(deadline, fps);
     }
 }
 

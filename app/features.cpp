@@ -43,10 +43,12 @@ RenderFeature& Render() {
     return s_render;
 }
 
-bool StartFluid(AppRunner& runner) {
+bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
-    if (!ApplyFluidOptions(f.options, !runner.windowed(), f.run, error)) {
+    // A window shows the emulated phone as well: --size gives its shape, --dpi its density, the
+    // arrow keys tilt it, and its size follows the window from then on.
+    if (!ApplyFluidOptions(f.options, /*installDevice=*/true, f.run, error)) {
         std::fprintf(stderr, "slosh: %s\n", error.c_str());
         return false;
     }
@@ -71,6 +73,11 @@ bool StartRender(AppRunner& runner) {
     if (!runner.windowed() && !wantsPictures) return true;
     std::string error;
     r.runtime = RenderRuntime::Create(RenderRuntime::ConfigOf(r.options, !runner.windowed()), &error);
+    if (!r.runtime && runner.windowed()) {
+        // A windowed run nobody can see would only run on unnoticed.
+        std::fprintf(stderr, "slosh: cannot open a window (%s); try --headless\n", error.c_str());
+        return false;
+    }
     if (!r.runtime) {
         // Drawing is not essential to a run: the fluid goes on without pictures.
         std::fprintf(stderr, "slosh: cannot draw (%s); running without pictures\n", error.c_str());

@@ -27,6 +27,16 @@ constexpr int kDefaultW = 1080, kDefaultH = 2400;
 
 std::string RecordPath(const std::string& dir, int n) { return fmt::format("{}/frame_{:05d}.png", dir, n); }
 
+// F12 pictures go to the working folder; a later run must not overwrite the shots of an earlier one.
+std::string NextShotPath(int& counter) {
+    std::error_code ec;
+    for (int tries = 0; tries < 10000; ++tries) {
+        std::string path = fmt::format("slosh_shot_{:03d}.png", ++counter);
+        if (!std::filesystem::exists(path, ec)) return path;
+    }
+    return fmt::format("slosh_shot_{:03d}.png", counter);
+}
+
 }  // namespace
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
@@ -55,10 +65,16 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     dc.fullscreen = cfg.fullscreen;
     dc.width = cfg.width;
     dc.height = cfg.height;
+    const bool screenKnown = pf::Screen::width() > 0 && pf::Screen::height() > 0;
     if (cfg.headless && (dc.width <= 0 || dc.height <= 0)) {
-        const bool known = pf::Screen::width() > 0 && pf::Screen::height() > 0;
-        dc.width = known ? pf::Screen::width() : kDefaultW;
-        dc.height = known ? pf::Screen::height() : kDefaultH;
+        dc.width = screenKnown ? pf::Screen::width() : kDefaultW;
+        dc.height = screenKnown ? pf::Screen::height() : kDefaultH;
+    } else if (dc.width <= 0 || dc.height <= 0) {
+        // The window shows the emulated phone: its shape, as large as the display allows.
+        if (pf::VirtualDevice::installed() && screenKnown) {
+            dc.width = pf::Screen::width();
+            dc.height = pf::Screen::height();
+        }
     }
     rt->_device = pf::GfxDevice::Create(dc, error);
     if (!rt->_device) return nullptr;
@@ -99,8 +115,17 @@ RenderRuntime::~RenderRuntime() { Finish(); }
 void RenderRuntime::reportWindowSize() {
     const int w = _device->width(), h = _device->height();
     if (w <= 0 || h <= 0) return;
-    if (pf::VirtualDevice::installed()) pf::VirtualDevice::SetSize(w, h);
-    else pf::Screen::ReportSize(w, h);
+    if (pf::VirtualDevice::installed()) {
+        pf::VirtualDevice::SetSize(w, h);
+    } else {
+        pf::Screen::ReportSize(w, h);
+        auto* win = static_cast<SDL_Window*>(_device->sdlWindow());
+        float ddpi = 0.f;
+        if (win && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(win), &ddpi, nullptr, nullptr) == 0)
+            pf::Screen::ReportDpi(ddpi);
+    }
+    _shown = {w, h};
+    _asked = {};
     if (_sdlInput) {
         int pw = 0, ph = 0;
         SDL_GetWindowSize(static_cast<SDL_Window*>(_device->sdlWindow()), &pw, &ph);
@@ -114,12 +139,24 @@ void RenderRuntime::followScreen() {
     if (w > 0 && h > 0 && (w != _device->width() || h != _device->height())) _device->Resize(w, h);
 }
 
+// The emulated phone turned or was given a new size (R / T, a script): the window takes the
+// new shape, fitted to the display. A fullscreen window cannot turn, so the screen snaps back to
+// it; so it does when the window keeps its size.
+void RenderRuntime::followDevice() {
+    const pf::Vec2Int screen{pf::Screen::width(), pf::Screen::height()};
+    if (screen.x <= 0 || screen.y <= 0 || screen == _shown || screen == _asked) return;
+    _asked = screen;
+    if (!_cfg.fullscreen) _device->Resize(screen.x, screen.y);
+    if (_device->size() == _shown) reportWindowSize();
+}
+
 void RenderRuntime::PumpEvents() {
     if (!_device) return;
     if (_device->headless()) {
         followScreen();
         return;
     }
+    followDevice();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
@@ -139,12 +176,13 @@ void RenderRuntime::PumpEvents() {
                     pf::Application::SendFocus(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    pf::Input::CancelAll();
                     pf::Application::SendFocus(false);
                     break;
                 default:
                     break;
             }
+            // The input source cancels the touches and forgets its fingers on focus loss.
+            if (_sdlInput) _sdlInput->HandleEvent(e);
             continue;
         }
         if (_sdlInput) _sdlInput->HandleEvent(e);
@@ -172,8 +210,9 @@ void RenderRuntime::RenderNow() {
     }
     if (_shotRequested) {
         _shotRequested = false;
-        const std::string path = fmt::format("slosh_shot_{:03d}.png", ++_f12Shots);
+        const std::string path = NextShotPath(_f12Shots);
         if (SaveScreenshot(path)) std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
+        else std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
     _device->Present();
 }

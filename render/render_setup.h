@@ -14,8 +14,11 @@
 // and shows it. Engine::Shutdown drops the hook; Finish (or the destructor) removes it as well.
 //
 // Screen size: headless, the device follows pf::Screen (the virtual device) and starts at its
-// size (1080 × 2400 when it is unknown); a window reports its drawable size to the screen (the
-// virtual device when it is installed) and follows window resizes.
+// size (1080 × 2400 when it is unknown). A window opens at the configured size, else at the
+// virtual device's shape when it is installed, else phone-shaped; always fitted to the display.
+// It reports its drawable size to the screen (the virtual device when it is installed, else the
+// screen with the display's dpi), follows window resizes, and takes the new shape when the
+// virtual device turns. F12 saves slosh_shot_NNN.png in the working folder (never overwriting).
 // Failure: Create returns nullptr and says why; the program may go on without drawing.
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
@@ -78,6 +81,7 @@ public:
 private:
     RenderRuntime() = default;
     void followScreen();
+    void followDevice();
     void syncPostProfile();
     void reportWindowSize();
 
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<pf::SdlInputSource> _sdlInput;
     std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
     std::vector<pf::CameraData> _cams;
+    pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen
+    pf::Vec2Int _asked{0, 0};  // the screen size the window was last asked to take
     int _hookId = 0;
     int _recorded = 0;
     int _f12Shots = 0;

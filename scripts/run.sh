@@ -8,10 +8,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 out="$build/run-record"
 rm -rf "$out"; mkdir -p "$out"
-echo "No display found: running headless for 4 seconds (240 frames)."
-if "$bin" --help 2>/dev/null | grep -q -- '--record'; then
-  "$bin" --headless --frames 240 --stats --record "$out" "$@"
-  echo "Pictures of the run are in $out"
-else
-  "$bin" --headless --frames 240 "$@"
-fi
+echo "No display found: recording 3 seconds headless (180 frames at 540x1200)."
+"$bin" --headless --frames 180 --size 540x1200 --stats --record "$out" --screenshot "$out/last.png" "$@"
+echo "Pictures of the run are in $out (frame_00001.png ... and last.png)"

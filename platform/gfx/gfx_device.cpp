@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace pf {
 
@@ -19,9 +20,10 @@ void SetError(std::string* error, std::string msg) {
 }
 }  // namespace
 
+constexpr float kMargin = 0.92f;  // leave room for the title bar and panels
+
 Vec2Int FitPortraitWindow(Vec2Int usable, float aspect) {
     if (usable.x <= 0 || usable.y <= 0 || !(aspect > 0.f)) return {450, 1000};
-    constexpr float kMargin = 0.92f;  // leave room for the title bar and panels
     float h = std::floor(usable.y * kMargin);
     float w = std::round(h / aspect);
     if (w > usable.x * kMargin) {
@@ -29,6 +31,13 @@ Vec2Int FitPortraitWindow(Vec2Int usable, float aspect) {
         h = std::round(w * aspect);
     }
     return {std::max(1, int(w)), std::max(1, int(h))};
+}
+
+Vec2Int FitWindow(Vec2Int wanted, Vec2Int usable) {
+    if (wanted.x <= 0 || wanted.y <= 0) return FitPortraitWindow(usable);
+    if (usable.x <= 0 || usable.y <= 0) return wanted;
+    if (wanted.x <= usable.x * kMargin && wanted.y <= usable.y * kMargin) return wanted;
+    return FitPortraitWindow(usable, float(wanted.y) / float(wanted.x));
 }
 
 GfxDevice* GfxDevice::current() {
@@ -135,9 +144,29 @@ bool GfxDevice::InitHeadless(const GfxDeviceConfig& cfg, std::string* error) {
     return true;
 }
 
+namespace {
+
+// SDL quietly falls back to drivers that show nothing (an unreachable DISPLAY ends on
+// "offscreen"); a window there would run unseen. They count only when asked for by name.
+bool IsInvisibleVideoDriver(const char* name) {
+    if (!name) return true;
+    const std::string_view n(name);
+    if (n != "offscreen" && n != "dummy" && n != "evdev") return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !(asked && n == asked);
+}
+
+}  // namespace
+
 bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SetError(error, std::string("SDL video: ") + SDL_GetError());
+        return false;
+    }
+    _sdlVideo = true;
+    if (IsInvisibleVideoDriver(SDL_GetCurrentVideoDriver())) {
+        const char* display = SDL_getenv("DISPLAY");
+        SetError(error, std::string("no display can be reached at DISPLAY=") + (display ? display : ""));
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -146,21 +175,23 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 
-    int w = cfg.width, h = cfg.height;
-    if (w <= 0 || h <= 0) {
-        SDL_Rect usable{0, 0, 0, 0};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        Vec2Int fit = FitPortraitWindow({usable.w, usable.h});
-        w = fit.x;
-        h = fit.y;
-    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    Vec2Int size = FitWindow({cfg.width, cfg.height}, {usable.w, usable.h});
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* win =
-        SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    SDL_Rect full{0, 0, 0, 0};
+    if (cfg.fullscreen && SDL_GetDisplayBounds(0, &full) == 0 && full.w > 0 && full.h > 0) {
+        // Made at the display's size and origin: without a window manager the fullscreen request
+        // is never granted, and SDL would report a drawable the window does not have.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        size = {full.w, full.h};
+        x = full.x;
+        y = full.y;
+    }
+    SDL_Window* win = SDL_CreateWindow(cfg.title.c_str(), x, y, size.x, size.y, flags);
     if (!win) {
         SetError(error, std::string("SDL window: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     _window = win;
@@ -223,7 +254,20 @@ void GfxDevice::Resize(int w, int h) {
         DestroyScreenTarget();
         CreateScreenTarget(w, h);
     } else if (_window) {
-        SDL_SetWindowSize(static_cast<SDL_Window*>(_window), w, h);
+        // Pixels to window points (a high-density display has more than one pixel a point), then
+        // fitted to the display the window is on.
+        auto* win = static_cast<SDL_Window*>(_window);
+        int pw = 0, ph = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(win, &pw, &ph);
+        SDL_GL_GetDrawableSize(win, &dw, &dh);
+        const float ratio = (pw > 0 && dw > 0) ? float(dw) / float(pw) : 1.f;
+        const Vec2Int points{std::max(1, int(std::lround(w / ratio))),
+                             std::max(1, int(std::lround(h / ratio)))};
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &usable) != 0)
+            usable = {0, 0, 0, 0};
+        const Vec2Int fit = FitWindow(points, {usable.w, usable.h});
+        SDL_SetWindowSize(win, fit.x, fit.y);
     }
 }
 
@@ -259,10 +303,8 @@ GfxDevice::~GfxDevice() {
         eglTerminate(dpy);
     }
     if (_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_glContext));
-    if (_window) {
-        SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+    if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (g_current == this) g_current = nullptr;
 }
 

@@ -6,6 +6,11 @@
 // RGBA8 framebuffer of the requested size). Creation fails quietly: Create returns nullptr and
 // says why in *error, and the program goes on without drawing.
 //
+// A window never lands on an invisible display: SDL falls back to its offscreen driver when the
+// display cannot be reached, and that counts as a failure unless SDL_VIDEODRIVER asked for it.
+// A fullscreen window is created at the display's size, so its drawable is right even where no
+// window manager honours the fullscreen request.
+//
 // Threading: main thread only; the context is current on it from creation to destruction.
 // One device at a time; the GL objects of every other gfx class belong to it and must be
 // released before it is destroyed.
@@ -19,8 +24,9 @@ namespace pf {
 
 struct GfxDeviceConfig {
     bool headless = false;
-    // Screen size in pixels. For a window, 0×0 picks a phone-shaped portrait window that fits
-    // the display (FitPortraitWindow).
+    // Screen size in pixels. For a window, the size asked for, shrunk to fit the display with
+    // its shape kept (FitWindow); 0×0 picks a phone-shaped portrait window (FitPortraitWindow).
+    // Ignored by a fullscreen window, which takes the whole display.
     int width = 0;
     int height = 0;
     bool fullscreen = false;
@@ -30,6 +36,9 @@ struct GfxDeviceConfig {
 
 // The largest portrait window of height:width ratio `aspect` that fits `usable` with a margin.
 Vec2Int FitPortraitWindow(Vec2Int usable, float aspect = 20.f / 9.f);
+// `wanted` when it fits `usable` with the same margin, else the largest window of its shape that
+// does. An unknown display leaves `wanted` as it is; a wanted size below 1 gives the portrait fit.
+Vec2Int FitWindow(Vec2Int wanted, Vec2Int usable);
 
 class GfxDevice {
 public:
@@ -43,7 +52,8 @@ public:
     int width() const;
     int height() const;
     Vec2Int size() const { return {width(), height()}; }
-    // Headless: reallocates the screen. Window: asks the window manager for the size.
+    // Headless: reallocates the screen. Window: asks the window manager for the size in pixels,
+    // fitted to the display; the new size arrives with the window's resize event.
     void Resize(int w, int h);
 
     // Shows the frame (swaps the window; headless only flushes).
@@ -83,6 +93,7 @@ private:
     // SDL
     void* _window = nullptr;
     void* _glContext = nullptr;
+    bool _sdlVideo = false;  // the video subsystem was started by this device
 };
 
 }  // namespace pf

@@ -128,4 +128,19 @@ TEST(FitPortraitWindow, FitsPhoneShapeIntoDisplay) {
         EXPECT_EQ(FitPortraitWindow(c.usable), c.expect) << c.usable.x << "x" << c.usable.y;
 }
 
+TEST(FitWindow, KeepsAFittingSizeAndShrinksTheRestToTheirShape) {
+    struct Case {
+        Vec2Int wanted, usable, expect;
+    } cases[] = {
+        {{300, 600}, {1280, 1024}, {300, 600}},     // fits: as asked
+        {{1080, 2400}, {1280, 1024}, {424, 942}},   // a phone on a desktop: height bound
+        {{2400, 1080}, {1280, 1024}, {1177, 530}},  // the phone turned: width bound
+        {{1280, 1024}, {1280, 1024}, {1177, 942}},  // no room for the title bar: shrunk
+        {{1080, 2400}, {0, 0}, {1080, 2400}},       // unknown display: as asked
+        {{0, 0}, {1920, 1080}, {447, 993}},         // nothing asked: the portrait fit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitWindow(c.wanted, c.usable), c.expect) << c.wanted.x << "x" << c.wanted.y;
+}
+
 }  // namespace

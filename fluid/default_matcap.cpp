@@ -24,9 +24,9 @@ std::vector<uint8_t> makeSphere() {
             // Blinn specular against a viewer on +z.
             const float hx = lx / ll, hy = ly / ll, hz = lz / ll + 1.f;
             const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-            const float spec = std::pow(std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl), 40.f);
+            const float specular = std::pow(std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl), 40.f);
             const float rim = std::pow(1.f - nz, 3.f) * 0.35f;
-            const float v = std::clamp(0.08f + 0.72f * diffuse + rim + 0.9f * spec, 0.f, 1.f);
+            const float v = std::clamp(0.08f + 0.72f * diffuse + rim + 0.9f * specular, 0.f, 1.f);
             uint8_t* p = &px[(size_t(y) * kSize + size_t(x)) * 4];
             p[0] = p[1] = p[2] = uint8_t(std::lround(v * 255.f));
             p[3] = 255;

@@ -60,14 +60,16 @@ void UIButtonChangeFigureBase::leave() {
 
 void UIButtonChangeFigureBase::OnDestroy() { TwHelper::AllKillByID(GetInstanceID()); }
 
-// --- colour ------------------------------------------------------------------------------------
+// --- recorded colours --------------------------------------------------------------------------
 
-void UIButtonChangeImageColor::Awake() { RecordColors(m_GraphicList, defaultColorList); }
+void UIButtonChangeColorBase::Awake() { RecordColors(m_GraphicList, defaultColorList); }
 
-void UIButtonChangeImageColor::OnDestroy() {
+void UIButtonChangeColorBase::OnDestroy() {
     UIButtonChangeFigureBase::OnDestroy();
     defaultColorList.clear();
 }
+
+// --- colour ------------------------------------------------------------------------------------
 
 void UIButtonChangeImageColor::OnShowed() {
     TwHelper::AllKillByID(GetInstanceID());
@@ -137,13 +139,6 @@ void UIButtonChangeImageSize::exitAnimation() {
 }
 
 // --- size and colour ---------------------------------------------------------------------------
-
-void UIButtonChangeImageSizeAndColor::Awake() { RecordColors(m_GraphicList, defaultColorList); }
-
-void UIButtonChangeImageSizeAndColor::OnDestroy() {
-    UIButtonChangeFigureBase::OnDestroy();
-    defaultColorList.clear();
-}
 
 void UIButtonChangeImageSizeAndColor::OnShowed() {
     TwHelper::AllKillByID(GetInstanceID());

@@ -54,16 +54,24 @@ private:
     void leave();
 };
 
-class UIButtonChangeImageColor : public UIButtonChangeFigureBase {
+// The looks that tint graphics: the graphics' colours are recorded on Awake and are what the
+// button returns to.
+class UIButtonChangeColorBase : public UIButtonChangeFigureBase {
 public:
-    pf::Rgba tintColor{0.f, 148.f / 255.f, 1.f, 1.f};
-    bool replaceColor = true;
     std::vector<pf::Handle<pf::Graphic>> m_GraphicList;
     std::vector<pf::Rgba> defaultColorList;
 
 protected:
     void Awake() override;
     void OnDestroy() override;
+};
+
+class UIButtonChangeImageColor : public UIButtonChangeColorBase {
+public:
+    pf::Rgba tintColor{0.f, 148.f / 255.f, 1.f, 1.f};
+    bool replaceColor = true;
+
+protected:
     void OnShowed() override;
     void enterAnimation() override;
     void exitAnimation() override;
@@ -84,19 +92,15 @@ protected:
     void exitAnimation() override;
 };
 
-class UIButtonChangeImageSizeAndColor : public UIButtonChangeFigureBase {
+class UIButtonChangeImageSizeAndColor : public UIButtonChangeColorBase {
 public:
     pf::tw::Ease enterEase = pf::tw::Ease::OutCubic;
     pf::tw::Ease exitEase = pf::tw::Ease::OutCubic;
     float size = 1.2f;
     pf::Rgba tintColor{1, 1, 1, 1};
     bool replaceColor = false;
-    std::vector<pf::Handle<pf::Graphic>> m_GraphicList;
-    std::vector<pf::Rgba> defaultColorList;
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
     void OnShowed() override;
     void enterAnimation() override;
     void exitAnimation() override;

@@ -7,6 +7,59 @@
 #include "platform/ui/ui_tweens.h"
 #include "ui/canvas_group_h.h"
 
+namespace {
+
+// A new fade of the faded object's alpha; the caller sets id, ease, time mode and callbacks.
+pf::tw::Tween FadeAlpha(pf::CanvasGroup* g, float to, float duration) { return pf::DOFade(g, to, duration); }
+pf::tw::Tween FadeAlpha(CanvasGroupH* t, float to, float duration) { return t->DOFade(to, duration); }
+
+}  // namespace
+
+// --- shared steps ------------------------------------------------------------------------------
+
+template <class Owner>
+void ToggleShowSteps<Owner>::ToggleShow(bool isAnim) {
+    auto* t = owner().fadeTarget();
+    if (!t) return;
+    set(t->alpha() < 0.5f, isAnim);
+}
+
+template <class Owner>
+void ToggleShowSteps<Owner>::set(bool isShow, bool isAnim) {
+    const int id = owner().GetInstanceID();
+    if (isAnim) {
+        TwHelper::DelayActRT(id, isShow ? m_DelayShow : m_DelayHide, [this, isShow]() { startAnim(isShow); });
+        return;
+    }
+    TwHelper::AllKillByID(id);
+    setFig(isShow);
+}
+
+template <class Owner>
+void ToggleShowSteps<Owner>::startAnim(bool isShow) {
+    const int id = owner().GetInstanceID();
+    TwHelper::AllKillByID(id);
+    auto* t = owner().fadeTarget();
+    if (!t) return;
+    t->SetBlocksRaycasts(m_CanTchAlways || m_CanTchWhile);
+    FadeAlpha(t, isShow ? m_ShowAlpha : m_HideAlpha, isShow ? m_DurShow : m_DurHide)
+        .SetEase(isShow ? m_EaseShow : m_EaseHide)
+        .SetId(id)
+        .SetUpdate(true)
+        .OnComplete([this, isShow]() { setFig(isShow); });
+}
+
+template <class Owner>
+void ToggleShowSteps<Owner>::setFig(bool isShow) {
+    auto* t = owner().fadeTarget();
+    if (!t) return;
+    t->SetAlpha(isShow ? m_ShowAlpha : m_HideAlpha);
+    t->SetBlocksRaycasts(isShow || m_CanTchAlways);
+}
+
+template class ToggleShowSteps<UIToggleShow>;
+template class ToggleShowSteps<UIToggleGrp>;
+
 // --- UIToggleShow ------------------------------------------------------------------------------
 
 pf::CanvasGroup* UIToggleShow::cg() {
@@ -19,9 +72,9 @@ pf::CanvasGroup* UIToggleShow::cg() {
     return g;
 }
 
-void UIToggleShow::Awake() {
-    if (m_DefaultVal != DefaultTyp::NotSet) set(m_DefaultVal == DefaultTyp::Show, false);
-}
+pf::CanvasGroup* UIToggleShow::fadeTarget() { return cg(); }
+
+void UIToggleShow::Awake() { applyDefault(); }
 
 void UIToggleShow::OnDestroy() {
     TwHelper::AllKillByID(GetInstanceID());
@@ -29,85 +82,15 @@ void UIToggleShow::OnDestroy() {
     _cg.Reset();
 }
 
-void UIToggleShow::ToggleShow(bool isAnim) {
-    pf::CanvasGroup* g = cg();
-    if (!g) return;
-    set(g->alpha() < 0.5f, isAnim);
-}
-
-void UIToggleShow::set(bool isShow, bool isAnim) {
-    const int id = GetInstanceID();
-    if (isAnim) {
-        TwHelper::DelayActRT(id, isShow ? m_DelayShow : m_DelayHide, [this, isShow]() { startAnim(isShow); });
-        return;
-    }
-    TwHelper::AllKillByID(id);
-    setFig(isShow);
-}
-
-void UIToggleShow::startAnim(bool isShow) {
-    const int id = GetInstanceID();
-    TwHelper::AllKillByID(id);
-    pf::CanvasGroup* g = cg();
-    if (!g) return;
-    g->SetBlocksRaycasts(m_CanTchAlways || m_CanTchWhile);
-    pf::DOFade(g, isShow ? m_ShowAlpha : m_HideAlpha, isShow ? m_DurShow : m_DurHide)
-        .SetEase(isShow ? m_EaseShow : m_EaseHide)
-        .SetId(id)
-        .SetUpdate(true)
-        .OnComplete([this, isShow]() { setFig(isShow); });
-}
-
-void UIToggleShow::setFig(bool isShow) {
-    pf::CanvasGroup* g = cg();
-    if (!g) return;
-    g->SetAlpha(isShow ? m_ShowAlpha : m_HideAlpha);
-    g->SetBlocksRaycasts(isShow || m_CanTchAlways);
-}
-
 // --- UIToggleGrp -------------------------------------------------------------------------------
+
+CanvasGroupH* UIToggleGrp::fadeTarget() { return m_Target.Get(); }
 
 void UIToggleGrp::Awake() {
     CanvasGroupH* target = m_Target.Get();
     // The toggle belongs to the node above the one it controls.
     if (target && target->gameObject() == gameObject()) _findCGrpHExcludeSelf = true;
-    if (m_DefaultVal != DefaultTyp::NotSet) set(m_DefaultVal == DefaultTyp::Show, false);
+    applyDefault();
 }
 
 void UIToggleGrp::OnDestroy() { TwHelper::AllKillByID(GetInstanceID()); }
-
-void UIToggleGrp::ToggleShow(bool isAnim) {
-    CanvasGroupH* t = m_Target.Get();
-    if (!t) return;
-    set(t->alpha() < 0.5f, isAnim);
-}
-
-void UIToggleGrp::set(bool isShow, bool isAnim) {
-    const int id = GetInstanceID();
-    if (isAnim) {
-        TwHelper::DelayActRT(id, isShow ? m_DelayShow : m_DelayHide, [this, isShow]() { startAnim(isShow); });
-        return;
-    }
-    TwHelper::AllKillByID(id);
-    setFig(isShow);
-}
-
-void UIToggleGrp::startAnim(bool isShow) {
-    const int id = GetInstanceID();
-    TwHelper::AllKillByID(id);
-    CanvasGroupH* t = m_Target.Get();
-    if (!t) return;
-    t->SetBlocksRaycasts(m_CanTchAlways || m_CanTchWhile);
-    t->DOFade(isShow ? m_ShowAlpha : m_HideAlpha, isShow ? m_DurShow : m_DurHide)
-        .SetEase(isShow ? m_EaseShow : m_EaseHide)
-        .SetId(id)
-        .SetUpdate(true)
-        .OnComplete([this, isShow]() { setFig(isShow); });
-}
-
-void UIToggleGrp::setFig(bool isShow) {
-    CanvasGroupH* t = m_Target.Get();
-    if (!t) return;
-    t->SetAlpha(isShow ? m_ShowAlpha : m_HideAlpha);
-    t->SetBlocksRaycasts(isShow || m_CanTchAlways);
-}

@@ -44,16 +44,33 @@ struct ToggleShowSettings {
     bool m_CanTchAlways = false;
 };
 
-class UIToggleShow : public pf::Component, public ToggleShowSettings {
+// The show/hide steps of both toggles, written once. Owner is the toggle itself; it supplies
+// fadeTarget(): the object whose alpha and touch flag are driven, or null when there is none (every
+// step then does nothing).
+template <class Owner>
+class ToggleShowSteps : public ToggleShowSettings {
 public:
-    pf::Handle<pf::RectTransform> m_Target;
-
     void SetShow(bool isShow, bool isAnim) { set(isShow, isAnim); }
     void Show(bool isAnim) { set(true, isAnim); }
     void Hide(bool isAnim) { set(false, isAnim); }
     void ToggleShow(bool isAnim);
     void set(bool isShow, bool isAnim);
     void setFig(bool isShow);
+
+protected:
+    // Puts m_DefaultVal in place without animation; called from the toggle's Awake.
+    void applyDefault() {
+        if (m_DefaultVal != DefaultTyp::NotSet) set(m_DefaultVal == DefaultTyp::Show, false);
+    }
+
+private:
+    void startAnim(bool isShow);
+    Owner& owner() { return static_cast<Owner&>(*this); }
+};
+
+class UIToggleShow : public pf::Component, public ToggleShowSteps<UIToggleShow> {
+public:
+    pf::Handle<pf::RectTransform> m_Target;
 
     // The target's canvas group (its own, or one added on first use); null without a target.
     pf::CanvasGroup* cg();
@@ -63,20 +80,14 @@ protected:
     void OnDestroy() override;
 
 private:
-    void startAnim(bool isShow);
+    friend class ToggleShowSteps<UIToggleShow>;
+    pf::CanvasGroup* fadeTarget();
     pf::Handle<pf::CanvasGroup> _cg;
 };
 
-class UIToggleGrp : public UIChildH, public ToggleShowSettings {
+class UIToggleGrp : public UIChildH, public ToggleShowSteps<UIToggleGrp> {
 public:
     pf::Handle<CanvasGroupH> m_Target;
-
-    void SetShow(bool isShow, bool isAnim) { set(isShow, isAnim); }
-    void Show(bool isAnim) { set(true, isAnim); }
-    void Hide(bool isAnim) { set(false, isAnim); }
-    void ToggleShow(bool isAnim);
-    void set(bool isShow, bool isAnim);
-    void setFig(bool isShow);
 
 protected:
     void Awake() override;
@@ -87,5 +98,10 @@ protected:
     void OnHided() override {}
 
 private:
-    void startAnim(bool isShow);
+    friend class ToggleShowSteps<UIToggleGrp>;
+    CanvasGroupH* fadeTarget();
 };
+
+// Both instantiations live in ui_toggle_show.cpp.
+extern template class ToggleShowSteps<UIToggleShow>;
+extern template class ToggleShowSteps<UIToggleGrp>;

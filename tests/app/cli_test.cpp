@@ -2,31 +2,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
+#include "support/run_program.h"
+
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-};
+using RunResult = ProgramRun;
 
 RunResult RunSlosh(const std::string& args) {
-    const std::string cmd = std::string("'") + SLOSH_BIN + "' " + args + " 2>/dev/null";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunProgram(std::string("'") + SLOSH_BIN + "' " + args + " 2>/dev/null");
 }
 
 class CliTest : public ::testing::Test {

@@ -15,7 +15,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <sys/wait.h>
+#include "support/run_program.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,9 +67,7 @@ struct Picture {
     std::vector<unsigned char> rgb;
 };
 
-struct RunResult {
-    int code = -1;
-    std::string out;
+struct RunResult : ProgramRun {
     std::string err;
 };
 
@@ -102,14 +101,7 @@ RunResult RunSlosh(const fs::path& dir, const std::string& args) {
     fs::create_directories(dir);
     const std::string cmd = Quote(SLOSH_BIN) + " --headless --threads 2 --data-dir " + Quote(dir / "data") +
                             " " + args + " 2>" + Quote(dir / "stderr.txt");
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    RunResult r{RunProgram(cmd)};
     r.err = ReadFile(dir / "stderr.txt");
     return r;
 }

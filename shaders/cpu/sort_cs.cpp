@@ -205,11 +205,12 @@ void RegisterSortProgram() {
         {"_Height", ParamType::Int, offsetof(SortParams, height)},
     };
     d.kernels = {
-        // A block takes a few microseconds and the transposes move every entry between blocks,
-        // so below 64 blocks a thread the hand-over costs more than it saves.
-        {"BitonicSort", {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort, 64},
+        // A block takes about a microsecond and the transposes move every entry between blocks,
+        // so a thread needs a few blocks to be worth waking; from 8 on, the split wins even
+        // though the entries then travel between cores (the whole sort fits in each L2).
+        {"BitonicSort", {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort, 8},
         {"MatrixTranspose", {kTile, kTile, 1},
-         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}}, {}, &MatrixTranspose, 64},
+         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}}, {}, &MatrixTranspose, 8},
     };
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }

@@ -227,11 +227,12 @@ bool KeyValueStore::Has(std::string_view key) {
     return false;
 }
 
-bool KeyValueStore::Set(std::string_view key, std::string_view value) {
+bool KeyValueStore::write(WriteOp op, std::string_view key, std::string_view value) {
     for (int attempt = 0; attempt < 2 && _db; ++attempt) {
-        sqlite3_stmt* st = _st->set;
-        bindText(st, 1, key);
-        bindBlob(st, 2, value);
+        // Looked up on every attempt: a recovery makes a fresh store with fresh statements.
+        sqlite3_stmt* st = op == WriteOp::Set ? _st->set : op == WriteOp::Delete ? _st->del : _st->delAll;
+        if (op != WriteOp::DeleteAll) bindText(st, 1, key);
+        if (op == WriteOp::Set) bindBlob(st, 2, value);
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
@@ -239,29 +240,18 @@ bool KeyValueStore::Set(std::string_view key, std::string_view value) {
         if (!recoverFrom(rc)) break;
     }
     return false;
+}
+
+bool KeyValueStore::Set(std::string_view key, std::string_view value) {
+    return write(WriteOp::Set, key, value);
 }
 
 bool KeyValueStore::Delete(std::string_view key) {
-    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
-        sqlite3_stmt* st = _st->del;
-        bindText(st, 1, key);
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (rc == SQLITE_DONE) return true;
-        if (!recoverFrom(rc)) break;
-    }
-    return false;
+    return write(WriteOp::Delete, key);
 }
 
 bool KeyValueStore::DeleteAll() {
-    for (int attempt = 0; attempt < 2 && _db; ++attempt) {
-        const int rc = sqlite3_step(_st->delAll);
-        sqlite3_reset(_st->delAll);
-        if (rc == SQLITE_DONE) return true;
-        if (!recoverFrom(rc)) break;
-    }
-    return false;
+    return write(WriteOp::DeleteAll);
 }
 
 bool KeyValueStore::Flush() {

@@ -67,6 +67,9 @@ private:
     // Called after a statement failed; on damage, starts over with a fresh file and returns true so
     // the caller may retry once.
     bool recoverFrom(int rc);
+    enum class WriteOp { Set, Delete, DeleteAll };
+    // Runs one write statement, retrying once after a recovery.
+    bool write(WriteOp op, std::string_view key = {}, std::string_view value = {});
 
     std::string _path;
     sqlite3* _db = nullptr;

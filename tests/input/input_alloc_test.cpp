@@ -1,29 +1,9 @@
 // Once warm, a frame of the input module allocates nothing: raycasts, the pointer table, the
-// target search and dispatch reuse their storage. The global allocation functions of this program
-// count calls while `g_counting` is set.
+// target search and dispatch reuse their storage. This program counts the calls of the global
+// allocation functions (support/counting_allocator).
 #include "input_test_support.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/counting_allocator.h"
 
 namespace {
 
@@ -92,11 +72,13 @@ TEST_F(InputAllocTest, WarmFramesOfTapsDragsAndTwoFingersAllocateNothing) {
     round();
     const int before = area->events + button->events;
 
-    g_allocations = 0;
-    g_counting = true;
-    round();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    long allocations = 0;
+    {
+        testsupport::CountAllocations counting;
+        round();
+        allocations = counting.count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_GT(area->events + button->events, before) << "the round really delivered events";
 }
 

@@ -1,92 +1,14 @@
-// Proves that a warm tween update allocates nothing: the global allocation functions of this
-// program count calls while `g_counting` is set.
+// Proves that a warm tween update allocates nothing: this program counts the calls of the global
+// allocation functions (support/counting_allocator).
 #include "platform/tween/tween.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return AllocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return AllocateAligned(size, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "support/counting_allocator.h"
 
 namespace {
 
 namespace tw = pf::tw;
-
-struct Counting {
-    Counting() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~Counting() { g_counting = false; }
-};
 
 TEST(TweenAllocation, WarmUpdateAllocatesNothing) {
     tw::Settings s;
@@ -132,7 +54,7 @@ TEST(TweenAllocation, WarmUpdateAllocatesNothing) {
 
     long allocations = 0;
     {
-        Counting counting;
+        testsupport::CountAllocations counting;
         for (int frame = 0; frame < 600; ++frame) {
             tw::Update(1.f / 60.f, 1.f / 60.f);
             if (frame == 300) {
@@ -141,7 +63,7 @@ TEST(TweenAllocation, WarmUpdateAllocatesNothing) {
                 (void)tw::IsTweening(5);
             }
         }
-        allocations = g_allocations.load();
+        allocations = counting.count();
     }
     EXPECT_EQ(allocations, 0);
     // The frames did the work the test is about.

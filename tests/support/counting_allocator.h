@@ -1,0 +1,17 @@
+#pragma once
+// Counts calls of the global allocation functions while a CountAllocations scope is alive.
+// counting_allocator.cpp replaces operator new/delete for the whole program, so it belongs only in
+// test programs of their own that prove a hot path allocates nothing.
+namespace testsupport {
+
+class CountAllocations {
+public:
+    CountAllocations();  // resets the count and starts counting
+    ~CountAllocations();
+    CountAllocations(const CountAllocations&) = delete;
+    CountAllocations& operator=(const CountAllocations&) = delete;
+
+    long count() const;  // allocations since the scope began
+};
+
+}  // namespace testsupport

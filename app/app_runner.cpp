@@ -2,7 +2,6 @@
 
 #include "app/make_dont_destroy_mgers.h"
 #include "app/scenes/scene_ids.h"
-#include "screen/sc_size_m.h"
 #include "platform/scene/application.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/engine.h"
@@ -10,6 +9,7 @@
 #include "platform/scene/time.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/key_value_store.h"
+#include "screen/sc_size_m.h"
 
 #if __has_include("platform/tween/engine_hook.h")
 #include "platform/tween/engine_hook.h"
@@ -23,8 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -83,8 +83,7 @@ int AppRunner::Run() {
 
     // A window needs a display; without one the run goes on headless and says so.
     _windowed = !_opt.headless && HasDisplay();
-    if (!_opt.headless && !_windowed)
-        std::fprintf(stderr, "slosh: no display found; running headless\n");
+    if (!_opt.headless && !_windowed) std::fprintf(stderr, "slosh: no display found; running headless\n");
 
     if (!startEngine()) {
         shutdown();
@@ -92,16 +91,27 @@ int AppRunner::Run() {
     }
     loop();
     shutdown();
-    return 0;
+    return _failed ? 1 : 0;
 }
 
 int AppRunner::dumpPrefs() {
 #ifdef SLOSH_HAVE_PREFS_STORAGE
-    const std::string json = PrefsStorage::StoredJson(pf::KeyValueStore::Shared());
-    pf::KeyValueStore::CloseShared();
+    // Looking must change nothing: no folder or store is made, nothing damaged is set aside.
+    const std::string file = pf::DataFolder::Path() + "/" + pf::KeyValueStore::kFileName;
+    std::string why;
+    const std::unique_ptr<pf::KeyValueStore> store = pf::KeyValueStore::OpenReadOnly(file, &why);
+    if (!store) {
+        std::fprintf(stderr, "slosh: no preferences record: %s (%s)\n", why.c_str(), file.c_str());
+        return 1;
+    }
+    if (!store->Has(PrefsStorage::PREFS_KEY())) {
+        std::fprintf(stderr, "slosh: no preferences record in %s\n", file.c_str());
+        return 1;
+    }
+    const std::string json = PrefsStorage::StoredJson(*store);
     if (json.empty()) {
-        std::fprintf(stderr, "slosh: no readable preferences record in %s\n", pf::DataFolder::Path().c_str());
-        return 0;
+        std::fprintf(stderr, "slosh: the preferences record in %s cannot be decoded\n", file.c_str());
+        return 1;
     }
     std::printf("%s\n", json.c_str());
     return 0;
@@ -124,8 +134,10 @@ bool AppRunner::startEngine() {
     pf::tw::InstallEngineHook();
 #endif
 
+    // A closed terminal ends the run the way the app quits, so the preferences are saved.
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGHUP, OnQuitSignal);
 
     for (const StartHook& hook : _startUp)
         if (hook && !hook(*this)) return false;

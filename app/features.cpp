@@ -6,9 +6,9 @@
 #include "platform/compute/compute_device.h"
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
-#include "platform/ui/ui_renderer.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -71,6 +71,10 @@ bool StartRender(AppRunner& runner) {
     RenderFeature& r = Render();
     const bool wantsPictures = !r.options.screenshot.empty() || !r.options.record.empty();
     if (!runner.windowed() && !wantsPictures) return true;
+    if (const std::string problem = PreparePictureTargets(r.options); !problem.empty()) {
+        std::fprintf(stderr, "slosh: %s\n", problem.c_str());
+        return false;
+    }
     std::string error;
     r.runtime = RenderRuntime::Create(RenderRuntime::ConfigOf(r.options, !runner.windowed()), &error);
     if (!r.runtime && runner.windowed()) {
@@ -79,8 +83,10 @@ bool StartRender(AppRunner& runner) {
         return false;
     }
     if (!r.runtime) {
-        // Drawing is not essential to a run: the fluid goes on without pictures.
+        // Drawing is not essential to a run: the fluid goes on without pictures, but the pictures
+        // asked for are missing, so the run ends as failed.
         std::fprintf(stderr, "slosh: cannot draw (%s); running without pictures\n", error.c_str());
+        runner.ReportFailure();
         return true;
     }
     r.ui = std::make_unique<pf::UIRenderer>();
@@ -88,11 +94,14 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
-void StopRender() {
+// False when a picture that was asked for could not be written.
+bool StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+    const bool ok = !r.runtime || !r.runtime->picturesFailed();
     r.ui.reset();
     r.runtime.reset();
+    return ok;
 }
 
 void StopFluid() {
@@ -119,5 +128,7 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
     // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
     runner.AddShutdown(&StopFluid);
-    runner.AddShutdown(&StopRender);
+    runner.AddShutdown([&runner] {
+        if (!StopRender()) runner.ReportFailure();
+    });
 }

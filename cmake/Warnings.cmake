@@ -6,6 +6,10 @@ target_compile_options(slosh_warnings INTERFACE
 if(SLOSH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizers' default options, as objects of every target made after this point (an
+  # object in an archive would never be pulled in, as nothing refers to it).
+  add_library(slosh_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+  link_libraries(slosh_sanitizer_defaults)
 endif()
 
 # Optimised builds keep their assertions (asserts mark bugs, and tests should see them) and line

@@ -10,6 +10,7 @@
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
+#include "platform/storage/file_io.h"
 #include "render/draw_ptcl.h"
 #include "render/matcap_library.h"
 #include "render/normal_map_blur_post_effect.h"
@@ -21,11 +22,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kDefaultW = 1080, kDefaultH = 2400;
 
-std::string RecordPath(const std::string& dir, int n) { return fmt::format("{}/frame_{:05d}.png", dir, n); }
+std::string RecordPath(const std::string& dir, int n) {
+    return fmt::format("{}/frame_{:05d}.png", dir, n);
+}
 
 // F12 pictures go to the working folder; a later run must not overwrite the shots of an earlier one.
 std::string NextShotPath(int& counter) {
@@ -39,8 +44,30 @@ std::string NextShotPath(int& counter) {
 
 }  // namespace
 
+std::string PreparePictureTargets(const RenderOptions& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.screenshot.empty()) {
+        const std::string folder = pf::FolderOf(o.screenshot);
+        if (!fs::is_directory(folder, ec)) return "--screenshot: the folder " + folder + " does not exist";
+        if (::access(folder.c_str(), W_OK) != 0)
+            return "--screenshot: the folder " + folder + " is not writable";
+        if (fs::exists(fs::symlink_status(o.screenshot, ec)) &&
+            !fs::is_regular_file(fs::symlink_status(o.screenshot, ec)))
+            return "--screenshot: " + o.screenshot + " is not a regular file";
+    }
+    if (!o.record.empty()) {
+        fs::create_directories(o.record, ec);
+        if (!fs::is_directory(o.record, ec)) return "--record: cannot make the folder " + o.record;
+        if (::access(o.record.c_str(), W_OK) != 0)
+            return "--record: the folder " + o.record + " is not writable";
+    }
+    return {};
+}
+
 void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
-    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")->type_name("FILE");
+    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
+        ->type_name("FILE");
     app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
 }
@@ -91,9 +118,8 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     rt->_pipeline = std::make_unique<pf::RenderPipeline>(rt->_device.get());
     NormalMapBlurPostEffect::RegisterDefaults(rt->_pipeline->postStack());
     rt->_drawFeature = std::make_unique<DrawPtclRenderFeature>();
-    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(
-        NormalMapBlurRenderFeature::Settings{pf::RenderPassEvent::BeforePostProcessing,
-                                             NormalMapBlurRenderFeature::CreateMaterial()});
+    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(NormalMapBlurRenderFeature::Settings{
+        pf::RenderPassEvent::BeforePostProcessing, NormalMapBlurRenderFeature::CreateMaterial()});
     rt->_pipeline->AddFeature(rt->_drawFeature.get());
     rt->_pipeline->AddFeature(rt->_blurFeature.get());
     InstallMatcapResolver();
@@ -110,7 +136,9 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     return rt;
 }
 
-RenderRuntime::~RenderRuntime() { Finish(); }
+RenderRuntime::~RenderRuntime() {
+    Finish();
+}
 
 void RenderRuntime::reportWindowSize() {
     const int w = _device->width(), h = _device->height();
@@ -206,13 +234,23 @@ void RenderRuntime::RenderNow() {
     pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
     _pipeline->RenderFrame(_cams);
     if (!_cfg.record.empty()) {
-        if (SaveScreenshot(RecordPath(_cfg.record, _recorded + 1))) ++_recorded;
+        const std::string path = RecordPath(_cfg.record, _recorded + 1);
+        if (SaveScreenshot(path)) {
+            ++_recorded;
+        } else {
+            // One line for the first lost frame; the run then ends with a failure.
+            if (!_picturesFailed)
+                std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
+            _picturesFailed = true;
+        }
     }
     if (_shotRequested) {
         _shotRequested = false;
         const std::string path = NextShotPath(_f12Shots);
-        if (SaveScreenshot(path)) std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
-        else std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
+        if (SaveScreenshot(path))
+            std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
     _device->Present();
 }
@@ -235,8 +273,10 @@ void RenderRuntime::Finish() {
             pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
             _pipeline->RenderFrame(_cams);
         }
-        if (!SaveScreenshot(_cfg.screenshot))
+        if (!SaveScreenshot(_cfg.screenshot)) {
             std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", _cfg.screenshot.c_str());
+            _picturesFailed = true;
+        }
     }
     if (_sdlInput) pf::Input::RemoveSource(_sdlInput.get());
     if (_pipeline) {

@@ -35,15 +35,20 @@
 namespace pf {
 class SdlInputSource;
 struct PostProfile;
-}
+}  // namespace pf
 
 struct RenderOptions {
-    std::string screenshot;  // --screenshot FILE: PNG of the last frame
-    std::string record;      // --record DIR: a PNG per rendered frame, frame_00001.png on
-    bool fullscreen = false; // --fullscreen
+    std::string screenshot;   // --screenshot FILE: PNG of the last frame
+    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
+    bool fullscreen = false;  // --fullscreen
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
+
+// Checks before the run that the pictures asked for can be written (the --screenshot folder exists
+// and is writable, its target is no link or device; the --record folder is made and writable).
+// "" when they can, else the reason.
+std::string PreparePictureTargets(const RenderOptions& o);
 
 class RenderRuntime {
 public:
@@ -77,6 +82,8 @@ public:
     NormalMapBlurRenderFeature& blurFeature() { return *_blurFeature; }
     uint64_t framesRendered() const { return _pipeline->framesRendered(); }
     int recordedFrames() const { return _recorded; }
+    // A recorded frame or the screenshot could not be written (each said so on stderr).
+    bool picturesFailed() const { return _picturesFailed; }
 
 private:
     RenderRuntime() = default;
@@ -99,5 +106,6 @@ private:
     int _recorded = 0;
     int _f12Shots = 0;
     bool _shotRequested = false;
+    bool _picturesFailed = false;
     bool _finished = false;
 };

@@ -85,6 +85,7 @@ private:
     bool _headless = false;
     int _w = 0, _h = 0;
     uint32_t _screenFbo = 0, _screenTex = 0;
+    int _maxSide = 1 << 30;  // the smaller of the GL texture and renderbuffer size limits
     bool _floatTargets = false;
     // EGL
     void* _eglDisplay = nullptr;

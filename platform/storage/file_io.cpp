@@ -54,6 +54,14 @@ std::string tempNameFor(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000000ULL);
 }
 
+// Only a regular file (or nothing yet) may be replaced: renaming over a link, a device node or a
+// FIFO would swap out something that is not ours to overwrite.
+bool isReplaceableTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -71,13 +79,14 @@ bool SyncFolder(const std::string& folder) {
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
-    if (path.empty() || path.back() == '/') return false;
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, unsigned mode) {
+    if (path.empty() || path.back() == '/' || !isReplaceableTarget(path)) return false;
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         tmp = tempNameFor(path);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
@@ -93,8 +102,8 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view text) {
-    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool WriteFileAtomic(const std::string& path, std::string_view text, unsigned mode) {
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), mode);
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {

@@ -20,10 +20,7 @@
 #include <filesystem>
 #include <typeinfo>
 
-#if __has_include("data/prefs_m.h")
 #include "data/prefs_m.h"
-#define HAVE_PREFS_M 1
-#endif
 
 namespace {
 
@@ -58,9 +55,7 @@ TEST_F(StartupTest, ManagersAreAttachedInInitialisationOrder) {
     EXPECT_EQ(go->sceneIndex(), pf::kDontDestroyOnLoadScene);
 
     std::vector<const std::type_info*> want{&typeid(SettingForWholeGame)};
-#ifdef HAVE_PREFS_M
     want.push_back(&typeid(PrefsM));
-#endif
     want.insert(want.end(), {&typeid(AdM), &typeid(AndroidBackkey), &typeid(UpdateM)});
 
     std::vector<const std::type_info*> got;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/storage/storage_test_support.h"
@@ -37,6 +39,43 @@ TEST(FileIoTest, FailuresAreReportedNotThrown) {
     std::filesystem::create_directory(dir / "taken/child");
     EXPECT_FALSE(pf::WriteFileAtomic(dir / "taken", std::string_view("x")));
     EXPECT_EQ(FilesStartingWith(dir.path(), "taken"), std::vector<std::string>{"taken"});
+}
+
+// Only a regular file is ever replaced: a link planted at the target, a FIFO or a device node
+// stays as it was, and so does whatever a link points at.
+TEST(FileIoTest, TargetsThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    const std::string victim = dir / "victim";
+    ASSERT_TRUE(pf::WriteFileAtomic(victim, std::string_view("precious")));
+    std::filesystem::create_symlink(victim, dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& target :
+         {dir / "link", dir / "dangling", dir / "fifo", std::string("/dev/null")}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(pf::WriteFileAtomic(target, std::string_view("overwritten")));
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+    EXPECT_EQ(pf::ReadTextFile(victim), "precious");
+    // Only the planted entries and the victim: no temporary was left behind.
+    EXPECT_EQ(FilesStartingWith(dir.path(), "").size(), 4u);
+}
+
+// The temporary is a fresh random name created exclusively, never "<target>.tmp": links planted
+// at the usual temporary names are not written through.
+TEST(FileIoTest, PlantedTemporaryNamesAreNotFollowed) {
+    TempDir dir;
+    const std::string victim = dir / "victim";
+    ASSERT_TRUE(pf::WriteFileAtomic(victim, std::string_view("precious")));
+    for (const char* planted : {"shot.png.tmp", "shot.png~", "shot.png.new"})
+        std::filesystem::create_symlink(victim, dir / planted);
+    ASSERT_TRUE(pf::WriteFileAtomic(dir / "shot.png", std::string_view("picture")));
+    EXPECT_EQ(pf::ReadTextFile(dir / "shot.png"), "picture");
+    EXPECT_EQ(pf::ReadTextFile(victim), "precious");
 }
 
 TEST(FileIoTest, FolderOf) {

@@ -1,5 +1,6 @@
 #include "app/features.h"
 
+#include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
@@ -117,9 +118,11 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
     runner.AddBeforeFrame([] {

@@ -44,7 +44,7 @@ std::optional<Kind> kindOf(const std::string& type) {
         {"tilt", Kind::Tilt},       {"accel", Kind::Accel},
         {"gravity", Kind::Gravity}, {"orientation", Kind::Orientation},
         {"size", Kind::Size},       {"dpi", Kind::Dpi},
-        {"key", Kind::Key},
+        {"key", Kind::Key},         {"dialog", Kind::Key},
     };
     for (const auto& [name, kind] : kTypes)
         if (type == name) return kind;
@@ -115,6 +115,14 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
             return true;
         }
         case Kind::Key: {
+            // A dialog answer is the key the dialog takes for that button.
+            if (type->get<std::string>() == "dialog") {
+                const auto b = o.find("button");
+                if (b == o.end() || !b->is_string()) return false;
+                const std::string button = b->get<std::string>();
+                e.key = button == "yes" ? Key::Return : button == "no" ? Key::Escape : Key::None;
+                return e.key != Key::None;
+            }
             const auto k = o.find("key");
             if (k == o.end() || !k->is_string()) return false;
             e.key = keyOf(k->get<std::string>());

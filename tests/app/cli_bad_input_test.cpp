@@ -172,4 +172,21 @@ TEST_F(CliBadInputTest, HangUpSavesLikeTerminate) {
     }
 }
 
+#ifdef SLOSH_THUMBNAILS_BIN
+// The thumbnail tool has a real command line: --help is help, not an output folder.
+TEST(ThumbnailToolTest, HelpIsHelpAndBadArgumentsAreRefused) {
+    BoundedResult r = RunBoundedProgram({SLOSH_THUMBNAILS_BIN, "--help"}, {.seconds = 30, .memoryMiB = 1024});
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* word : {"output", "--frames", "--shots", "--sheet"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{SLOSH_THUMBNAILS_BIN},
+                                               {SLOSH_THUMBNAILS_BIN, "out", "--frames"},
+                                               {SLOSH_THUMBNAILS_BIN, "out", "--nope", "1"}}) {
+        r = RunBoundedProgram(args, {.seconds = 30, .memoryMiB = 1024});
+        EXPECT_EQ(r.code, 2) << r.out;
+    }
+}
+#endif
+
 }  // namespace

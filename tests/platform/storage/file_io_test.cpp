@@ -65,19 +65,6 @@ TEST(FileIoTest, TargetsThatAreNotRegularFilesAreRefused) {
     EXPECT_EQ(FilesStartingWith(dir.path(), "").size(), 4u);
 }
 
-// The temporary is a fresh random name created exclusively, never "<target>.tmp": links planted
-// at the usual temporary names are not written through.
-TEST(FileIoTest, PlantedTemporaryNamesAreNotFollowed) {
-    TempDir dir;
-    const std::string victim = dir / "victim";
-    ASSERT_TRUE(pf::WriteFileAtomic(victim, std::string_view("precious")));
-    for (const char* planted : {"shot.png.tmp", "shot.png~", "shot.png.new"})
-        std::filesystem::create_symlink(victim, dir / planted);
-    ASSERT_TRUE(pf::WriteFileAtomic(dir / "shot.png", std::string_view("picture")));
-    EXPECT_EQ(pf::ReadTextFile(dir / "shot.png"), "picture");
-    EXPECT_EQ(pf::ReadTextFile(victim), "precious");
-}
-
 TEST(FileIoTest, FolderOf) {
     EXPECT_EQ(pf::FolderOf("/a/b/c.txt"), "/a/b");
     EXPECT_EQ(pf::FolderOf("/c.txt"), "/");

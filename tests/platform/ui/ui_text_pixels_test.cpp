@@ -5,10 +5,14 @@
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
 #include "platform/gfx/shader.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
-#include "platform/ui/canvas_group.h"
 #include "support/ui_scene_fixture.h"
+
+#include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -75,11 +79,14 @@ TEST_F(TextPixelsTest, EnglishAndJapaneseLabelsDrawGlyphsInsideTheirRects) {
     panel->SetColor({0.1f, 0.1f, 0.3f, 1.f});
     const pf::Rect en{20, 180, 360, 80}, ja{20, 40, 360, 80};
     Label("en", "Next look", en, {1, 1, 1, 1});
-    Label("ja", "\xE3\x81\xBE\xE3\x81\x9C\xE3\x82\x8B \xE6\xB5\x81\xE4\xBD\x93", ja, {1, 1, 1, 1});  // まぜる 流体
+    Label("ja", "\xE3\x81\xBE\xE3\x81\x9C\xE3\x82\x8B \xE6\xB5\x81\xE4\xBD\x93", ja,
+          {1, 1, 1, 1});  // まぜる 流体
 
     pf::Image img = Render();
     ASSERT_EQ(img.width, kDevW);
-    pf::SavePng("ui_text_pixels.png", img);
+    // Kept for a look by eye, in the test's temporary folder rather than wherever the test runs.
+    const std::string shot = ::testing::TempDir() + "ui_text_pixels_" + std::to_string(::getpid()) + ".png";
+    EXPECT_TRUE(pf::SavePng(shot, img)) << shot;
     EXPECT_GE(renderer->lastDrawCount(), 2) << "the panel and the glyph batch";
 
     const int backdropG = img.pixel(5, 5)[1];

@@ -210,6 +210,7 @@ private:
         if (_depth == 1 && _rootKey == "events") {
             // "events" is there but is no list: a later member may still give one.
             events.clear();
+            skipped = 0;
             hasEvents = false;
         } else if (_depth == 2 && _inList) {
             ++skipped;

@@ -147,7 +147,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenReadOnly(const std::string& pa
     OpenResult r = exists(path + "-wal") ? kv->tryOpen(path) : OpenResult::Unusable;
     if (r == OpenResult::Unusable) {
         kv->close();
-        r = kv->tryOpen(immutableUri(path));
+        r = kv->tryOpen(immutableUri(path), /*uri=*/true);
     }
     if (r != OpenResult::Ok)
         return fail(r == OpenResult::Damaged ? "the store is damaged" : "the store cannot be read");
@@ -170,17 +170,16 @@ void KeyValueStore::open() {
     }
 }
 
-KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file) {
+KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file, bool uri) {
     const bool memory = file == kMemory;
-    const bool uri = file.rfind("file:", 0) == 0;
     if (!memory && !uri && !hasOnlyRegularFiles(file)) {
         std::fprintf(stderr, "%s is not a regular file; the store is kept in memory for this run\n",
                      file.c_str());
         return OpenResult::Unusable;
     }
     if (!memory && !uri && hasForeignHeader(file)) return OpenResult::Damaged;
-    const int flags = SQLITE_OPEN_NOMUTEX | (_readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int flags = SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0) |
+                      (_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 3000);

@@ -70,7 +70,8 @@ private:
 
     KeyValueStore(std::string path, ReadOnlyTag);
     void open();
-    OpenResult tryOpen(const std::string& file);
+    // `file` is a path, ":memory:", or with `uri` an SQLite "file:" URI.
+    OpenResult tryOpen(const std::string& file, bool uri = false);
     // The five statements into _st; the first failing SQLite code, or SQLITE_OK.
     int prepareStatements();
     void close();

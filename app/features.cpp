@@ -1,14 +1,16 @@
 #include "app/features.h"
 
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
-#include "platform/ui/ui_renderer.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -41,6 +43,11 @@ struct RenderFeature {
 RenderFeature& Render() {
     static RenderFeature s_render;
     return s_render;
+}
+
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
 }
 
 bool StartFluid(AppRunner& /*runner*/) {
@@ -88,6 +95,13 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
@@ -98,7 +112,11 @@ void StopRender() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        std::printf("%s\n", json.c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -108,16 +126,20 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
 }
 
 void InstallFeatures(AppRunner& runner) {
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's), then the sound.
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

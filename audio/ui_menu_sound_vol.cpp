@@ -1,0 +1,43 @@
+#include "audio/ui_menu_sound_vol.h"
+
+#include "platform/tween/tween.h"
+#include "ui/canvas_group_h.h"
+
+void UIMenuSoundVol::OnEnableUI() {
+    _svm = SoundVolM::ST();
+}
+
+void UIMenuSoundVol::OnShowed() {
+    pf::tw::Kill(GetInstanceID());
+    if (SoundVolM* svm = _svm.Get()) {
+        pf::Handle<SoundVolM> h = _svm;
+        pf::tw::To([h] { return h ? h->VolMenu() : 1.f; },
+                   [h](float v) {
+                       if (h) h->SetVolMenu(v);
+                   },
+                   m_MinVol, m_Dur)
+            .SetEase(pf::tw::Ease::InOutSine)
+            .SetUpdate(true)
+            .SetId(GetInstanceID())
+            .SetLinkedObject(svm->GetInstanceID());
+    }
+    if (CanvasGroupH* c = CGrpH()) c->AddEvtAlpha(HCallback<float>(this, &UIMenuSoundVol::onAlphaChanged));
+}
+
+void UIMenuSoundVol::onAlphaChanged(float a) {
+    if (a == _pre) return;
+    SoundVolM* svm = _svm.Get();
+    if (a < _pre && svm && svm->VolMenu() != 1.f) {
+        pf::tw::Kill(GetInstanceID());
+        svm->SetVolMenu(1.f);
+    }
+    _pre = a;
+}
+
+void UIMenuSoundVol::OnHided() {
+    if (CanvasGroupH* c = CGrpH()) c->RemEvtAlpha(HCallback<float>(this, &UIMenuSoundVol::onAlphaChanged));
+}
+
+void UIMenuSoundVol::OnDestroy() {
+    pf::tw::Kill(GetInstanceID());
+}

@@ -61,7 +61,8 @@ void StopSound() {
 std::string AudioStatsJson() {
     const pf::AudioStats s = pf::AudioEngine::Stats();
     return fmt::format(
-        "\"audio_device\":\"{}\",\"audio_underruns\":{},\"audio_voices_dropped\":{},\"audio_peak_voices\":{},"
+        "\"audio_device\":\"{}\",\"audio_underruns\":{},\"audio_voices_started\":{},\"audio_voices_dropped\":"
+        "{},\"audio_peak_voices\":{},"
         "\"audio_peak\":{:.4f}",
-        DeviceName(s.device), s.underruns, s.voicesDropped, s.peakVoices, s.peakOut);
+        DeviceName(s.device), s.underruns, s.voicesStarted, s.voicesDropped, s.peakVoices, s.peakOut);
 }

@@ -269,6 +269,7 @@ AudioStats AudioEngine::Stats() {
     if (s.core) {
         const AudioMixStats m = s.core->stats();
         out.framesRendered = m.framesRendered;
+        out.voicesStarted = m.voicesStarted;
         out.voicesDropped = m.voicesDropped;
         out.peakVoices = m.peakVoices;
         out.peakOut = m.peakOut;

@@ -54,7 +54,8 @@ struct PlayParams {
 struct AudioStats {
     AudioDeviceKind device = AudioDeviceKind::Null;
     int64_t framesRendered = 0;
-    int underruns = 0;        // SDL: callbacks that came late enough for the device to starve
+    int underruns = 0;  // SDL: callbacks that came late enough for the device to starve
+    int voicesStarted = 0;
     int voicesDropped = 0;    // by the voice cap
     int commandsDropped = 0;  // the command ring was full
     int captureDropped = 0;   // recorded frames lost because the main thread fell behind

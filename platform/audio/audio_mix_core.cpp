@@ -112,6 +112,7 @@ void AudioMixCore::startVoice(const AudioCommand& c) {
     v.ignorePause = c.ignorePause;
     v.loop = c.loop;
     v.active = true;
+    _started.fetch_add(1, std::memory_order_relaxed);
     const int n = _activeCount.fetch_add(1, std::memory_order_relaxed) + 1;
     if (n > _peakVoices.load(std::memory_order_relaxed)) _peakVoices.store(n, std::memory_order_relaxed);
 }
@@ -241,6 +242,7 @@ void AudioMixCore::Render(float* out, int frames) {
 AudioMixStats AudioMixCore::stats() const {
     AudioMixStats s;
     s.framesRendered = _framesRendered.load();
+    s.voicesStarted = _started.load();
     s.voicesDropped = _dropped.load();
     s.peakVoices = _peakVoices.load();
     s.peakOut = _peakOut.load();

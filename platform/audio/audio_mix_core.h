@@ -47,6 +47,7 @@ struct AudioCommand {
 
 struct AudioMixStats {
     int64_t framesRendered = 0;
+    int voicesStarted = 0;
     int voicesDropped = 0;  // by the voice cap (either the newcomer or the one that gave way)
     int peakVoices = 0;
     float peakOut = 0.f;         // largest output sample magnitude so far
@@ -119,6 +120,7 @@ private:
     std::atomic<int> _activeCount{0};
     // Written by the render thread only, read by anyone as a snapshot.
     std::atomic<int64_t> _framesRendered{0};
+    std::atomic<int> _started{0};
     std::atomic<int> _dropped{0};
     std::atomic<int> _peakVoices{0};
     std::atomic<float> _peakOut{0.f};

@@ -1,5 +1,6 @@
 #include "app/features.h"
 
+#include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
@@ -127,9 +128,11 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
     adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
+    AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
     runner.AddStartUp(&StartAudio);

@@ -5,6 +5,7 @@
 #include "audio/ptcl_sound.h"
 #include "audio/sound_m.h"
 #include "audio/sound_vol_m.h"
+#include "ui/dialog_m.h"
 #include "ui/ui_button_actions.h"
 
 void ButtonFeedback() {
@@ -20,5 +21,8 @@ SoundScene BuildSoundScene(pf::GameObject* root, const SoundSceneConfig& config)
     s.ptclSound = pf::GameObject::Create("PtclSound", root)->AddComponent<PtclSound>();
     if (config.music) s.music = pf::GameObject::Create("MusicBGM", root)->AddComponent<MusicBGM>();
     ButtonHaptic::s_selection = &ButtonFeedback;
+    DialogM::s_notification = [](int type) {
+        if (type >= 0 && type <= 2) HapticM::Notification(HapticM::NType(type));
+    };
     return s;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The sound part of the main scene, built in code: the sound manager, the output scale, the
-// fluid's sound maker and (unless left out) the music, as children of the scene's root; and the
-// buttons' selection feedback (a haptic tick and a soft click).
+// fluid's sound maker and (unless left out) the music, as children of the scene's root; the
+// buttons' selection feedback (a haptic tick and a soft click) and the dialogs' notification tap.
 // Call after the pools exist (PoolM under the same root). Main thread only.
 #include "platform/scene/game_object.h"
 

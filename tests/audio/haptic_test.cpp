@@ -4,6 +4,7 @@
 #include "platform/scene/time.h"
 #include "sound_fixture.h"
 #include "ui/canvas_group_h.h"
+#include "ui/dialog_m.h"
 
 namespace {
 
@@ -118,10 +119,13 @@ TEST_F(HapticTest, StrengthBands) {
     }
 }
 
-TEST_F(HapticTest, ButtonsTickAndTap) {
+TEST_F(HapticTest, ButtonsTickAndDialogsTap) {
     Build();
+    ASSERT_TRUE(DialogM::s_notification);
+    DialogM::s_notification(2);
+    DialogM::s_notification(3);  // a dialog without a kind sends nothing
     ButtonHaptic::Selection();
-    EXPECT_EQ(kinds(), (Calls{"selection:0"}));
+    EXPECT_EQ(kinds(), (Calls{"notification:2", "selection:0"}));
     EXPECT_EQ(ActiveSoundObjects(), 1) << "and a soft click as an interface sound";
     EXPECT_TRUE(Sources()[0]->ignoreListenerPause);
 }

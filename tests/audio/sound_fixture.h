@@ -18,6 +18,7 @@
 #include "platform/storage/storage_test_support.h"
 #include "screen/sc_size_m.h"
 #include "support/ui_scene_fixture.h"
+#include "ui/dialog_m.h"
 #include "ui/ui_button_actions.h"
 
 class SoundSceneTest : public uitest::UISceneTest {
@@ -44,6 +45,7 @@ protected:
         pf::AudioEngine::Mixer().Clear();
         pf::SetHapticDevice(nullptr);
         ButtonHaptic::s_selection = nullptr;
+        DialogM::s_notification = nullptr;
         StonBase::ResetForTests();
         SoundM::ResetForTests();
         HapticM::ResetForTests();

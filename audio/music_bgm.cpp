@@ -1,6 +1,7 @@
 #include "audio/music_bgm.h"
 
 #include "audio/sound_m.h"
+#include "audio/sound_tween.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/scene/game_object.h"
 #include "platform/storage/resources.h"
@@ -33,15 +34,11 @@ void MusicBGM::Awake() {
 void MusicBGM::fadeTo(float to, float dur, bool disableAtEnd) {
     pf::AudioSource* a = asc();
     pf::Handle<pf::AudioSource> h = m_Asc;
-    pf::tw::To([h] { return h ? h->volume() : 0.f; },
-               [h](float v) {
-                   if (h) h->SetVolume(v);
-               },
-               to, dur)
-        .SetEase(pf::tw::Ease::InOutSine)
-        .SetUpdate(true)
-        .SetId(GetInstanceID())
-        .SetLinkedObject(a->GetInstanceID())
+    const auto get = [h] { return h ? h->volume() : 0.f; };
+    const auto set = [h](float v) {
+        if (h) h->SetVolume(v);
+    };
+    SoundFade(pf::tw::To(get, set, to, dur), GetInstanceID(), a->GetInstanceID())
         .OnComplete([h, to, disableAtEnd] {
             if (!h) return;
             h->SetVolume(to);

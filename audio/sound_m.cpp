@@ -1,6 +1,7 @@
 #include "audio/sound_m.h"
 
 #include "audio/auto_deactive_on_audio_stopped.h"
+#include "audio/sound_tween.h"
 #include "core/time_m.h"
 #include "data/prefs_m.h"
 #include "platform/audio/audio_engine.h"
@@ -120,11 +121,9 @@ void SoundM::setLvDb(float dB) {
 void SoundM::Pause_LV() {
     ensureMixer();
     pf::tw::Kill(GetInstanceID());
-    pf::tw::To([this] { return lvDb(); }, [this](float v) { setLvDb(v); }, PAUSED_LV_DB, LV_FADE_SEC)
-        .SetEase(pf::tw::Ease::InOutSine)
-        .SetUpdate(true)
-        .SetId(GetInstanceID())
-        .SetLinkedObject(GetInstanceID())
+    SoundFade(
+        pf::tw::To([this] { return lvDb(); }, [this](float v) { setLvDb(v); }, PAUSED_LV_DB, LV_FADE_SEC),
+        GetInstanceID(), GetInstanceID())
         .OnComplete([] { pf::AudioEngine::SetPause(true); });
 }
 
@@ -132,11 +131,8 @@ void SoundM::Resume_LV() {
     ensureMixer();
     pf::tw::Kill(GetInstanceID());
     pf::AudioEngine::SetPause(false);
-    pf::tw::To([this] { return lvDb(); }, [this](float v) { setLvDb(v); }, 0.f, LV_FADE_SEC)
-        .SetEase(pf::tw::Ease::InOutSine)
-        .SetUpdate(true)
-        .SetId(GetInstanceID())
-        .SetLinkedObject(GetInstanceID());
+    SoundFade(pf::tw::To([this] { return lvDb(); }, [this](float v) { setLvDb(v); }, 0.f, LV_FADE_SEC),
+              GetInstanceID(), GetInstanceID());
 }
 
 void SoundM::ForceClear_LV() {

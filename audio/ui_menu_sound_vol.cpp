@@ -1,6 +1,6 @@
 #include "audio/ui_menu_sound_vol.h"
 
-#include "platform/tween/tween.h"
+#include "audio/sound_tween.h"
 #include "ui/canvas_group_h.h"
 
 void UIMenuSoundVol::OnEnableUI() {
@@ -11,15 +11,11 @@ void UIMenuSoundVol::OnShowed() {
     pf::tw::Kill(GetInstanceID());
     if (SoundVolM* svm = _svm.Get()) {
         pf::Handle<SoundVolM> h = _svm;
-        pf::tw::To([h] { return h ? h->VolMenu() : 1.f; },
-                   [h](float v) {
-                       if (h) h->SetVolMenu(v);
-                   },
-                   m_MinVol, m_Dur)
-            .SetEase(pf::tw::Ease::InOutSine)
-            .SetUpdate(true)
-            .SetId(GetInstanceID())
-            .SetLinkedObject(svm->GetInstanceID());
+        const auto get = [h] { return h ? h->VolMenu() : 1.f; };
+        const auto set = [h](float v) {
+            if (h) h->SetVolMenu(v);
+        };
+        SoundFade(pf::tw::To(get, set, m_MinVol, m_Dur), GetInstanceID(), svm->GetInstanceID());
     }
     if (CanvasGroupH* c = CGrpH()) c->AddEvtAlpha(HCallback<float>(this, &UIMenuSoundVol::onAlphaChanged));
 }

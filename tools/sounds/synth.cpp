@@ -15,9 +15,13 @@ float RaisedCosine(float t, float len) {
     return 0.5f - 0.5f * std::cos(float(TAU / 2) * t / len);
 }
 
-int64_t Wrap(int64_t i, int64_t n) {
-    i %= n;
-    return i < 0 ? i + n : i;
+// Where frame i lands in a buffer of n frames: wrapped around, or -1 when it falls outside.
+int64_t Place(int64_t i, int64_t n, bool wrap) {
+    if (wrap) {
+        i %= n;
+        return i < 0 ? i + n : i;
+    }
+    return i >= 0 && i < n ? i : -1;
 }
 
 }  // namespace
@@ -33,11 +37,8 @@ void AddStrike(std::vector<float>& out, int64_t start, const Strike& s, float ga
     if (s.detune != 0.f && !parts.empty())
         parts.push_back({parts[0].ratio + s.detune / s.freq, parts[0].amp * 0.5f, parts[0].decay});
     for (int64_t i = 0; i < n; ++i) {
-        int64_t at = start + i;
-        if (wrap)
-            at = Wrap(at, size);
-        else if (at < 0 || at >= size)
-            continue;
+        const int64_t at = Place(start + i, size, wrap);
+        if (at < 0) continue;
         const float t = float(i) / RATE;
         // The last 30 ms fade out, so a cut tail never clicks.
         const float tail = std::clamp((s.length - t) / 0.03f, 0.f, 1.f);
@@ -62,11 +63,8 @@ void AddPad(std::vector<float>& stereo, const PadNote& n, bool wrap) {
     static const float harm[] = {1.f, 0.28f, 0.1f, 0.04f};
     double phase[4] = {0, 0, 0, 0};
     for (int64_t i = 0; i < len; ++i) {
-        int64_t at = start + i;
-        if (wrap)
-            at = Wrap(at, frames);
-        else if (at < 0 || at >= frames)
-            continue;
+        const int64_t at = Place(start + i, frames, wrap);
+        if (at < 0) continue;
         const float t = float(i) / RATE;
         float env = RaisedCosine(t, n.attack);
         if (t > n.duration) env *= 1.f - RaisedCosine(t - n.duration, n.release);
@@ -88,11 +86,8 @@ void AddMonoToStereo(std::vector<float>& stereo, const std::vector<float>& mono,
     const float a = (std::clamp(pan, -1.f, 1.f) + 1.f) * float(TAU / 8);
     const float gl = std::cos(a) * gain, gr = std::sin(a) * gain;
     for (size_t i = 0; i < mono.size(); ++i) {
-        int64_t at = start + int64_t(i);
-        if (wrap)
-            at = Wrap(at, frames);
-        else if (at < 0 || at >= frames)
-            continue;
+        const int64_t at = Place(start + int64_t(i), frames, wrap);
+        if (at < 0) continue;
         stereo[size_t(at) * 2] += mono[i] * gl;
         stereo[size_t(at) * 2 + 1] += mono[i] * gr;
     }

@@ -9,8 +9,8 @@
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
-#include "shaders/cpu/cpu_programs.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,9 @@ struct RotationParams {
     float pad[2];
 };
 
-pf::Vec2 Turn(pf::Vec2 v, float c, float s) { return {c * v.x - s * v.y, s * v.x + c * v.y}; }
+pf::Vec2 Turn(pf::Vec2 v, float c, float s) {
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
 
 void Rotate(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<RotationParams>();
@@ -66,10 +68,12 @@ void RegisterRotationProgram() {
         {"_Sin", ParamType::Float, offsetof(RotationParams, sinA)},
     };
     d.kernels = {
-        {"RotateCS", {kGroup, 1, 1},
+        {ROTATE_KERNEL,
+         {kGroup, 1, 1},
          {{"_BufPtcl", sizeof(PtclDataStruct), BufferAccess::Read},
           {"_BufPtclRW", sizeof(PtclDataStruct), BufferAccess::ReadWrite}},
-         {}, &Rotate},
+         {},
+         &Rotate},
     };
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }

@@ -17,9 +17,10 @@
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/time.h"
-#include "screen/ptcl_flow_val.h"
 #include "screen/gyro_m.h"
+#include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
+#include "shaders/cpu/cpu_programs.h"
 
 #include <memory>
 #include <string>
@@ -40,8 +41,11 @@ class FluidTestWorld {
 public:
     explicit FluidTestWorld(const FluidWorldConfig& c = {}) {
         // Make the pool once with the wanted size rather than replacing a fresh default one.
-        if (!pf::ComputeDevice::IsInitialized()) pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, c.threads});
-        else if (pf::ComputeDevice::threadCount() != c.threads) pf::ComputeDevice::SetThreadCount(c.threads);
+        if (!pf::ComputeDevice::IsInitialized())
+            pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, c.threads});
+        else if (pf::ComputeDevice::threadCount() != c.threads)
+            pf::ComputeDevice::SetThreadCount(c.threads);
+        shaders::RegisterCpuPrograms();
         pf::EngineConfig ec;
         ec.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
         ec.seed = c.seed;

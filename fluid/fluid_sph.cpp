@@ -1,6 +1,7 @@
 #include "fluid/fluid_sph.h"
 
 #include "contents/content_m.h"
+#include "core/frame_time_h.h"
 #include "core/math_h.h"
 #include "fluid/default_matcap.h"
 #include "fluid/neighbor_search.h"
@@ -140,6 +141,21 @@ FluidSPH::StepPlan FluidSPH::PlanFrame(float dt) const {
     return p;
 }
 
+float FluidSPH::ImpulseScale(const StepPlan& plan) {
+    const float simTime = plan.deltaTime * float(plan.iterations);
+    if (!(simTime > 0.f)) return 1.f;  // nothing moves in such a frame anyway
+    return FrameTimeH::Ratio(DELTA_TIME_COEF * FrameTimeH::REF_FRAME_TIME, simTime);
+}
+
+pf::Vec2 FluidSPH::frameFlow() const {
+    PtclFlowVal* flow = PtclFlowVal::ST();
+    pf::Vec2 f = flow ? flow->FlowValue() : pf::Vec2(0.f);
+    if (!std::isfinite(f.x) || !std::isfinite(f.y)) return pf::Vec2(0.f);
+    const float len = std::sqrt(f.x * f.x + f.y * f.y);
+    if (len > MAX_FLOW) f *= MAX_FLOW / len;
+    return f;
+}
+
 // pi in single precision; the denominators below are the single-precision values of pi h^8,
 // pi h^5 and 3 pi h^5 for h = 0.6.
 float FluidSPH::DensityCoef() const {
@@ -189,14 +205,14 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     cs.SetFloat(ids.wallStiffness, m_WallStiffness);
     cs.SetVector(ids.simSpaceSzHalf, v4(ScSizeM::SimAreaHalf));
     cs.SetVector(ids.simAreaMaxHalf, v4(ScSizeM::MaxSimAreaHalf));
-    PtclFlowVal* flow = PtclFlowVal::ST();
-    cs.SetVector(ids.gravity, v4(flow ? flow->FlowValue() : pf::Vec2(0.f)));
+    const float impulseScale = ImpulseScale(plan);
+    cs.SetVector(ids.gravity, v4(frameFlow() * impulseScale));
     setContentParams();
     // The count is read before the upload empties it; without a touch buffer the kernels get an
     // empty one and a count of 0, so they never read records that are not there.
     PtclTchCtrler* tch = PtclTchCtrler::ST();
     int tchCnt = tch ? tch->TchDataCnt() : 0;
-    _tchBuf = tch ? tch->GetTchBuffer() : nullptr;
+    _tchBuf = tch ? tch->GetTchBuffer(impulseScale) : nullptr;
     if (!_tchBuf) {
         if (!_bufNoTch) _bufNoTch = UsefullCS::MakeBuf(1, int(sizeof(PtclTchDataStruct)));
         _tchBuf = _bufNoTch.get();

@@ -127,7 +127,7 @@ bool AppRunner::startEngine() {
     if (_windowed)
         cfg.clock = std::make_shared<pf::RealClock>();
     else
-        cfg.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+        cfg.clock = std::make_shared<pf::VirtualClock>(1.0 / double(_opt.hz > 0 ? _opt.hz : 60));
     cfg.seed = _opt.seed ? *_opt.seed : FreshSeed();
     pf::Engine::Init(cfg);
 #ifdef SLOSH_HAVE_TWEEN_HOOK

@@ -21,6 +21,29 @@ namespace pf {
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, unsigned mode = 0600);
 bool WriteFileAtomic(const std::string& path, std::string_view text, unsigned mode = 0600);
 
+// The same for a writer that streams (a sound recording): bytes go to the temporary through fd()
+// or Write, and Commit renames it over the target. Destroying it without a Commit removes the
+// temporary and leaves the target as it was. Not copyable; one file at a time.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False (and nothing made) when the target is not a regular file or the folder is not writable.
+    bool Open(const std::string& path, unsigned mode = 0600);
+    int fd() const { return _fd; }
+    bool Write(std::span<const uint8_t> bytes);
+    // Flushes, closes and renames; false when any step fails (the temporary is then removed).
+    bool Commit();
+    void Abandon();
+
+private:
+    int _fd = -1;
+    std::string _tmp, _path;
+};
+
 // The whole content, or nullopt when the file is missing, not a regular file or unreadable.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
 std::optional<std::string> ReadTextFile(const std::string& path);

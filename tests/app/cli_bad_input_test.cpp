@@ -89,11 +89,14 @@ TEST_F(CliBadInputTest, PicturesThatCannotBeWrittenFailTheRun) {
     { std::ofstream(victim) << "precious"; }
     fs::create_symlink(victim, dir / "link.png");
     { std::ofstream(dir / "plain_file") << "x"; }
+    // A FIFO stands for a device: a real one would be replaced for the whole machine if the fault
+    // came back.
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
     const std::vector<std::vector<std::string>> cases = {
         {"--screenshot", (dir / "missing/shot.png").string()},
         {"--screenshot", "/proc/slosh_cannot_write_here.png"},
         {"--screenshot", (dir / "link.png").string()},
-        {"--screenshot", "/dev/null"},
+        {"--screenshot", (dir / "fifo.png").string()},
         {"--record", (dir / "plain_file").string()},
         {"--record", "/proc/slosh_cannot_write_here"},
     };
@@ -107,7 +110,7 @@ TEST_F(CliBadInputTest, PicturesThatCannotBeWrittenFailTheRun) {
         EXPECT_NE(r.code, 0) << r.out;
     }
     EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.png"));
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }

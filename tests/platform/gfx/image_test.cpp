@@ -1,6 +1,7 @@
 #include "platform/gfx/image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,8 +39,10 @@ TEST(SavePng, PlantedLinksAreNotWrittenThrough) {
     EXPECT_FALSE(pf::SavePng(dir / "link.png", img)) << "the target is a link";
     EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
     EXPECT_EQ(Text(victim), "precious");
-    EXPECT_FALSE(pf::SavePng("/dev/null", img)) << "the target is a device";
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    // Not a real device: a writer with the old fault would replace it for the whole machine.
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    EXPECT_FALSE(pf::SavePng(dir / "fifo.png", img)) << "the target is a FIFO";
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.png"));
 }
 
 }  // namespace

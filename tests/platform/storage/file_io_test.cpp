@@ -41,8 +41,9 @@ TEST(FileIoTest, FailuresAreReportedNotThrown) {
     EXPECT_EQ(FilesStartingWith(dir.path(), "taken"), std::vector<std::string>{"taken"});
 }
 
-// Only a regular file is ever replaced: a link planted at the target, a FIFO or a device node
-// stays as it was, and so does whatever a link points at.
+// Only a regular file is ever replaced: a link planted at the target or a FIFO (standing for a
+// device node; a real one would be replaced for the whole machine if the fault came back) stays
+// as it was, and so does whatever a link points at.
 TEST(FileIoTest, TargetsThatAreNotRegularFilesAreRefused) {
     TempDir dir;
     const std::string victim = dir / "victim";
@@ -50,12 +51,10 @@ TEST(FileIoTest, TargetsThatAreNotRegularFilesAreRefused) {
     std::filesystem::create_symlink(victim, dir / "link");
     std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    for (const std::string& target :
-         {dir / "link", dir / "dangling", dir / "fifo", std::string("/dev/null")}) {
+    for (const std::string& target : {dir / "link", dir / "dangling", dir / "fifo"}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(pf::WriteFileAtomic(target, std::string_view("overwritten")));
     }
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));

@@ -15,19 +15,22 @@
 //
 // ST is the last DrawPtcl created; it reads as null once that one is destroyed.
 // sAllowGlare is the draw quality's say on glare. Main thread only.
+#include "contents/cont_setting.h"
 #include "platform/base/types.h"
+#include "platform/compute/compute_types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "render/ptcl_gl_buffer.h"
 
 #include <memory>
+#include <string>
 
 class FluidSPH;
-class ContSetting;
 namespace pf {
 class CommandBuffer;
 class GpuBuffer;
 class Material;
+class Texture;
 struct CameraData;
 }  // namespace pf
 
@@ -69,6 +72,8 @@ protected:
 
 private:
     void setParams(const ContSetting& sel);
+    void setLookParams(const ContSetting& sel);
+    void updateMatcap(const std::string& name);
 
     static inline pf::Handle<DrawPtcl> s_st;
 
@@ -76,4 +81,7 @@ private:
     bool _isDrawed = false;
     const pf::GpuBuffer* _source = nullptr;
     PtclGlBuffer _glBuf;
+    std::shared_ptr<pf::Texture> _matcap;
+    std::string _matcapName;
+    pf::TextureView _matcapView;  // the same matcap's pixels, valid for the run
 };

@@ -35,18 +35,21 @@
 namespace pf {
 class SdlInputSource;
 struct PostProfile;
-}
+}  // namespace pf
 
 struct RenderOptions {
-    std::string screenshot;  // --screenshot FILE: PNG of the last frame
-    std::string record;      // --record DIR: a PNG per rendered frame, frame_00001.png on
-    bool fullscreen = false; // --fullscreen
+    std::string screenshot;   // --screenshot FILE: PNG of the last frame
+    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
+    bool fullscreen = false;  // --fullscreen
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
 
 class RenderRuntime {
 public:
+    // Where the final pass starts rolling highlights off towards white (linear).
+    static constexpr float HIGHLIGHT_SHOULDER = 0.8f;
+
     struct Config {
         bool headless = false;
         int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display

@@ -6,12 +6,15 @@
 #include "platform/compute/compute_device.h"
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_renderer.h"
+#include "render/frame_time_stats.h"
+#include "render/quality_m.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
-#include "platform/ui/ui_renderer.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -34,6 +37,7 @@ FluidFeature& Fluid() {
 // A headless run that wants no pictures simulates only, without GL.
 struct RenderFeature {
     RenderOptions options;
+    FrameTimeStats frameTimes;  // --stats: frame_ms_median, frame_ms_p99
     std::unique_ptr<RenderRuntime> runtime;
     std::unique_ptr<pf::UIRenderer> ui;  // the canvas over the finished frame
 };
@@ -59,7 +63,10 @@ bool StartFluid(AppRunner& /*runner*/) {
         // The preferences are loaded by now, so --content can override the remembered look.
         ApplyFluidContentOption(Fluid().options);
         const FluidScene scene = BuildFluidScene(root, FluidSceneConfigOf(Fluid().options));
-        if (Render().runtime) AddRenderComponents(scene);
+        if (Render().runtime) {
+            AddRenderComponents(scene);
+            AddQualityComponents(scene);
+        }
         // The touch area behind everything and the on-screen buttons: touches reach the fluid
         // through the input module, the same way for real and scripted fingers.
         BuildMainUiScene();
@@ -85,6 +92,10 @@ bool StartRender(AppRunner& runner) {
     }
     r.ui = std::make_unique<pf::UIRenderer>();
     r.ui->Install(r.runtime->pipeline());
+    if (!r.options.quality.empty()) QualityM::s_runMode = QualityModeOf(r.options.quality);
+    // Unless --threads says otherwise, few compute workers beside a software rasteriser.
+    if (const int t = r.runtime->computeThreadsBesideRenderer(); t > 0 && Fluid().options.threads < 0)
+        pf::ComputeDevice::SetThreadCount(t);
     return true;
 }
 
@@ -98,7 +109,11 @@ void StopRender() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(f.stats.ToJson(), nullptr, false);
+        if (!j.is_discarded()) Render().frameTimes.AddTo(j);
+        std::printf("%s\n", j.is_discarded() ? f.stats.ToJson().c_str() : j.dump().c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -116,7 +131,10 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
-    runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
+    runner.AddAfterFrame([] {
+        Fluid().stats.OnFrame();
+        Render().frameTimes.OnFrame();
+    });
     // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);

@@ -8,6 +8,8 @@
 #include "platform/scene/game_object.h"
 #include "render/cam_fov_ctrler.h"
 #include "render/draw_ptcl.h"
+#include "render/fps_m.h"
+#include "render/quality_m.h"
 
 RenderSceneParts AddRenderComponents(const FluidScene& scene) {
     RenderSceneParts parts;
@@ -19,6 +21,14 @@ RenderSceneParts AddRenderComponents(const FluidScene& scene) {
         parts.drawPtcl->m_Mat = DrawPtcl::CreateMaterial();
     }
     if (scene.camera) parts.camFov = scene.camera->gameObject()->AddComponent<CamFovCtrler>();
+    return parts;
+}
+
+QualityParts AddQualityComponents(const FluidScene& scene) {
+    QualityParts parts;
+    if (!scene.root) return parts;
+    parts.fps = scene.root->AddComponent<FpsM>();
+    parts.quality = scene.root->AddComponent<QualityM>();
     return parts;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -61,6 +62,7 @@ bool StartFluid(AppRunner& /*runner*/) {
         return false;
     }
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();  // the compute backend's programs, before any component loads one
     // Readbacks complete on the main thread at the start of a later frame.
     pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
     scenes::AddMainSceneExtension([](pf::GameObject* root) {

@@ -1,6 +1,9 @@
 #include "app/features.h"
 
+#include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
@@ -11,6 +14,7 @@
 #include "render/quality_m.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -47,6 +51,11 @@ RenderFeature& Render() {
     return s_render;
 }
 
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
+}
+
 bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
@@ -57,6 +66,7 @@ bool StartFluid(AppRunner& /*runner*/) {
         return false;
     }
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();  // the compute backend's programs, before any component loads one
     // Readbacks complete on the main thread at the start of a later frame.
     pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
     scenes::AddMainSceneExtension([](pf::GameObject* root) {
@@ -99,6 +109,13 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
@@ -110,9 +127,14 @@ void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
     if (f.options.stats) {
-        nlohmann::ordered_json j = nlohmann::ordered_json::parse(f.stats.ToJson(), nullptr, false);
-        if (!j.is_discarded()) Render().frameTimes.AddTo(j);
-        std::printf("%s\n", j.is_discarded() ? f.stats.ToJson().c_str() : j.dump().c_str());
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(json, nullptr, false);
+        if (!j.is_discarded()) {
+            Render().frameTimes.AddTo(j);
+            json = j.dump();
+        }
+        std::printf("%s\n", json.c_str());
     }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
@@ -123,11 +145,15 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
+    AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
@@ -135,7 +161,9 @@ void InstallFeatures(AppRunner& runner) {
         Fluid().stats.OnFrame();
         Render().frameTimes.OnFrame();
     });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's), then the sound.
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

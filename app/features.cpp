@@ -1,6 +1,7 @@
 #include "app/features.h"
 
 #include "app/remote_feature.h"
+#include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
@@ -150,6 +151,7 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
 }
 
 void InstallFeatures(AppRunner& runner) {
+    scenes::SetQuickLoading(!runner.windowed());
     InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);

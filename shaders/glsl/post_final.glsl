@@ -52,5 +52,5 @@ void main() {
         c = mix(_VignetteColor.rgb, c, mask);
     }
     if (_ToneParams.x < 1.0) c = Shoulder(c, _ToneParams.x);
-    fragColor = vec4(LinearToSrgb(c), 1.0);
+    fragColor = vec4(LinearToSrgbFast(c), 1.0);
 }

@@ -13,6 +13,7 @@
 #include "platform/native/dialog_plugin.h"
 #include "platform/net/http.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/font.h"
 #include "slosh/build_settings.h"
 #include "ui/dialog_m.h"
 
@@ -62,10 +63,17 @@ void AddPromptsToMainScene(pf::GameObject* root) {
     if (!Options().dialog.empty()) root->AddComponent<DialogOnStart>()->name = Options().dialog;
 }
 
+// Every label draws with the glyph forms of the current language (Han characters differ between
+// Japanese, Chinese and Korean).
+void SelectFontOfLanguage() {
+    if (LocalizeM* lm = LocalizeM::ST()) pf::Font::SelectLanguage(lm->Lang());
+}
+
 bool StartRemote(AppRunner& /*runner*/) {
     Downloader::SetSheetHost(Options().sheetHost);
     Downloader::SetSheetId(slosh::build::kSheetId);
     LocalizeM::SetRunLang(Options().lang.empty() ? std::string() : LocalizeM::LangFromCode(Options().lang));
+    LocalizeM::AddEvtLocalizeChanged(HCallback<>(&SelectFontOfLanguage));
     scenes::AddMainSceneExtension(&AddPromptsToMainScene);
     return true;
 }

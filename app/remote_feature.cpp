@@ -6,6 +6,7 @@
 
 #include "app/scenes/main_scene.h"
 #include "contents/content_m.h"
+#include "core/android_backkey.h"
 #include "data/app_setting_m.h"
 #include "data/downloader.h"
 #include "data/localize_m.h"
@@ -45,8 +46,8 @@ protected:
             dm->Show2BtnFmt(name, DialogM::Hap::Warn, {}, {newestVersion()});
         else if (name == "Review")
             dm->Show2Btn(name, DialogM::Hap::None);
-        else
-            dm->Show2Btn("Exit", DialogM::Hap::Warn);
+        else if (auto* backkey = pf::FindObjectOfType<AndroidBackkey>())
+            backkey->OnBackkey();  // the quit question, answered as the back key's
     }
 
 private:

@@ -93,3 +93,19 @@ TEST_F(CliTest, ARunDownloadsFromTheSheetHostAndKeepsTheTexts) {
     EXPECT_EQ(store.Get("Localization"), table);
     EXPECT_FALSE(store.Get(slosh::build::kBackupName).empty()) << "the settings backup was written";
 }
+
+TEST_F(CliTest, AScriptAnswersTheQuitQuestion) {
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "answers.json").string();
+    std::ofstream(script)
+        << R"({"events":[{"t":1,"type":"key","key":"back"},{"t":1.5,"type":"dialog","button":"no"},
+                                           {"t":2,"type":"key","key":"back"},{"t":2.5,"type":"dialog","button":"yes"}]})";
+    const RunResult r =
+        RunSlosh("--headless --frames 600 --particles 4096 --stats --script '" + script + "' " + dataDir());
+    ASSERT_EQ(r.code, 0);
+    const auto j = nlohmann::json::parse(r.out.substr(r.out.rfind('{')), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    const int frames = j.value("frames", 600);
+    EXPECT_GT(frames, 2 * 60) << "no does not quit";
+    EXPECT_LT(frames, 2.5 * 60 + 10) << "yes quits the app a frame after the answer";
+}

@@ -2,6 +2,8 @@
 
 #include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -44,6 +47,11 @@ RenderFeature& Render() {
     return s_render;
 }
 
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
+}
+
 bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
@@ -54,6 +62,7 @@ bool StartFluid(AppRunner& /*runner*/) {
         return false;
     }
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();  // the compute backend's programs, before any component loads one
     // Readbacks complete on the main thread at the start of a later frame.
     pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
     scenes::AddMainSceneExtension([](pf::GameObject* root) {
@@ -89,6 +98,13 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
@@ -99,7 +115,11 @@ void StopRender() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        std::printf("%s\n", json.c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -109,6 +129,7 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
 }
 
@@ -116,11 +137,14 @@ void InstallFeatures(AppRunner& runner) {
     InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's), then the sound.
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

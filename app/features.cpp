@@ -1,6 +1,9 @@
 #include "app/features.h"
 
+#include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
@@ -42,6 +45,11 @@ struct RenderFeature {
 RenderFeature& Render() {
     static RenderFeature s_render;
     return s_render;
+}
+
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
 }
 
 bool StartFluid(AppRunner& /*runner*/) {
@@ -90,6 +98,13 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
@@ -100,7 +115,11 @@ void StopRender() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        std::printf("%s\n", json.c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -110,16 +129,22 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
+    AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's), then the sound.
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

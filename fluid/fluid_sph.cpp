@@ -126,6 +126,7 @@ void FluidSPH::ResetBuffers() {
         if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->Rotate(_bufPtcl, _bufPtclTemp);
     } else if (same) {
         _lastDecision = ResetDecision::Kept;
+        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->FitIntoNewBox(_bufPtcl, _bufPtclTemp);
     } else {
         _lastDecision = ResetDecision::Generated;
         PtclGenerator::GeneratePtcl();

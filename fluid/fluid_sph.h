@@ -10,7 +10,8 @@
 // Buffers: six, made on a screen-size change (and only when the particle count changed), all
 // released when disabled. On a size change the particles are generated (new buffers), turned (a
 // rotation whose new box matches the old one or its transpose within 2 units), kept (the box
-// changed by less than 2 units) or generated again (anything else).
+// changed by less than 2 units) or generated again (anything else). Turned or kept particles are
+// scaled from the old box into the new one, so none is left beyond a wall.
 //
 // Frame rate: the flow vector (a change of the tilt within the frame) and the touch records (each
 // a push of one 60th of a second) are impulses, not accelerations. Each frame hands them to the

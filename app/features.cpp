@@ -1,14 +1,15 @@
 #include "app/features.h"
 
+#include "app/compute_choice.h"
 #include "app/scenes/main_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
-#include "platform/ui/ui_renderer.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -41,6 +42,17 @@ struct RenderFeature {
 RenderFeature& Render() {
     static RenderFeature s_render;
     return s_render;
+}
+
+// Where the kernels run; decided once the renderer's context (if any) exists.
+struct ComputeFeature {
+    ComputeOptions options;
+    ComputeSetup setup;
+};
+
+ComputeFeature& Compute() {
+    static ComputeFeature s_compute;
+    return s_compute;
 }
 
 bool StartFluid(AppRunner& /*runner*/) {
@@ -88,9 +100,22 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartCompute(AppRunner& /*runner*/) {
+    RenderFeature& r = Render();
+    Compute().setup.Start(Compute().options, r.runtime ? &r.runtime->device() : nullptr, r.options.es);
+    return true;
+}
+
+// Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
+// read from its buffers after this and GPU buffers live on it.
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+}
+
+void ReleaseGl() {
+    RenderFeature& r = Render();
+    Compute().setup.Shutdown();
     r.ui.reset();
     r.runtime.reset();
 }
@@ -108,16 +133,20 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
 }
 
 void InstallFeatures(AppRunner& runner) {
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartCompute);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures,
+    // then the compute backend and the GL context.
+    runner.AddShutdown(&ReleaseGl);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

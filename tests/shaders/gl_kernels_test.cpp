@@ -144,4 +144,58 @@ TEST_F(GlKernelsTest, RotationMatchesTheCpu) {
     }
 }
 
+// Particles by identity: after a step the two backends may order particles of one cell
+// differently once a rounding difference moves one across a cell border.
+std::vector<PtclDataStruct> ByIdentity(std::vector<PtclDataStruct> p) {
+    std::sort(p.begin(), p.end(),
+              [](const PtclDataStruct& a, const PtclDataStruct& b) { return a.ptclIdx < b.ptclIdx; });
+    return p;
+}
+
+// One frame (four sub-steps, the last with colour) with a touch and a tilt. The backends sum
+// neighbours in a different order, so values agree to rounding: a few 1e-6 relative per sum,
+// grown by four sub-steps of a stiff fluid. 1e-3 units of position is far below the 0.05 that
+// the smallest bead measures; colours are held to 1e-3 of full scale.
+TEST_F(GlKernelsTest, OneFrameMatchesTheCpuToRounding) {
+    const PtclTchDataStruct touch[] = {fluidscene::TouchRecord({1.f, 2.f}, 2.f, 3.f)};
+    auto [cpu, gl] = OnBoth<std::vector<PtclDataStruct>>([&] {
+        fluidscene::Scene s(SmallScene());
+        s.Frame(1.f / 60.f, {0.f, -9.8f}, touch);
+        EXPECT_EQ(s.fluidProgram().errorCount(), 0);
+        return ByIdentity(s.Particles());
+    });
+    ASSERT_EQ(gl.size(), cpu.size());
+    float worstPos = 0.f, worstCol = 0.f;
+    for (size_t i = 0; i < gl.size(); ++i) {
+        worstPos =
+            std::max({worstPos, std::abs(gl[i].pos.x - cpu[i].pos.x), std::abs(gl[i].pos.y - cpu[i].pos.y)});
+        for (int c = 0; c < 4; ++c)
+            worstCol = std::max(worstCol, std::abs(gl[i].finalCol[c] - cpu[i].finalCol[c]));
+        ASSERT_NEAR(gl[i].preDensity, cpu[i].preDensity, 1e-3f * cpu[i].preDensity) << i;
+    }
+    EXPECT_LT(worstPos, 1e-3f);
+    EXPECT_LT(worstCol, 1e-3f);
+    EXPECT_GT(cpu[0].finalCol.w, 0.f) << "the colour pass ran";
+}
+
+// Four simulated seconds with fingers, tilts and a long stall: the motion differs in detail
+// (rounding grows in a fluid), but the picture it makes may not.
+TEST_F(GlKernelsTest, FourSecondsLookTheSameAsOnTheCpuAndStayBounded) {
+    auto [cpu, gl] = OnBoth<fluidscene::Stats>([] {
+        fluidscene::Scene s(SmallScene());
+        for (int f = 0; f < 240; ++f) {
+            const float t = float(f) / 60.f;
+            const PtclTchDataStruct touch[] = {fluidscene::TouchRecord(
+                {4.f * std::sin(t * 3.f), 6.f * std::cos(t * 2.f)}, 1.5f, f % 60 == 0 ? 20.f : 0.5f)};
+            const pf::Vec2 flow = f < 120 ? pf::Vec2(0.f, -9.8f) : pf::Vec2(9.8f * std::sin(t), -9.8f);
+            s.Frame(f == 100 ? 0.5f : 1.f / 60.f, flow, touch, f % 3 == 0);
+        }
+        return s.ComputeStats();
+    });
+    EXPECT_EQ(gl.nan, 0);
+    EXPECT_TRUE(gl.insideMax);
+    EXPECT_NEAR(gl.coverage, cpu.coverage, 0.02f * cpu.coverage);
+    EXPECT_NEAR(gl.meanSpeed, cpu.meanSpeed, 0.02f * cpu.meanSpeed);
+}
+
 }  // namespace

@@ -37,6 +37,7 @@ LookWorld::LookWorld(const LookWorldConfig& c) {
     rc.width = c.width;
     rc.height = c.height;
     rc.installHook = c.renderHook;
+    rc.es = c.es;
     _render = RenderRuntime::Create(rc, &_error);
 
     _parts = BuildLookScene({c.particles, c.content, c.threads});

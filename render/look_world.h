@@ -22,6 +22,7 @@ struct LookWorldConfig {
     uint32_t seed = 1;
     int threads = -1;  // compute worker threads; 0 = one per hardware thread, negative: as they are
     bool renderHook = false;
+    bool es = false;  // a GLES 3.1 context instead of desktop GL
 };
 
 class LookWorld {

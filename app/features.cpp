@@ -1,6 +1,7 @@
 #include "app/features.h"
 
 #include "app/compute_choice.h"
+#include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
@@ -134,9 +135,11 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
     adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
+    AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
     runner.AddStartUp(&StartCompute);

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_image.h"
 #include "screen/sc_size_m.h"
 #include "ui/canvas_group_h.h"
+#include "ui/localize_text.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_button_figure.h"
 #include "ui/ui_toggle_show.h"
@@ -57,8 +58,10 @@ void NextLook() {
 bool ToggleAutoTap() {
     AutoTapCtrler* at = pf::FindObjectOfType<AutoTapCtrler>();
     const bool on = !(at ? at->GetSliderVal(0) > 0.f : AutoTapCtrler::s_fallbackFrequency > 0.f);
-    if (at) at->SetSliderVal(0, on ? AUTO_TAP_ON : 0.f);
-    else AutoTapCtrler::s_fallbackFrequency = on ? AUTO_TAP_ON : 0.f;
+    if (at)
+        at->SetSliderVal(0, on ? AUTO_TAP_ON : 0.f);
+    else
+        AutoTapCtrler::s_fallbackFrequency = on ? AUTO_TAP_ON : 0.f;
     return on;
 }
 
@@ -67,9 +70,10 @@ bool AutoTapIsOn() {
     return at ? at->GetSliderVal(0) > 0.f : AutoTapCtrler::s_fallbackFrequency > 0.f;
 }
 
-// One button: a dark plate with a label, a press pop, and `action` on release inside.
-pf::GameObject* Button(const char* name, const char* label, int index, pf::GameObject* row,
-                       std::function<void()> action, pf::Text** outLabel = nullptr) {
+// One button: a dark plate with a label (the text of `labelKey`, `label` until the table has one),
+// a press pop, and `action` on release inside.
+pf::GameObject* Button(const char* name, const char* labelKey, const char* label, int index,
+                       pf::GameObject* row, std::function<void()> action, pf::Text** outLabel = nullptr) {
     pf::GameObject* go = pf::GameObject::CreateUI(name, row);
     pf::RectTransform* rt = go->rectTransform();
     rt->SetAnchorMin({0.5f, 0.f});
@@ -87,6 +91,7 @@ pf::GameObject* Button(const char* name, const char* label, int index, pf::GameO
     text->SetAlignment(pf::TextAnchor::MiddleCenter);
     text->SetColor(LABEL_COLOR);
     text->SetRaycastTarget(false);
+    textGo->AddComponent<LocalizeText>()->m_LocalizationKey = labelKey;
     if (outLabel) *outLabel = text;
 
     auto* look = go->AddComponent<UIButtonChangeImageSizeAndColor>();
@@ -136,17 +141,22 @@ MainUiScene BuildMainUiScene(const MainUiHooks& hooks) {
     tchToggle->m_DelayShow = 0.3f;  // come back a moment after the finger lifts
     s.buttons->AddComponent<UIHideScBtnsWhileTch>()->m_ToggleShow = tchToggle;
 
-    s.nextButton = Button("NextBtn", "Next", 0, fadeWhileTch, hooks.nextLook ? hooks.nextLook : &NextLook);
-    s.resetButton = Button("ResetBtn", "Reset", 1, fadeWhileTch,
-                           hooks.resetFluid ? hooks.resetFluid : [] { PtclGenerator::GeneratePtcl(); });
+    s.nextButton =
+        Button("NextBtn", "Main.Next", "Next", 0, fadeWhileTch, hooks.nextLook ? hooks.nextLook : &NextLook);
+    s.resetButton = Button(
+        "ResetBtn", "Main.Reset", "Reset", 1, fadeWhileTch,
+        hooks.resetFluid ? hooks.resetFluid : [] { PtclGenerator::GeneratePtcl(); });
     // The auto-tap label shows the state: highlighted while the tapper runs.
     std::function<bool()> toggle = hooks.toggleAutoTap ? hooks.toggleAutoTap : &ToggleAutoTap;
     auto label = std::make_shared<pf::Handle<pf::Text>>();
     pf::Text* autoLabel = nullptr;
-    s.autoTapButton = Button("AutoTapBtn", "Auto", 2, fadeWhileTch, [toggle, label] {
-        const bool on = toggle();
-        if (pf::Text* t = label->Get()) t->SetColor(on ? AUTO_ON_COLOR : LABEL_COLOR);
-    }, &autoLabel);
+    s.autoTapButton = Button(
+        "AutoTapBtn", "Main.Auto", "Auto", 2, fadeWhileTch,
+        [toggle, label] {
+            const bool on = toggle();
+            if (pf::Text* t = label->Get()) t->SetColor(on ? AUTO_ON_COLOR : LABEL_COLOR);
+        },
+        &autoLabel);
     *label = autoLabel;
     if (!hooks.toggleAutoTap && AutoTapIsOn()) autoLabel->SetColor(AUTO_ON_COLOR);
     s.autoTapLabel = autoLabel;

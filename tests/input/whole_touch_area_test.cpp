@@ -83,7 +83,8 @@ TEST_F(AreaTest, ScriptedTapAtTheCentreReachesTheFluidAsKeepAndBurst) {
     ASSERT_GE(tch->TchDataCnt(), 2);
     EXPECT_NEAR(tch->PendingAt(0).pos.x, 0.f, 1e-4f);
     EXPECT_NEAR(tch->PendingAt(0).pos.y, 0.f, 1e-4f);
-    EXPECT_NEAR(PowerAt(0), 0.05f, 1e-5f);
+    // The smallest power is for a 60th of a second; this fixture's frames last three of them.
+    EXPECT_NEAR(PowerAt(0), 0.05f * 3.f, 1e-5f);
     const int last = tch->TchDataCnt() - 1;
     EXPECT_NEAR(PowerAt(last), 20.f, 1e-4f);
     for (int i = 1; i < last; ++i) EXPECT_LT(PowerAt(i), 0.3f + 1e-5f) << "keep samples only";

@@ -50,8 +50,6 @@ const float WALL_NORMAL_DRAG = 40.0;
 const float ROLL_STEPS = 4.0;
 const int MAX_TOUCHES = 256;
 
-// A bit test rather than isnan/isinf, which a compiler may assume away.
-bool IsFinite(float v) { return (floatBitsToUint(v) & 0x7fffffffu) < 0x7f800000u; }
 float Finite(float v, float fallback) { return IsFinite(v) ? v : fallback; }
 vec2 Finite2(vec4 v) { return vec2(Finite(v.x, 0.0), Finite(v.y, 0.0)); }
 // The comparisons the CPU's min, max and abs make, NaN included.

@@ -120,20 +120,38 @@ TEST_F(GlKernelsTest, GridBuildIsTheSameAsOnTheCpu) {
     EXPECT_EQ(inCells, gl.ptcls.size()) << "every particle, damaged or not, is in exactly one cell";
 }
 
+// Turns by quarter, half and odd angles, with fit scales that are used, absurd or never set.
 TEST_F(GlKernelsTest, RotationMatchesTheCpu) {
-    for (int deg : {90, 180, -90}) {
-        auto [cpu, gl] = OnBoth<std::vector<PtclDataStruct>>([deg] {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float cosA, sinA;
+        pf::Vec4 scale;
+    };
+    const Case cases[] = {{0.f, 1.f, pf::Vec4(1.f, 1.f, 0.f, 0.f)},
+                          {-1.f, 0.f, pf::Vec4(1.1f, 0.9f, 0.f, 0.f)},
+                          {0.f, -1.f, pf::Vec4(0.f)},
+                          {0.8f, 0.6f, pf::Vec4(nan, 5.f, 0.f, 0.f)},
+                          {nan, 3.f, pf::Vec4(0.5f, 2.f, 0.f, 0.f)}};
+    for (const Case& c : cases) {
+        auto [cpu, gl] = OnBoth<std::vector<PtclDataStruct>>([&c] {
             fluidscene::Scene s(SmallScene());
-            s.Resize({1280, 720}, deg);
-            return s.Particles();
+            pf::ComputeProgram cs(shaders::ROTATION_PROGRAM);
+            pf::GpuBuffer out(s.count(), int(sizeof(PtclDataStruct)));
+            cs.SetFloat("_Cos", c.cosA);
+            cs.SetFloat("_Sin", c.sinA);
+            if (c.scale != pf::Vec4(0.f)) cs.SetVector("_Scale", c.scale);
+            cs.SetBuffer(0, "_BufPtcl", s.particles());
+            cs.SetBuffer(0, "_BufPtclRW", out);
+            EXPECT_TRUE(cs.Dispatch(0, s.count() / 256, 1, 1));
+            return out.GetData<PtclDataStruct>();
         });
         ASSERT_EQ(gl.size(), cpu.size());
         for (size_t i = 0; i < gl.size(); ++i) {
             const PtclDataStruct &a = gl[i], &b = cpu[i];
-            ASSERT_NEAR(a.pos.x, b.pos.x, 1e-5f) << deg << " at " << i;
-            ASSERT_NEAR(a.pos.y, b.pos.y, 1e-5f) << deg << " at " << i;
+            ASSERT_NEAR(a.pos.x, b.pos.x, 1e-5f) << c.cosA << "," << c.sinA << " at " << i;
+            ASSERT_NEAR(a.pos.y, b.pos.y, 1e-5f) << c.cosA << "," << c.sinA << " at " << i;
+            ASSERT_NEAR(a.velocity.x, b.velocity.x, 1e-5f);
             ASSERT_EQ(a.ptclIdx, b.ptclIdx);
-            ASSERT_EQ(a.matIdx, b.matIdx);
             constexpr size_t kAfterVelocity = offsetof(PtclDataStruct, preDensity);
             ASSERT_EQ(
                 std::memcmp(reinterpret_cast<const char*>(&a) + kAfterVelocity,

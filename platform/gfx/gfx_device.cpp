@@ -215,6 +215,7 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
 void GfxDevice::DetectFeatures() {
     // Float colour targets are core in desktop GL; GLES needs EXT_color_buffer_float.
     _floatTargets = epoxy_is_desktop_gl() || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
 }
 
 bool GfxDevice::CreateScreenTarget(int w, int h) {

@@ -68,6 +68,9 @@ public:
 
     std::string rendererName() const;
     bool SupportsFloatTargets() const { return _floatTargets; }
+    // Storage blocks a vertex shader may read (the particle pass reads one). GLES 3.1 guarantees
+    // none; desktop GL 4.3 and Mesa offer several.
+    int vertexStorageBlocks() const { return _vertexStorageBlocks; }
 
     // The framebuffer the screen is: 0 for a window, the offscreen one headless.
     uint32_t screenFramebuffer() const { return _screenFbo; }
@@ -90,6 +93,7 @@ private:
     int _w = 0, _h = 0;
     uint32_t _screenFbo = 0, _screenTex = 0;
     bool _floatTargets = false;
+    int _vertexStorageBlocks = 0;
     // EGL
     void* _eglDisplay = nullptr;
     void* _eglContext = nullptr;

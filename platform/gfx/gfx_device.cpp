@@ -296,6 +296,17 @@ int GfxDevice::DrainErrors() {
     return n;
 }
 
+GfxDevice::LiveObjects GfxDevice::CountLiveObjects(uint32_t maxName) const {
+    LiveObjects n;
+    for (GLuint name = 1; name <= maxName; ++name) {
+        n.buffers += glIsBuffer(name) ? 1 : 0;
+        n.programs += glIsProgram(name) ? 1 : 0;
+        n.textures += glIsTexture(name) ? 1 : 0;
+        n.framebuffers += glIsFramebuffer(name) ? 1 : 0;
+    }
+    return n;
+}
+
 std::string GfxDevice::rendererName() const {
     const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return s ? s : "";

@@ -65,6 +65,13 @@ public:
     void Finish();
     // Counts and clears pending GL errors; tests expect 0 after a frame.
     int DrainErrors();
+    // GL objects alive in the context, whoever made them, found by asking about every name up
+    // to maxName (names are small integers handed out from 1). For leak tests, not per frame.
+    struct LiveObjects {
+        int buffers = 0, programs = 0, textures = 0, framebuffers = 0;
+        bool operator==(const LiveObjects&) const = default;
+    };
+    LiveObjects CountLiveObjects(uint32_t maxName = 8192) const;
 
     std::string rendererName() const;
     bool SupportsFloatTargets() const { return _floatTargets; }

@@ -218,4 +218,49 @@ TEST_F(GlKernelsTest, FourSecondsLookTheSameAsOnTheCpuAndStayBounded) {
     EXPECT_NEAR(gl.meanSpeed, cpu.meanSpeed, 0.02f * cpu.meanSpeed);
 }
 
+// The CPU kernels' abuse, shortened (llvmpipe is slow): damaged records, 200 bursts a frame in
+// corners and on walls (some of them damaged too), a flow of 1e5 both ways, frame times of 0,
+// 1e-6 and 10 s, and the screen flipping with and without a turn. Nothing leaves the grid's box
+// and nothing becomes non-finite.
+TEST_F(GlKernelsTest, StaysBoundedAndFiniteUnderAbuse) {
+    UseGl();
+    fluidscene::Scene s(SmallScene());
+    Damage(s);
+    std::vector<PtclDataStruct> p = s.Particles();
+    p[5].velocity = {std::numeric_limits<float>::infinity(), 1e30f};
+    p[6].matIdx = 99;
+    p[7].quaternion = pf::Vec4(std::numeric_limits<float>::quiet_NaN());
+    s.SetParticles(p);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> uni(-1.f, 1.f);
+    const float frameTimes[] = {1.f / 60.f, 0.f, 1e-6f, 10.f, 1.f / 60.f, 0.025f};
+    std::vector<PtclTchDataStruct> touches(200);
+    for (int f = 0; f < 24; ++f) {
+        if (f % 6 == 3) {
+            const bool portrait = (f / 6) % 2 == 0;
+            s.Resize(portrait ? pf::Vec2Int{720, 1280} : pf::Vec2Int{1280, 720}, (f / 12) % 2 ? 90 : 0);
+        }
+        const pf::Vec2 h = s.metrics().simHalf;
+        for (auto& t : touches) {
+            const pf::Vec2 corner(uni(rng) > 0.f ? h.x : -h.x, uni(rng) > 0.f ? h.y : -h.y);
+            const pf::Vec2 wall(uni(rng) * h.x, uni(rng) > 0.f ? h.y : -h.y);
+            t = fluidscene::TouchRecord(uni(rng) > 0.f ? corner : wall, 2.3f, 20.f);
+        }
+        touches[0].pos.x = std::numeric_limits<float>::quiet_NaN();
+        touches[1].rad = std::numeric_limits<float>::infinity();
+        touches[2].power = -1e30f;
+        s.Frame(
+            frameTimes[f % 6], pf::Vec2(uni(rng), uni(rng)) * 1e5f,
+            f % 3 == 0 ? std::span<const PtclTchDataStruct>(touches) : std::span<const PtclTchDataStruct>(),
+            f % 2 == 0);
+        if (f % 4 == 0 || f == 23) {
+            const fluidscene::Stats st = s.ComputeStats();
+            ASSERT_EQ(st.nan, 0) << "frame " << f;
+            ASSERT_TRUE(st.insideMax) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(gl()->failedKernels(), 0);
+    EXPECT_EQ(device().DrainErrors(), 0);
+}
+
 }  // namespace

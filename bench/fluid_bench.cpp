@@ -55,41 +55,48 @@ fluidscene::Scene& SettledScene(int n) {
 
 enum class Stage { Frame, GridSort, BitonicSort, Density, Force, Integrate, IntegrateWithColor };
 
+// Leaves valid grid buffers and sums, so each stage can be timed alone.
+void Prime(fluidscene::Scene& s) {
+    s.SetFrameConstants(0.005f, {}, {});
+    s.GridSort();
+    s.Density();
+    s.Force();
+}
+
+void RunStage(fluidscene::Scene& s, Stage stage, int n) {
+    switch (stage) {
+        case Stage::Frame:
+            s.Frame(1.f / 60.f);
+            break;
+        case Stage::GridSort:
+            s.GridSort();
+            break;
+        case Stage::BitonicSort:
+            s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n));
+            break;
+        case Stage::Density:
+            s.Density();
+            break;
+        case Stage::Force:
+            s.Force();
+            break;
+        case Stage::Integrate:
+            s.IntegrateOnly(false);
+            break;
+        case Stage::IntegrateWithColor:
+            s.IntegrateOnly(true);
+            break;
+    }
+}
+
 void Run(benchmark::State& state, Stage stage) {
     const int n = int(state.range(0));
     const int threads = int(state.range(1));
     UseBackend(false);
     pf::ComputeDevice::SetThreadCount(threads);
     fluidscene::Scene& s = SettledScene(n);
-    s.SetFrameConstants(0.005f, {}, {});
-    s.GridSort();  // leaves valid grid buffers for the stages timed alone
-    s.Density();
-    s.Force();
-    for (auto _ : state) {
-        switch (stage) {
-            case Stage::Frame:
-                s.Frame(1.f / 60.f);
-                break;
-            case Stage::GridSort:
-                s.GridSort();
-                break;
-            case Stage::BitonicSort:
-                s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n));
-                break;
-            case Stage::Density:
-                s.Density();
-                break;
-            case Stage::Force:
-                s.Force();
-                break;
-            case Stage::Integrate:
-                s.IntegrateOnly(false);
-                break;
-            case Stage::IntegrateWithColor:
-                s.IntegrateOnly(true);
-                break;
-        }
-    }
+    Prime(s);
+    for (auto _ : state) RunStage(s, stage, n);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["threads"] = threads;
 }
@@ -107,36 +114,11 @@ void RunGl(benchmark::State& state, Stage stage) {
         return;
     }
     fluidscene::Scene& s = SettledScene(n);
-    s.SetFrameConstants(0.005f, {}, {});
-    s.GridSort();
-    s.Density();
-    s.Force();
+    Prime(s);
     pf::GfxDevice::current()->Finish();
     const uint64_t before = pf::ComputeDevice::backend().dispatchCount();
     for (auto _ : state) {
-        switch (stage) {
-            case Stage::Frame:
-                s.Frame(1.f / 60.f);
-                break;
-            case Stage::GridSort:
-                s.GridSort();
-                break;
-            case Stage::BitonicSort:
-                s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n));
-                break;
-            case Stage::Density:
-                s.Density();
-                break;
-            case Stage::Force:
-                s.Force();
-                break;
-            case Stage::Integrate:
-                s.IntegrateOnly(false);
-                break;
-            case Stage::IntegrateWithColor:
-                s.IntegrateOnly(true);
-                break;
-        }
+        RunStage(s, stage, n);
         pf::GfxDevice::current()->Finish();  // the work, not only its issue
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -89,7 +89,9 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     rt->_device = pf::GfxDevice::Create(dc, error);
     if (!rt->_device) return nullptr;
     if (rt->_device->vertexStorageBlocks() < 1)  // allowed by GLES 3.1; no phone we target does it
-        std::fprintf(stderr, "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
+        std::fprintf(
+            stderr,
+            "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
 
     if (!cfg.record.empty()) {
         std::error_code ec;
@@ -264,7 +266,7 @@ void RenderRuntime::Finish() {
     _drawFeature.reset();
     _pipeline.reset();
     _sdlInput.reset();
-    // GL objects still held by the scene (the particle material's buffer) become inert with
-    // the device; they are never deleted twice.
-    _device.reset();
+    // The device itself stays until the runtime goes: the GPU compute backend may still hold the
+    // fluid's buffers on it. GL objects the scene holds after that (the particle material's
+    // buffer) become inert with the device; they are never deleted twice.
 }

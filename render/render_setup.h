@@ -69,7 +69,8 @@ public:
     void PumpEvents();
     // Draws one frame of every camera, records it when asked and shows it.
     void RenderNow();
-    // Saves --screenshot, removes the hook and releases the renderer's GL objects.
+    // Saves --screenshot, removes the hook and releases the renderer's GL objects; the device
+    // (the context) lives on until the runtime is destroyed.
     void Finish();
 
     bool SaveScreenshot(const std::string& path);

@@ -37,16 +37,17 @@ TEST(ComputeChoice, DecidesByTheRenderer) {
     }
 }
 
-// The program says once where the fluid runs, and runs either way to sane figures; an unknown
-// choice is refused.
+// The program says once where the fluid runs, and runs either way to sane figures, read from the
+// solver's buffers after the last picture was saved; an unknown choice is refused.
 TEST(ComputeChoice, TheProgramRunsOnEitherBackend) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("slosh_compute_" + std::to_string(::getpid()));
     const std::string common = std::string("'") + SLOSH_BIN +
                                "' --headless --frames 20 --particles 4096 --stats --seed 2" +
-                               " --data-dir '" + dir.string() + "' ";
+                               " --size 360x800 --data-dir '" + dir.string() + "' ";
     for (const char* choice : {"cpu", "gpu"}) {
-        const ProgramRun r = RunProgram(common + "--compute " + choice + " 2>&1");
+        const std::string shot = (dir / (std::string(choice) + ".png")).string();
+        const ProgramRun r = RunProgram(common + "--compute " + choice + " --screenshot '" + shot + "' 2>&1");
         ASSERT_EQ(r.code, 0) << r.out;
         const std::string said = std::string("slosh: compute on ") + choice;
         const size_t at = r.out.find(said);
@@ -60,7 +61,9 @@ TEST(ComputeChoice, TheProgramRunsOnEitherBackend) {
         const auto stats = nlohmann::json::parse(r.out.substr(r.out.rfind('{')), nullptr, false);
         ASSERT_TRUE(stats.is_object()) << r.out;
         EXPECT_EQ(stats.value("nan", -1), 0) << choice;
+        EXPECT_EQ(stats.value("particles", 0), 4096) << choice;
         EXPECT_GT(stats.value("coverage", 0.0), 0.5) << choice;
+        EXPECT_TRUE(std::filesystem::exists(shot)) << choice;
     }
     EXPECT_NE(RunProgram(common + "--compute fast 2>/dev/null").code, 0);
     std::filesystem::remove_all(dir);

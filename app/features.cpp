@@ -3,6 +3,8 @@
 #include "app/compute_choice.h"
 #include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -56,6 +59,11 @@ ComputeFeature& Compute() {
     return s_compute;
 }
 
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
+}
+
 bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
@@ -66,6 +74,7 @@ bool StartFluid(AppRunner& /*runner*/) {
         return false;
     }
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();  // the compute backend's programs, before any component loads one
     // Readbacks complete on the main thread at the start of a later frame.
     pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
     scenes::AddMainSceneExtension([](pf::GameObject* root) {
@@ -107,6 +116,13 @@ bool StartCompute(AppRunner& /*runner*/) {
     return true;
 }
 
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
 // Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
 // read from its buffers after this and GPU buffers live on it.
 void StopRender() {
@@ -124,7 +140,11 @@ void ReleaseGl() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        std::printf("%s\n", json.c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -135,6 +155,7 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
     adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
 }
 
@@ -143,13 +164,16 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
     runner.AddStartUp(&StartCompute);
+    runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures,
-    // then the compute backend and the GL context.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's and, on the GPU, its buffers), then the sound, then the compute backend and
+    // the GL context.
     runner.AddShutdown(&ReleaseGl);
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

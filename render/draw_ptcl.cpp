@@ -23,6 +23,8 @@ struct Ids {
     int matcapTex = pf::Shader::PropertyToID("_MatcapTex");
     int texShift = pf::Shader::PropertyToID("_MatcapTexShift");
     int reflectionTint = pf::Shader::PropertyToID("_ReflectionTint");
+    int ptclKeep = pf::Shader::PropertyToID("_PtclKeep");
+    int ptclCnt = pf::Shader::PropertyToID("_PtclCnt");
 };
 const Ids& ids() {
     static const Ids s;
@@ -90,18 +92,25 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
 
     int count = 0;
     const pf::GpuBuffer* buf = CurrentPtclBuffer(m_FluidSPH, _source, count);
-    const int n = DrawnCount(sel->m_Density, count);
+    const int kept = DrawnCount(sel->m_Density, count);
     PtclLook look;
     look.zShift = sel->m_ZShift;
     look.matcap = &_matcapView;
     look.tint = sel->ReflectionTintAry.data();
     look.texShift = sel->TexShiftAry.data();
     if (sel->m_PtclTex != _matcapName || !_matcap) updateMatcap(sel->m_PtclTex);
-    if (_glBuf.Sync(buf, n, look, pf::Time::frameCount())) {
+    if (_glBuf.Sync(buf, kept, look, pf::Time::frameCount())) {
         m_Mat->SetBuffer(ids().bufPtcl, _glBuf.buffer());
         setLookParams(*sel);
     }
     setParams(*sel);
+    // Straight from the solver's buffer the kept share is spread over all records, which the
+    // shader sorts out; the copy holds the kept ones first.
+    const bool direct = _glBuf.direct();
+    const int n = direct && kept > 0 ? count : kept;
+    m_Mat->SetKeyword(SOLVER_BUF_KEYWORD, direct);
+    m_Mat->SetInt(ids().ptclKeep, kept);
+    m_Mat->SetInt(ids().ptclCnt, count);
 
     const int pass = sel->m_BlendAdd ? drawPtclAdd : drawPtcl;
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;

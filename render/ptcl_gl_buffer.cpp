@@ -1,5 +1,6 @@
 #include "render/ptcl_gl_buffer.h"
 
+#include "platform/compute/compute_device.h"
 #include "platform/compute/compute_types.h"
 #include "platform/compute/gpu_buffer.h"
 
@@ -136,8 +137,26 @@ PtclDrawRecord PtclGlBuffer::MakeDrawRecord(const PtclDataStruct& r, const PtclL
     return d;
 }
 
+bool PtclGlBuffer::syncDirect(const pf::GpuBuffer* src) {
+    const uint32_t name = pf::ComputeDevice::backend().GlBufferName(src->handle());
+    if (name == 0) return false;
+    for (const auto& v : _views) {
+        if (v->glName() == name && v->count() == src->count()) {
+            _view = v;
+            return true;
+        }
+    }
+    if (_views.size() >= 4) _views.erase(_views.begin());  // buffers the solver made before
+    _view = pf::StorageBuffer::Borrow(name, src->count(), src->stride());
+    if (!_view) return false;
+    _views.push_back(_view);
+    return true;
+}
+
 bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame) {
     if (!src || !src->IsValid() || src->stride() != int(sizeof(PtclDataStruct))) return false;
+    _direct = syncDirect(src);
+    if (_direct) return true;
     const int n = src->count();
     if (frame == _frame && drawn == _drawn && _buf && _buf->count() == n) return true;
     if (!_buf || _buf->count() != n) {
@@ -159,6 +178,9 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
 
 void PtclGlBuffer::Release() {
     _buf.reset();
+    _views.clear();
+    _view.reset();
+    _direct = false;
     _raw = {};
     _draw = {};
     _order = {};

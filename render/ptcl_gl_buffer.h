@@ -2,9 +2,12 @@
 // PtclGlBuffer: the particles as the particle shader reads them, one draw-ready record a slot,
 // in the order they are drawn.
 //
-// The solver's buffers live on the compute device; with the CPU backend they are plain memory
-// the GL cannot see, so the drawer copies the current particle buffer once per rendered frame,
-// however many cameras draw it. Nothing goes the other way. The copy is also where the
+// The solver's buffers live on the compute device. With the GL backend they are GL buffers
+// already, and the shader reads the solver's records itself (direct(): no copy, no read-back;
+// the shader then does the per-particle work below for every vertex, and the records keep the
+// solver's grid order, not the depth order). With the CPU backend they are plain memory the GL
+// cannot see, so the drawer copies the current particle buffer once per rendered frame, however
+// many cameras draw it. Nothing goes the other way. The copy is also where the
 // per-particle work of the shape is done once instead of once per vertex (a software GL runs
 // vertex shaders on one thread): the turn and facing from the quaternion, the depth scale and
 // dimming, the glint that decides which particles carry glare, and the colour without the
@@ -65,7 +68,10 @@ public:
     // Copies `src` unless this frame's copy was made already; `drawn` is how many slots the draw
     // uses. False when there is nothing to draw from (no or invalid source, no device).
     bool Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame);
-    const std::shared_ptr<pf::StorageBuffer>& buffer() const { return _buf; }
+    const std::shared_ptr<pf::StorageBuffer>& buffer() const { return _direct ? _view : _buf; }
+    // True when buffer() is the solver's own buffer of PtclDataStruct records in grid-cell order
+    // rather than the draw records in draw order.
+    bool direct() const { return _direct; }
     // Copies made so far (each one SetData on the storage buffer).
     uint64_t uploads() const { return _uploads; }
     // The rank a particle of identity `ptclIdx` has among `count` in deciding whether it is
@@ -78,7 +84,13 @@ public:
     void Release();
 
 private:
+    bool syncDirect(const pf::GpuBuffer* src);
+
     std::shared_ptr<pf::StorageBuffer> _buf;
+    // Views of the solver's GL buffers (it swaps a pair every sub-step), made once each.
+    std::vector<std::shared_ptr<pf::StorageBuffer>> _views;
+    std::shared_ptr<pf::StorageBuffer> _view;
+    bool _direct = false;
     std::vector<PtclDataStruct> _raw;
     std::vector<PtclDrawRecord> _draw;
     std::vector<int32_t> _order;

@@ -10,14 +10,16 @@
 // go on top, as the colour kernel mixes them. The bead's own turn (its quaternion) tilts the
 // normal a little, so highlights wander as beads roll. Edges are anti-aliased over about a
 // pixel.
-// Order: slots go from far beads to near ones, so near ones cover them.
+// Order: slots go from far beads to near ones, so near ones cover them. With PTCL_SOLVER_BUF
+// the shader reads the solver's own records instead (the GL compute backend: no copy); it then
+// works out each draw record itself, and the records come in the solver's grid order.
 // Inputs: _MotionBlurCoef (seconds of travel to smear behind each particle), _ZShift
 // (x = depth spread, y = 1 - x: particles further back draw smaller and dimmer), _GlarePw
 // (glare brightness), _GlareSz (glare radius in particle radii). The draw's matrix is the
 // camera's camera-to-world matrix: its first two columns are the screen's right and up, so the
 // shapes always face the camera. Colours are linear.
 // Written in the common subset of GLSL 4.30 and GLSL ES 3.10.
-@keywords PTCL_STAR
+@keywords PTCL_STAR PTCL_SOLVER_BUF
 @pass drawPtcl blend=alpha
 @pass drawPtclAdd blend=add
 @pass drawGlare blend=add
@@ -38,9 +40,23 @@ struct PtclDraw {
     vec4 col;           // the solver's colour without the matcap's share, alpha
     vec4 facingMat;     // xy where the particle's local +z points, z glint 0..1, w material index
 };
+#if defined(PTCL_SOLVER_BUF)
+// One particle record is 18 32-bit words (72 bytes), read as floats: the record's vec4 members
+// are not 16-byte aligned, so the block cannot declare them as vec4.
+layout(std430, binding = 0) readonly buffer _BufPtcl {
+    float _raw[];
+};
+const int PTCL_WORDS = 18;
+const int W_POS = 2, W_VEL = 4, W_QUAT = 7, W_COL = 11, W_SIZE = 15, W_ZSHIFT = 16, W_MAT = 17;
+// The share of the particles drawn: records whose scrambled identity slot is below _PtclKeep,
+// the same evenly spread particles the copy puts first.
+uniform int _PtclKeep;
+uniform int _PtclCnt;
+#else
 layout(std430, binding = 0) readonly buffer _BufPtcl {
     PtclDraw _ptcl[];
 };
+#endif
 uniform float _MotionBlurCoef;
 uniform vec4 _ZShift;  // applied in the drawer's copy (radius and dimming)
 uniform float _GlarePw;
@@ -79,6 +95,53 @@ vec2 GlareCorner(int v, out int kind) {
     return quad[v - 3];
 }
 
+#if defined(PTCL_SOLVER_BUF)
+// (ptclIdx * 2654435761) mod count, as the copy orders records; exact for counts up to 65536.
+bool Hidden(uint ptclIdx) {
+    if (_PtclKeep <= 0 || _PtclKeep >= _PtclCnt || _PtclCnt > 65536) return false;
+    uint c = uint(_PtclCnt), hi, lo;
+    umulExtended(ptclIdx, 2654435761u, hi, lo);
+    uint wrap = (0xFFFFFFFFu % c + 1u) % c;  // 2^32 mod c
+    uint slot = ((hi % c) * wrap % c + lo % c) % c;
+    return slot >= uint(_PtclKeep);
+}
+
+// What the copy's PtclGlBuffer::MakeDrawRecord makes of a solver record. False: not drawn.
+bool SolverRecord(int id, out PtclDraw d) {
+    int b = id * PTCL_WORDS;
+    float size = _raw[b + W_SIZE];
+    d.posRadiusDim = vec4(0.0);
+    d.spinVel = vec4(1.0, 0.0, 0.0, 0.0);
+    d.col = vec4(0.0);
+    d.facingMat = vec4(0.0);
+    if (!(size > 0.0) || Hidden(floatBitsToUint(_raw[b]))) return false;
+    float depth = clamp(_raw[b + W_ZSHIFT], 0.0, 1.0);
+    float spread = clamp(_ZShift.x, 0.0, 1.0);
+    float near = (1.0 - spread) + spread * 2.0 * depth;
+    d.posRadiusDim = vec4(_raw[b + W_POS], _raw[b + W_POS + 1], size * near, 1.0 + (near - 1.0) * 0.5);
+    vec4 q = vec4(_raw[b + W_QUAT], _raw[b + W_QUAT + 1], _raw[b + W_QUAT + 2], _raw[b + W_QUAT + 3]);
+    vec3 facing = vec3(0.0, 0.0, 1.0);
+    vec2 spin = vec2(1.0, 0.0);
+    float len2 = dot(q, q);
+    if (len2 > 1e-12) {
+        q *= inversesqrt(len2);
+        vec2 sx = vec2(1.0 - 2.0 * (q.y * q.y + q.z * q.z), 2.0 * (q.x * q.y + q.w * q.z));
+        if (length(sx) > 1e-6) spin = normalize(sx);
+        facing = vec3(2.0 * (q.x * q.z + q.w * q.y), 2.0 * (q.y * q.z - q.w * q.x), 1.0 - 2.0 * (q.x * q.x + q.y * q.y));
+    }
+    d.spinVel = vec4(spin, _raw[b + W_VEL], _raw[b + W_VEL + 1]);
+    int mat = clamp(floatBitsToInt(_raw[b + W_MAT]), 0, MAX_MAT - 1);
+    vec4 sh = _MatcapTexShift[mat];
+    float halfScale = 0.5 * (sh.z != 0.0 ? sh.z : 1.0);
+    vec3 spot = textureLod(_MatcapTex, clamp(facing.xy * halfScale + 0.5 + sh.xy, 0.0, 1.0), 0.0).rgb;
+    vec4 col = vec4(_raw[b + W_COL], _raw[b + W_COL + 1], _raw[b + W_COL + 2], _raw[b + W_COL + 3]);
+    d.col = vec4(max(col.rgb - _ReflectionTint[mat].rgb * spot, vec3(0.0)), col.a);
+    float glint = smoothstep(0.82, 0.97, dot(facing, normalize(vec3(-0.27, 0.31, 0.91))));
+    d.facingMat = vec4(facing.xy, glint, float(mat));
+    return true;
+}
+#endif
+
 void Discard() {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // outside the clip volume: no pixels
     vLocal = vec2(0.0);
@@ -105,19 +168,32 @@ void main() {
         return;
     }
 #endif
+#if defined(PTCL_SOLVER_BUF)
+    PtclDraw p;
+    bool drawn = SolverRecord(slot, p);
+    float radius = p.posRadiusDim.z;
+#else
     // Only what decides whether the slot draws is read before the test.
+    bool drawn = true;
     float radius = _ptcl[slot].posRadiusDim.z;
+#endif
 #if defined(PASS_DRAWGLARE)
     // Glare sits on the beads that mirror the key light right now; it twinkles as they roll.
-    float glint = _ptcl[slot].facingMat.z;
-    if (!(radius > 0.0) || glint <= 0.003) {
+#if defined(PTCL_SOLVER_BUF)
+    float glint = p.facingMat.z;
 #else
-    if (!(radius > 0.0)) {
+    float glint = _ptcl[slot].facingMat.z;
+#endif
+    if (!drawn || !(radius > 0.0) || glint <= 0.003) {
+#else
+    if (!drawn || !(radius > 0.0)) {
 #endif
         Discard();
         return;
     }
+#if !defined(PTCL_SOLVER_BUF)
     PtclDraw p = _ptcl[slot];
+#endif
     float dim = p.posRadiusDim.w;
     vec2 facing = p.facingMat.xy;
 

@@ -8,6 +8,7 @@
 #include "render/normal_map_blur_pass.h"
 #include "render/normal_map_blur_post_effect.h"
 #include "screen/sc_size_m.h"
+#include "support/test_gl.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -26,7 +27,8 @@ constexpr float kHalfH = 10.f, kHalfW = kHalfH * kW / kH;
 class DrawPtclPixels : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_device = GfxDevice::Create({.headless = true, .width = kW, .height = kH}, &s_error);
+        s_device =
+            GfxDevice::Create({.headless = true, .width = kW, .height = kH, .es = TestWantsGles()}, &s_error);
     }
     static void TearDownTestSuite() { s_device.reset(); }
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "platform/gfx/image.h"
 #include "render/look_world.h"
 #include "render/render_scene.h"
+#include "support/test_gl.h"
 #include "tools/thumbnails/picture_ops.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ TEST(ContentLooks, EveryContentLooksDistinctShowsBeadsAndDoesNotClip) {
     std::vector<pf::Image> small;
     const char* keep = std::getenv("SLOSH_LOOKS_DIR");  // set it to keep the pictures
     for (const std::string& id : ids) {
-        LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = id});
+        LookWorld world(
+            {.width = 1080, .height = 2400, .particles = 8192, .content = id, .es = TestWantsGles()});
         if (!world.hasRenderer()) GTEST_SKIP() << "no headless GL: " << world.error();
         world.Run(239);
         const pf::Image shot = world.Capture();

@@ -1,6 +1,8 @@
 #include "app/features.h"
 
+#include "app/compute_choice.h"
 #include "app/remote_feature.h"
+#include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
@@ -10,12 +12,15 @@
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_renderer.h"
+#include "render/frame_time_stats.h"
+#include "render/quality_m.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
 #include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -38,6 +43,7 @@ FluidFeature& Fluid() {
 // A headless run that wants no pictures simulates only, without GL.
 struct RenderFeature {
     RenderOptions options;
+    FrameTimeStats frameTimes;  // --stats: frame_ms_median, frame_ms_p99
     std::unique_ptr<RenderRuntime> runtime;
     std::unique_ptr<pf::UIRenderer> ui;  // the canvas over the finished frame
 };
@@ -45,6 +51,17 @@ struct RenderFeature {
 RenderFeature& Render() {
     static RenderFeature s_render;
     return s_render;
+}
+
+// Where the kernels run; decided once the renderer's context (if any) exists.
+struct ComputeFeature {
+    ComputeOptions options;
+    ComputeSetup setup;
+};
+
+ComputeFeature& Compute() {
+    static ComputeFeature s_compute;
+    return s_compute;
 }
 
 SoundOptions& Sound() {
@@ -69,7 +86,10 @@ bool StartFluid(AppRunner& /*runner*/) {
         // The preferences are loaded by now, so --content can override the remembered look.
         ApplyFluidContentOption(Fluid().options);
         const FluidScene scene = BuildFluidScene(root, FluidSceneConfigOf(Fluid().options));
-        if (Render().runtime) AddRenderComponents(scene);
+        if (Render().runtime) {
+            AddRenderComponents(scene);
+            AddQualityComponents(scene);
+        }
         // The touch area behind everything and the on-screen buttons: touches reach the fluid
         // through the input module, the same way for real and scripted fingers.
         BuildMainUiScene();
@@ -101,6 +121,16 @@ bool StartRender(AppRunner& runner) {
     }
     r.ui = std::make_unique<pf::UIRenderer>();
     r.ui->Install(r.runtime->pipeline());
+    if (!r.options.quality.empty()) QualityM::s_runMode = QualityModeOf(r.options.quality);
+    // Unless --threads says otherwise, few compute workers beside a software rasteriser.
+    if (const int t = r.runtime->computeThreadsBesideRenderer(); t > 0 && Fluid().options.threads < 0)
+        pf::ComputeDevice::SetThreadCount(t);
+    return true;
+}
+
+bool StartCompute(AppRunner& /*runner*/) {
+    RenderFeature& r = Render();
+    Compute().setup.Start(Compute().options, r.runtime ? &r.runtime->device() : nullptr, r.options.es);
     return true;
 }
 
@@ -111,14 +141,20 @@ bool StartAudio(AppRunner& runner) {
     return true;
 }
 
-// False when a picture that was asked for could not be written.
+// Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
+// read from its buffers after this and GPU buffers live on it. False when a picture that was
+// asked for could not be written.
 bool StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
-    const bool ok = !r.runtime || !r.runtime->picturesFailed();
+    return !r.runtime || !r.runtime->picturesFailed();
+}
+
+void ReleaseGl() {
+    RenderFeature& r = Render();
+    Compute().setup.Shutdown();
     r.ui.reset();
     r.runtime.reset();
-    return ok;
 }
 
 void StopFluid() {
@@ -127,6 +163,11 @@ void StopFluid() {
     if (f.options.stats) {
         std::string json = f.stats.ToJson();
         if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(json, nullptr, false);
+        if (!j.is_discarded()) {
+            Render().frameTimes.AddTo(j);
+            json = j.dump();
+        }
         std::printf("%s\n", json.c_str());
     }
     scenes::ClearMainSceneExtensions();
@@ -138,21 +179,29 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
     adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    scenes::SetQuickLoading(!runner.windowed());
     InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartCompute);
     runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
-    runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
+    runner.AddAfterFrame([] {
+        Fluid().stats.OnFrame();
+        Render().frameTimes.OnFrame();
+    });
     // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
-    // read the sound's), then the sound.
+    // read the sound's and, on the GPU, its buffers), then the sound, then the compute backend and
+    // the GL context.
+    runner.AddShutdown(&ReleaseGl);
     runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown([&runner] {

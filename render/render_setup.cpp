@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include <unistd.h>
@@ -48,9 +49,10 @@ std::string PreparePictureTargets(const RenderOptions& o) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!o.screenshot.empty()) {
+        // A folder that is missing now may still be made during the run (the data folder is); the
+        // save at the end tells. One that exists but cannot be written to will not change.
         const std::string folder = pf::FolderOf(o.screenshot);
-        if (!fs::is_directory(folder, ec)) return "--screenshot: the folder " + folder + " does not exist";
-        if (::access(folder.c_str(), W_OK) != 0)
+        if (fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) != 0)
             return "--screenshot: the folder " + folder + " is not writable";
         if (fs::exists(fs::symlink_status(o.screenshot, ec)) &&
             !fs::is_regular_file(fs::symlink_status(o.screenshot, ec)))
@@ -70,6 +72,12 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
         ->type_name("FILE");
     app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
+    app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
+        ->check(CLI::IsMember({"auto", "high", "mid", "low"}));
+    const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};
+    app.add_option("--gl", opts.es, "OpenGL flavour: desktop (4.3 core) or es (GLES 3.1, as on a phone)")
+        ->transform(CLI::CheckedTransformer(apis, CLI::ignore_case))
+        ->type_name("desktop|es");
 }
 
 RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headless, int width, int height) {
@@ -78,6 +86,7 @@ RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headl
     c.width = width;
     c.height = height;
     c.fullscreen = o.fullscreen;
+    c.es = o.es;
     c.screenshot = o.screenshot;
     c.record = o.record;
     return c;
@@ -90,6 +99,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     pf::GfxDeviceConfig dc;
     dc.headless = cfg.headless;
     dc.fullscreen = cfg.fullscreen;
+    dc.es = cfg.es;
     dc.width = cfg.width;
     dc.height = cfg.height;
     const bool screenKnown = pf::Screen::width() > 0 && pf::Screen::height() > 0;
@@ -105,6 +115,10 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     }
     rt->_device = pf::GfxDevice::Create(dc, error);
     if (!rt->_device) return nullptr;
+    if (rt->_device->vertexStorageBlocks() < 1)  // allowed by GLES 3.1; no phone we target does it
+        std::fprintf(
+            stderr,
+            "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
 
     if (!cfg.record.empty()) {
         std::error_code ec;
@@ -116,6 +130,8 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     }
 
     rt->_pipeline = std::make_unique<pf::RenderPipeline>(rt->_device.get());
+    // Bright looks (highlights on glassy beads, pale backgrounds) roll off instead of clipping.
+    rt->_pipeline->SetHighlightShoulder(HIGHLIGHT_SHOULDER);
     NormalMapBlurPostEffect::RegisterDefaults(rt->_pipeline->postStack());
     rt->_drawFeature = std::make_unique<DrawPtclRenderFeature>();
     rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(NormalMapBlurRenderFeature::Settings{
@@ -129,11 +145,24 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
         pf::Input::AddSource(rt->_sdlInput.get());
         rt->reportWindowSize();
     }
+    s_active = rt.get();
     if (cfg.installHook) {
         RenderRuntime* self = rt.get();
         rt->_hookId = pf::Engine::AddHook(pf::EnginePhase::Render, [self] { self->RenderNow(); });
     }
     return rt;
+}
+
+pf::RenderPipeline* RenderRuntime::ActivePipeline() {
+    return s_active && s_active->_pipeline ? s_active->_pipeline.get() : nullptr;
+}
+
+int RenderRuntime::computeThreadsBesideRenderer() const {
+    if (!_device) return -1;
+    const std::string name = _device->rendererName();
+    const bool software =
+        name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+    return software ? COMPUTE_THREADS_BESIDE_SOFTWARE_GL : -1;
 }
 
 RenderRuntime::~RenderRuntime() {
@@ -260,6 +289,7 @@ bool RenderRuntime::SaveScreenshot(const std::string& path) {
 }
 
 void RenderRuntime::Finish() {
+    if (s_active == this) s_active = nullptr;
     if (_finished) return;
     _finished = true;
     if (_hookId) pf::Engine::RemoveHook(_hookId);
@@ -289,7 +319,7 @@ void RenderRuntime::Finish() {
     _drawFeature.reset();
     _pipeline.reset();
     _sdlInput.reset();
-    // GL objects still held by the scene (the particle material's buffer) become inert with
-    // the device; they are never deleted twice.
-    _device.reset();
+    // The device itself stays until the runtime goes: the GPU compute backend may still hold the
+    // fluid's buffers on it. GL objects the scene holds after that (the particle material's
+    // buffer) become inert with the device; they are never deleted twice.
 }

@@ -41,21 +41,28 @@ struct RenderOptions {
     std::string screenshot;   // --screenshot FILE: PNG of the last frame
     std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
     bool fullscreen = false;  // --fullscreen
+    bool es = false;          // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
+    std::string quality;      // --quality auto, high, mid or low: the draw-quality mode of this run
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
 
-// Checks before the run that the pictures asked for can be written (the --screenshot folder exists
-// and is writable, its target is no link or device; the --record folder is made and writable).
-// "" when they can, else the reason.
+// Checks before the run what would keep the pictures asked for from being written: a --screenshot
+// folder that exists but is not writable, a target that is a link or a device; the --record folder
+// is made and must be writable. "" when nothing stands in the way, else the reason. A picture that
+// still cannot be written at the end fails the run (picturesFailed).
 std::string PreparePictureTargets(const RenderOptions& o);
 
 class RenderRuntime {
 public:
+    // Where the final pass starts rolling highlights off towards white (linear).
+    static constexpr float HIGHLIGHT_SHOULDER = 0.8f;
+
     struct Config {
         bool headless = false;
         int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display
         bool fullscreen = false;
+        bool es = false;
         std::string screenshot;
         std::string record;
         bool installHook = true;  // false: the caller calls RenderNow itself (tools, benchmarks)
@@ -63,6 +70,14 @@ public:
     static Config ConfigOf(const RenderOptions& o, bool headless, int width = 0, int height = 0);
 
     static std::unique_ptr<RenderRuntime> Create(const Config& cfg, std::string* error = nullptr);
+    // The pipeline of the runtime made last, until it finishes (nullptr when there is none).
+    static pf::RenderPipeline* ActivePipeline();
+
+    // A software rasteriser draws with every core; compute workers beside it should be few, or
+    // both wait on each other's threads (measured: more workers made the solver's frame slower
+    // under a software GL). The worker count to use beside this device, or -1 to leave it.
+    static constexpr int COMPUTE_THREADS_BESIDE_SOFTWARE_GL = 2;
+    int computeThreadsBesideRenderer() const;
     ~RenderRuntime();
     RenderRuntime(const RenderRuntime&) = delete;
     RenderRuntime& operator=(const RenderRuntime&) = delete;
@@ -72,7 +87,8 @@ public:
     void PumpEvents();
     // Draws one frame of every camera, records it when asked and shows it.
     void RenderNow();
-    // Saves --screenshot, removes the hook and releases the renderer's GL objects.
+    // Saves --screenshot, removes the hook and releases the renderer's GL objects; the device
+    // (the context) lives on until the runtime is destroyed.
     void Finish();
 
     bool SaveScreenshot(const std::string& path);
@@ -108,4 +124,5 @@ private:
     bool _shotRequested = false;
     bool _picturesFailed = false;
     bool _finished = false;
+    static inline RenderRuntime* s_active = nullptr;
 };

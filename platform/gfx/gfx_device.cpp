@@ -225,6 +225,7 @@ void GfxDevice::DetectFeatures() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
     _maxSide = std::max(1, std::min(tex, rb));
+    glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
 }
 
 bool GfxDevice::CreateScreenTarget(int w, int h) {
@@ -302,6 +303,17 @@ void GfxDevice::Finish() {
 int GfxDevice::DrainErrors() {
     int n = 0;
     while (glGetError() != GL_NO_ERROR && n < 64) ++n;
+    return n;
+}
+
+GfxDevice::LiveObjects GfxDevice::CountLiveObjects(uint32_t maxName) const {
+    LiveObjects n;
+    for (GLuint name = 1; name <= maxName; ++name) {
+        n.buffers += glIsBuffer(name) ? 1 : 0;
+        n.programs += glIsProgram(name) ? 1 : 0;
+        n.textures += glIsTexture(name) ? 1 : 0;
+        n.framebuffers += glIsFramebuffer(name) ? 1 : 0;
+    }
     return n;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
+#include "support/test_gl.h"
 #include "support/ui_scene_fixture.h"
 
 #include <unistd.h>
@@ -23,7 +24,8 @@ protected:
     void SetUp() override {
         UISceneTest::SetUp();
         std::string error;
-        device = pf::GfxDevice::Create({.headless = true, .width = kDevW, .height = kDevH}, &error);
+        device = pf::GfxDevice::Create(
+            {.headless = true, .width = kDevW, .height = kDevH, .es = TestWantsGles()}, &error);
         if (!device) GTEST_SKIP() << "no headless GL: " << error;
         if (!pf::Font::Default()) GTEST_SKIP() << "system fonts not installed";
         pf::Canvas::SetScreenSizeOverride({float(kDevW), float(kDevH)});

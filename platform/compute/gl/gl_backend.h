@@ -102,6 +102,7 @@ private:
     struct Kernel {
         uint32_t program = 0;             // 0: did not compile
         std::vector<int> paramLocations;  // by ParamDesc index; -1 = not used by this kernel
+        std::vector<std::byte> uploaded;  // the parameter block as last uploaded; empty = never
     };
     struct Staging {
         uint32_t gl = 0;
@@ -122,7 +123,7 @@ private:
     bool alive() const;
     Kernel& kernel(const ProgramDesc& program, int index);
     Kernel compile(const ProgramDesc& program, int index);
-    void uploadParams(const ProgramDesc& program, const Kernel& k, const std::byte* block) const;
+    void uploadParams(const ProgramDesc& program, Kernel& k, const std::byte* block) const;
     Staging takeStaging(size_t bytes);
     void deliver(Readback& r);
 

@@ -438,12 +438,9 @@ GlBackend::Kernel& GlBackend::kernel(const ProgramDesc& program, int index) {
 
 bool GlBackend::Prepare(const ProgramDesc& program) {
     if (!alive() || program.kernels.empty()) return false;
-    const int before = _failedKernels;
-    if (_kernels.count(&program))
-        return std::all_of(_kernels[&program].begin(), _kernels[&program].end(),
-                           [](const Kernel& k) { return k.program != 0; });
-    kernel(program, 0);
-    return _failedKernels == before;
+    kernel(program, 0);  // compiles every kernel of the program the first time
+    const std::vector<Kernel>& ks = _kernels[&program];
+    return std::all_of(ks.begin(), ks.end(), [](const Kernel& k) { return k.program != 0; });
 }
 
 int GlBackend::compiledKernels() const {

@@ -20,8 +20,6 @@ namespace pf {
 
 struct CpuKernelContext;  // platform/compute/cpu/cpu_kernel.h
 using CpuKernelFn = void (*)(const CpuKernelContext& ctx, uint32_t groupX, uint32_t groupY, uint32_t groupZ);
-// A worker's consecutive groups [first, end) of a one-dimensional dispatch at once.
-using CpuKernelRangeFn = void (*)(const CpuKernelContext& ctx, uint32_t firstGroup, uint32_t endGroup);
 
 // A buffer or texture as the backend knows it: a slot index plus a generation, so a handle kept
 // after its buffer was released (or after the device was shut down) is recognised as dead.
@@ -69,10 +67,6 @@ struct KernelDesc {
     // that shuffle data between groups, like a transpose) run on fewer threads, down to the
     // calling thread alone, instead of paying for the hand-over and the cache traffic.
     uint32_t minGroupsPerThread = 1;
-    // CPU backend, optional: one-dimensional dispatches hand each worker's groups over at once,
-    // so a kernel can share work between neighbouring groups. Must do exactly what `cpu` does
-    // for each of the groups.
-    CpuKernelRangeFn cpuRange = nullptr;
 };
 
 struct ProgramDesc {

@@ -62,7 +62,7 @@ SIMD_FORMS(void, DensitySumPair,
 
 }  // namespace
 
-void DensityGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
+void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<FluidParams>();
     const Step s = MakeStep(p);
     auto* ptcl = ctx.buffers[1].as<PtclDataStruct>();
@@ -70,8 +70,17 @@ void DensityGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
     auto* pressure = ctx.buffers[3].as<float>();
     const uint32_t n = std::min(
         {uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[1].count, ctx.buffers[2].count, ctx.buffers[3].count});
+    const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
+    if (begin >= end) return;
     auto* const densitySum = DensitySum();
     auto* const densitySumPair = DensitySumPair();
+
+    Neighbourhood nbs[kGroup];
+    int32_t rows[kGroup];
+    uint32_t runFirst[kGroup];
+    const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
+    const Band band = BandOf(nbs, rows, runFirst, runs);
+
     DensityArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
         arr.x[slot] = ptcl[j].pos.x;
@@ -80,6 +89,10 @@ void DensityGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
     auto pad = [&](uint32_t m) {
         for (uint32_t k = m; k < m + kLanes; ++k) arr.x[k] = arr.y[k] = FAR_AWAY;
     };
+    if (band.ok) {
+        CopyBand(band, put);
+        pad(band.size);
+    }
     auto store = [&](uint32_t i, float sum) {
         if (!(sum > 0.f)) sum = s.h2 * s.h2 * s.h2;  // at least itself, even if the grid missed it
         const float rho = std::max(s.densityCoef * sum, 1.0e-6f);
@@ -89,45 +102,31 @@ void DensityGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
         pressure[i] = std::isfinite(prs) ? prs : 0.f;
         ptcl[i].preDensity = rho;
     };
-    ForBatches(ctx, s, ptcl, n, g0, g1, [&](const Batch& bt) {
-        const uint32_t begin = bt.begin, end = bt.end;
-        const Neighbourhood* nbs = bt.nbs;
-        const int32_t* rows = bt.rows;
-        const Band& band = *bt.band;
+    for (uint32_t i = begin; i < end; ++i) {
+        const Neighbourhood& nb = nbs[i - begin];
+        const pf::Vec2 pos = ptcl[i].pos;
+        if (band.ok && i + 1 < end && rows[i - begin] == rows[i + 1 - begin] &&
+            std::memcmp(&nbs[i - begin].rows, &nbs[i + 1 - begin].rows, sizeof nb.rows) == 0) {
+            const float xy[4] = {pos.x, pos.y, ptcl[i + 1].pos.x, ptcl[i + 1].pos.y};
+            float sums[2];
+            densitySumPair(sums, xy, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
+            store(i, sums[0]);
+            store(i + 1, sums[1]);
+            ++i;
+            continue;
+        }
+        float sum = 0.f;
         if (band.ok) {
-            CopyBand(band, put);
-            pad(band.size);
-        }
-        for (uint32_t i = begin; i < end; ++i) {
-            const Neighbourhood& nb = nbs[i - begin];
-            const pf::Vec2 pos = ptcl[i].pos;
-            if (band.ok && i + 1 < end && rows[i - begin] == rows[i + 1 - begin] &&
-                std::memcmp(&nbs[i - begin].rows, &nbs[i + 1 - begin].rows, sizeof nb.rows) == 0) {
-                const float xy[4] = {pos.x, pos.y, ptcl[i + 1].pos.x, ptcl[i + 1].pos.y};
-                float sums[2];
-                densitySumPair(sums, xy, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
-                store(i, sums[0]);
-                store(i + 1, sums[1]);
-                ++i;
-                continue;
+            sum = densitySum(pos.x, pos.y, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
+        } else {
+            for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
+                const uint32_t m = ForChunk(nb, skip, put);
+                pad(m);
+                sum += densitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
             }
-            float sum = 0.f;
-            if (band.ok) {
-                sum = densitySum(pos.x, pos.y, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
-            } else {
-                for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
-                    const uint32_t m = ForChunk(nb, skip, put);
-                    pad(m);
-                    sum += densitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
-                }
-            }
-            store(i, sum);
         }
-    });
-}
-
-void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
-    DensityGroups(ctx, gx, gx + 1);
+        store(i, sum);
+    }
 }
 
 }  // namespace shaders::fluid_kernels

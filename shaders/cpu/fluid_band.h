@@ -6,7 +6,6 @@
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/grid_layout.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace shaders::fluid_kernels {
@@ -79,42 +78,6 @@ uint32_t ForChunk(const Neighbourhood& nb, uint32_t skip, F&& f) {
         if (slot == kBand) break;
     }
     return slot;
-}
-
-// The particles of groups [g0, g1), a batch at a time: up to kBatchGroups neighbouring groups
-// share one band (each record is copied fewer times), a single group when their band would not
-// fit. Every particle's sums are the same whatever its batch: its ranges and their order are.
-constexpr uint32_t kBatchGroups = 4;
-constexpr uint32_t kBatch = kBatchGroups * kGroup;
-
-struct Batch {
-    uint32_t begin, end;       // particles
-    const Neighbourhood* nbs;  // indexed by particle - begin
-    const int32_t* rows;       // grid row of each particle
-    const Band* band;
-};
-
-template <class F>
-void ForBatches(const pf::CpuKernelContext& ctx, const Step& s, const PtclDataStruct* ptcl, uint32_t n,
-                uint32_t g0, uint32_t g1, F&& f) {
-    Neighbourhood nbs[kBatch];
-    int32_t rows[kBatch];
-    uint32_t runFirst[kBatch];
-    for (uint32_t g = g0; g < g1;) {
-        uint32_t take = std::min(kBatchGroups, g1 - g);
-        for (;;) {
-            const uint32_t begin = g * kGroup, end = std::min(n, (g + take) * kGroup);
-            if (begin >= end) return;
-            const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
-            const Band band = BandOf(nbs, rows, runFirst, runs);
-            if (band.ok || take == 1) {
-                f(Batch{begin, end, nbs, rows, &band});
-                break;
-            }
-            take = 1;
-        }
-        g += take;
-    }
 }
 
 }  // namespace shaders::fluid_kernels

@@ -98,12 +98,9 @@ struct Step {
 
 Step MakeStep(const FluidParams& p);
 
-// The kernels, one group of kGroup particles per call; the pair kernels also take a worker's
-// consecutive groups at once, with the same results.
+// The kernels, one group of kGroup particles per call.
 void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
-void DensityGroups(const pf::CpuKernelContext& ctx, uint32_t firstGroup, uint32_t endGroup);
 void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
-void ForceGroups(const pf::CpuKernelContext& ctx, uint32_t firstGroup, uint32_t endGroup);
 void Integrate(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
 void IntegrateWithColour(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
 

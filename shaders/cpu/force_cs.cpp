@@ -261,7 +261,7 @@ struct WallPush {
 
 }  // namespace
 
-void ForceGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
+void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<FluidParams>();
     const Step s = MakeStep(p);
     const auto* ptcl = ctx.buffers[1].as<const PtclDataStruct>();
@@ -270,11 +270,19 @@ void ForceGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
     auto* force = ctx.buffers[4].as<pf::Vec2>();
     const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[1].count, ctx.buffers[2].count,
                                  ctx.buffers[3].count, ctx.buffers[4].count});
+    const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
+    if (begin >= end) return;
     const float viscCoef = s.viscosity * s.lapCoef;
     const WallPush wallPush(s.h);
     const ForceSumFn ForceSum = PickForceSum();
     const ForceSumPairFn ForceSumPair = PickForceSumPair();
     auto* const finishArrays = FinishForceArrays();
+
+    Neighbourhood nbs[kGroup];
+    int32_t rows[kGroup];
+    uint32_t runFirst[kGroup];
+    const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
+    const Band band = BandOf(nbs, rows, runFirst, runs);
 
     ForceArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
@@ -294,6 +302,10 @@ void ForceGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
         }
         finishArrays(arr, m);
     };
+    if (band.ok) {
+        CopyBand(band, put);
+        finish(band.size);
+    }
     // The force on particle i from its sums; written the same way whether i was summed alone or
     // in a pair, so the result does not depend on the pairing.
     auto store = [&](uint32_t i, const ForceSums& acc) {
@@ -309,53 +321,39 @@ void ForceGroups(const pf::CpuKernelContext& ctx, uint32_t g0, uint32_t g1) {
         f.y += pressure[i] * (wallPush(s.box.y + pos.y) - wallPush(s.box.y - pos.y));
         force[i] = std::isfinite(f.x) && std::isfinite(f.y) ? f : pf::Vec2(0.f);
     };
-    ForBatches(ctx, s, ptcl, n, g0, g1, [&](const Batch& bt) {
-        const uint32_t begin = bt.begin, end = bt.end;
-        const Neighbourhood* nbs = bt.nbs;
-        const int32_t* rows = bt.rows;
-        const Band& band = *bt.band;
+    auto sameRanges = [&](uint32_t a, uint32_t b) {
+        for (int k = 0; k < 3; ++k)
+            if (nbs[a].rows[k].first != nbs[b].rows[k].first || nbs[a].rows[k].end != nbs[b].rows[k].end)
+                return false;
+        return rows[a] == rows[b];
+    };
+    for (uint32_t i = begin; i < end; ++i) {
+        const Neighbourhood& nb = nbs[i - begin];
+        const PtclDataStruct& me = ptcl[i];
+        const float mine[5] = {me.pos.x, me.pos.y, me.velocity.x, me.velocity.y, pressure[i]};
+        if (band.ok && ForceSumPair && i + 1 < end && sameRanges(i - begin, i + 1 - begin)) {
+            const PtclDataStruct& next = ptcl[i + 1];
+            const float theirs[5] = {next.pos.x, next.pos.y, next.velocity.x, next.velocity.y,
+                                     pressure[i + 1]};
+            ForceSums acc[2];
+            ForceSumPair(acc, mine, theirs, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
+            store(i, acc[0]);
+            store(i + 1, acc[1]);
+            ++i;
+            continue;
+        }
+        ForceSums acc;
         if (band.ok) {
-            CopyBand(band, put);
-            finish(band.size);
-        }
-        auto sameRanges = [&](uint32_t a, uint32_t b) {
-            for (int k = 0; k < 3; ++k)
-                if (nbs[a].rows[k].first != nbs[b].rows[k].first || nbs[a].rows[k].end != nbs[b].rows[k].end)
-                    return false;
-            return rows[a] == rows[b];
-        };
-        for (uint32_t i = begin; i < end; ++i) {
-            const Neighbourhood& nb = nbs[i - begin];
-            const PtclDataStruct& me = ptcl[i];
-            const float mine[5] = {me.pos.x, me.pos.y, me.velocity.x, me.velocity.y, pressure[i]};
-            if (band.ok && ForceSumPair && i + 1 < end && sameRanges(i - begin, i + 1 - begin)) {
-                const PtclDataStruct& next = ptcl[i + 1];
-                const float theirs[5] = {next.pos.x, next.pos.y, next.velocity.x, next.velocity.y,
-                                         pressure[i + 1]};
-                ForceSums acc[2];
-                ForceSumPair(acc, mine, theirs, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
-                store(i, acc[0]);
-                store(i + 1, acc[1]);
-                ++i;
-                continue;
+            ForceSum(acc, mine, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
+        } else {
+            for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
+                const uint32_t m = ForChunk(nb, skip, put);
+                finish(m);
+                ForceSum(acc, mine, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h, s.h2);
             }
-            ForceSums acc;
-            if (band.ok) {
-                ForceSum(acc, mine, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
-            } else {
-                for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
-                    const uint32_t m = ForChunk(nb, skip, put);
-                    finish(m);
-                    ForceSum(acc, mine, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h, s.h2);
-                }
-            }
-            store(i, acc);
         }
-    });
-}
-
-void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
-    ForceGroups(ctx, gx, gx + 1);
+        store(i, acc);
+    }
 }
 
 }  // namespace shaders::fluid_kernels

@@ -30,15 +30,10 @@ struct GroupRun {
     CpuKernelFn fn;
     const CpuKernelContext* ctx;
     uint32_t gx, gy;
-    CpuKernelRangeFn range;  // set for one-dimensional dispatches of kernels that take ranges
 };
 
 void RunGroups(void* user, uint32_t begin, uint32_t end) {
     const GroupRun& run = *static_cast<const GroupRun*>(user);
-    if (run.range) {
-        run.range(*run.ctx, begin, end);
-        return;
-    }
     const uint32_t plane = run.gx * run.gy;
     for (uint32_t g = begin; g < end; ++g) {
         const uint32_t z = g / plane, rest = g - z * plane;
@@ -186,8 +181,7 @@ void CpuBackend::Dispatch(const DispatchCall& call) {
     ctx.buffers = views;
     ctx.textures = textures;
     std::copy(std::begin(call.groups), std::end(call.groups), ctx.groups);
-    const bool oneDim = call.groups[1] == 1 && call.groups[2] == 1;
-    GroupRun run{k.cpu, &ctx, call.groups[0], call.groups[1], oneDim ? k.cpuRange : nullptr};
+    GroupRun run{k.cpu, &ctx, call.groups[0], call.groups[1]};
     const uint32_t total = call.groups[0] * call.groups[1] * call.groups[2];
     const uint32_t perThread = std::max(1u, k.minGroupsPerThread);
     _pool->ParallelFor(total, 0, &RunGroups, &run, int(std::max(1u, total / perThread)));

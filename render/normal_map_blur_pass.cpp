@@ -17,7 +17,9 @@ int NormalMapBlurPass::k_NormalMapSzId() {
     return id;
 }
 
-NormalMapBlurPass::NormalMapBlurPass(pf::RenderPassEvent evt, pf::Material* mat) : pf::RenderPass(evt), _mat(mat) {}
+NormalMapBlurPass::NormalMapBlurPass(pf::RenderPassEvent evt, pf::Material* mat)
+    : pf::RenderPass(evt), _mat(mat) {
+}
 
 void NormalMapBlurPass::Setup(pf::RenderTargetId src, pf::RenderTargetId dst) {
     _passSrc = std::move(src);

@@ -19,7 +19,7 @@
 namespace pf {
 class Material;
 class Texture;
-}
+}  // namespace pf
 
 class NormalMapBlurPass : public pf::RenderPass {
 public:

@@ -14,6 +14,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 using namespace pf;
 
@@ -82,6 +84,50 @@ TEST_F(DrawPtclPixels, BackgroundShowsWhereNoParticleIs) {
     const auto centre = Px(img, kW / 2, kH / 2);
     EXPECT_GT(centre[0], 150) << "the bead is drawn over the middle";
     EXPECT_LT(centre[2], 120);
+}
+
+TEST_F(DrawPtclPixels, ABeadIsRoundWithASoftEdgeAndShowsTheMatcapHighlight) {
+    // Flat white on black: along each axis the edge fades over a pixel or two, never a hard step,
+    // and the four axis edges lie at the same distance (round, not a polygon).
+    DrawScene flat([](ContSetting& cs) { cs.m_UseGlare = false; });
+    flat.UsePtcls(CentreBead({1.f, 1.f, 1.f, 1.f}));
+    const Image img = Render(flat, {0, 0, 0, 1});
+    const int cx = kW / 2, cy = kH / 2;
+    std::vector<int> edges;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        int soft = 0, edge = -1;
+        for (int r = 0; r < 40; ++r) {
+            const int v = Px(img, cx + dx * r, cy + dy * r)[0];
+            if (v > 15 && v < 230) ++soft;
+            if (edge < 0 && v < 128) edge = r;
+        }
+        EXPECT_GE(soft, 1) << "intermediate values at the edge";
+        EXPECT_LE(soft, 4) << "an edge of about a pixel";
+        edges.push_back(edge);
+    }
+    for (int e : edges) EXPECT_NEAR(e, edges[0], 1);
+    // The diagonal reaches as far as the axes: a circle, where a pentagon would not.
+    int diag = -1;
+    for (int r = 0; r < 40 && diag < 0; ++r)
+        if (Px(img, cx + r, cy + r)[0] < 128) diag = r;
+    EXPECT_NEAR(diag * std::sqrt(2.f), float(edges[0]), 1.5f);
+
+    // With the matcap's share on (the default sphere, lit from the upper left) the bead's
+    // brightest spot sits in its upper left quarter and stands far above its lower right.
+    DrawScene lit([](ContSetting& cs) {
+        cs.m_UseGlare = false;
+        cs.m_MatList[0].m_ReflectionPw = 1.f;
+        cs.m_MatList[0].m_ReflectionTint = {1.f, 1.f, 1.f, 1.f};
+    });
+    lit.UsePtcls(CentreBead({0.6f, 0.6f, 0.6f, 1.f}));
+    const Image shaded = Render(lit, {0, 0, 0, 1});
+    int best = -1, bx = 0, by = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x)
+            if (int v = Px(shaded, x, y)[0]; v > best) best = v, bx = x, by = y;
+    EXPECT_LT(bx, cx) << "highlight on the left";
+    EXPECT_LT(by, cy) << "highlight at the top (the picture runs top row first)";
+    EXPECT_GT(best, Px(shaded, cx + 12, cy + 12)[0] + 60);
 }
 
 TEST_F(DrawPtclPixels, AdditiveAndNormalBlendingDiffer) {

@@ -1,6 +1,8 @@
 // What the particle drawing puts on a headless screen.
 #include "render_fixture.h"
 
+#include "platform/compute/compute_device.h"
+#include "platform/compute/gl/gl_backend.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
@@ -209,6 +211,52 @@ TEST_F(DrawPtclPixels, ParticlesAreCopiedOncePerRenderedFrame) {
     pipe.RenderFrame(cams);
     pipe.RemoveFeature(&feature);
     EXPECT_EQ(scene.drawer->ptclUploads(), 2u);
+}
+
+// On the GL compute backend the drawer reads the particles' own buffer: no copy. A content that
+// draws half of them gets the same half a copy would put first (the shader picks them by
+// identity), so the picture is the same, bead for bead.
+TEST_F(DrawPtclPixels, DrawsStraightFromAGpuBufferTheSameShareAsACopy) {
+    constexpr int kCols = 8, kRows = 16;
+    std::vector<StandInPtcl> beads;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            beads.push_back({{-kHalfW + 2.f * kHalfW * (float(c) + 0.5f) / kCols,
+                              -kHalfH + 2.f * kHalfH * (float(r) + 0.5f) / kRows},
+                             0.3f,
+                             {1.f, 1.f, 1.f, 1.f}});
+    Image shots[2];
+    uint64_t uploads[2] = {};
+    for (int gpu = 0; gpu < 2; ++gpu) {
+        if (gpu) {
+            std::string error;
+            std::unique_ptr<GlBackend> gl = GlBackend::Create(&error);
+            ASSERT_TRUE(gl) << error;
+            ComputeDevice::Init(std::move(gl));
+        } else {
+            ComputeDevice::Init({ComputeBackendKind::Cpu, 1});
+        }
+        DrawScene scene([](ContSetting& cs) {
+            cs.m_UseGlare = false;
+            cs.m_Density = 0.5f;
+        });
+        scene.UsePtcls(MakePtclBuffer(beads));
+        shots[gpu] = Render(scene, {0, 0, 0, 1});
+        uploads[gpu] = scene.drawer->ptclUploads();
+    }
+    ComputeDevice::Shutdown();
+    EXPECT_EQ(uploads[0], 1u) << "the CPU backend's particles are copied";
+    EXPECT_EQ(uploads[1], 0u) << "the GPU backend's are drawn where they are";
+    int lit[2] = {}, differing = 0;
+    for (const StandInPtcl& b : beads) {
+        const int x = int((b.pos.x / kHalfW * 0.5f + 0.5f) * kW),
+                  y = int((b.pos.y / kHalfH * 0.5f + 0.5f) * kH);
+        for (int k = 0; k < 2; ++k) lit[k] += Px(shots[k], x, y)[0] > 60 ? 1 : 0;
+        differing += Px(shots[0], x, y) != Px(shots[1], x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(lit[0], kCols * kRows / 2);
+    EXPECT_EQ(lit[1], kCols * kRows / 2);
+    EXPECT_EQ(differing, 0) << "the same beads, drawn alike";
 }
 
 TEST_F(DrawPtclPixels, FrostedGlassBlurSpreadsTheBeadIntoItsSurroundings) {

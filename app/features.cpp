@@ -1,7 +1,10 @@
 #include "app/features.h"
 
+#include "app/compute_choice.h"
 #include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
@@ -10,6 +13,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -44,6 +48,22 @@ RenderFeature& Render() {
     return s_render;
 }
 
+// Where the kernels run; decided once the renderer's context (if any) exists.
+struct ComputeFeature {
+    ComputeOptions options;
+    ComputeSetup setup;
+};
+
+ComputeFeature& Compute() {
+    static ComputeFeature s_compute;
+    return s_compute;
+}
+
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
+}
+
 bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
@@ -54,6 +74,7 @@ bool StartFluid(AppRunner& /*runner*/) {
         return false;
     }
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();  // the compute backend's programs, before any component loads one
     // Readbacks complete on the main thread at the start of a later frame.
     pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
     scenes::AddMainSceneExtension([](pf::GameObject* root) {
@@ -89,9 +110,29 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartCompute(AppRunner& /*runner*/) {
+    RenderFeature& r = Render();
+    Compute().setup.Start(Compute().options, r.runtime ? &r.runtime->device() : nullptr, r.options.es);
+    return true;
+}
+
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
+// Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
+// read from its buffers after this and GPU buffers live on it.
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+}
+
+void ReleaseGl() {
+    RenderFeature& r = Render();
+    Compute().setup.Shutdown();
     r.ui.reset();
     r.runtime.reset();
 }
@@ -99,7 +140,11 @@ void StopRender() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        std::printf("%s\n", json.c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -109,6 +154,8 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
 }
 
@@ -116,11 +163,17 @@ void InstallFeatures(AppRunner& runner) {
     InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartCompute);
+    runner.AddStartUp(&StartAudio);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's and, on the GPU, its buffers), then the sound, then the compute backend and
+    // the GL context.
+    runner.AddShutdown(&ReleaseGl);
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

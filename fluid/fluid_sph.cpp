@@ -13,7 +13,7 @@
 #include "platform/scene/time.h"
 #include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
-#include "shaders/cpu/cpu_programs.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,10 +24,6 @@ static_assert(CONT_MAX_MAT_CNT == CommonData::MAX_MAT_CNT,
               "contents and kernels agree on the material count");
 
 namespace {
-
-pf::Vec4 v4(pf::Vec2 v) {
-    return {v.x, v.y, 0.f, 0.f};
-}
 
 int validCount(EnumParticleCnt e) {
     switch (e) {
@@ -43,13 +39,9 @@ int validCount(EnumParticleCnt e) {
 }  // namespace
 
 void FluidSPH::loadProgram() {
-    if (m_FluidCS.IsValid() && _kDensity >= 0) return;
-    shaders::RegisterCpuPrograms();
+    if (m_FluidCS.IsValid() && _stepper.IsBound()) return;
     if (!m_FluidCS.IsValid()) m_FluidCS = pf::ComputeProgram(shaders::FLUID_PROGRAM);
-    _kDensity = m_FluidCS.FindKernel("DensityCS");
-    _kForce = m_FluidCS.FindKernel("ForceCS");
-    _kIntegrate = m_FluidCS.FindKernel("IntegrateCS");
-    _kIntegrateColor = m_FluidCS.FindKernel("IntegrateWithColorCS");
+    _stepper.Bind(m_FluidCS);
 }
 
 void FluidSPH::Enabled_Ston() {
@@ -66,12 +58,7 @@ void FluidSPH::OnScrnSizeChanged() {
 }
 
 void FluidSPH::releaseAllBufs() {
-    UsefullCS::ReleaseBuf(_bufPtcl);
-    UsefullCS::ReleaseBuf(_bufPtclTemp);
-    UsefullCS::ReleaseBuf(_bufDensity);
-    UsefullCS::ReleaseBuf(_bufPressure);
-    UsefullCS::ReleaseBuf(_bufForce);
-    UsefullCS::ReleaseBuf(_bufForCPU);
+    _stepper.Release();
     UsefullCS::ReleaseBuf(_bufNoTch);
 }
 
@@ -80,18 +67,10 @@ void FluidSPH::ResetBuffers() {
     _ptclCnt = n;
     if (NeighborSearch* ns = m_NeiborSearch.Get()) ns->ResetBuffers(n);
 
-    bool recreated = false;
-    if (!_bufPtcl || _bufPtcl->count() != n) {
-        releaseAllBufs();
-        _bufPtcl = UsefullCS::MakeBuf(n, int(sizeof(PtclDataStruct)));
-        _bufPtclTemp = UsefullCS::MakeBuf(n, int(sizeof(PtclDataStruct)));
-        _bufDensity = UsefullCS::MakeBuf(n, 4);
-        _bufPressure = UsefullCS::MakeBuf(n, 4);
-        _bufForce = UsefullCS::MakeBuf(n, 8);
-        _bufForCPU = UsefullCS::MakeBuf(n, 4);
-        ++_bufferGeneration;
-        recreated = true;
-    }
+    const bool recreated = _stepper.Reset(n);
+    if (recreated) ++_bufferGeneration;
+    GpuBufferPtr& ptcl = _stepper.ptclSlot();
+    GpuBufferPtr& temp = _stepper.ptclTempSlot();
 
     const bool same = MathH::EqAlmost(ScSizeM::SimAreaHalf, ScSizeM::PreSimAreaHalf, 2.0f);
     const bool swapped = MathH::EqAlmost(ScSizeM::SimAreaHalf, MathH::swapXY(ScSizeM::PreSimAreaHalf), 2.0f);
@@ -100,10 +79,10 @@ void FluidSPH::ResetBuffers() {
         PtclGenerator::GeneratePtcl();
     } else if (ScSizeM::IsRotated && (same || swapped)) {
         _lastDecision = ResetDecision::Rotated;
-        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->Rotate(_bufPtcl, _bufPtclTemp);
+        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->Rotate(ptcl, temp);
     } else if (same) {
         _lastDecision = ResetDecision::Kept;
-        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->FitIntoNewBox(_bufPtcl, _bufPtclTemp);
+        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->FitIntoNewBox(ptcl, temp);
     } else {
         _lastDecision = ResetDecision::Generated;
         PtclGenerator::GeneratePtcl();
@@ -111,12 +90,7 @@ void FluidSPH::ResetBuffers() {
 }
 
 FluidSPH::StepPlan FluidSPH::PlanFrame(float dt) const {
-    if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
-    StepPlan p;
-    const int base = std::max(1, m_Iterations);
-    p.iterations = dt >= 0.025f ? base * 2 : base;
-    p.deltaTime = std::min(MAX_SUB_STEP, dt / float(p.iterations) * DELTA_TIME_COEF);
-    return p;
+    return SphStepper::PlanFrame(dt, m_Iterations);
 }
 
 float FluidSPH::ImpulseScale(const StepPlan& plan) {
@@ -148,16 +122,14 @@ pf::Vec2 FluidSPH::frameFlow() const {
     return f;
 }
 
-// pi in single precision; the denominators below are the single-precision values of pi h^8,
-// pi h^5 and 3 pi h^5 for h = 0.6.
 float FluidSPH::DensityCoef() const {
-    return 4.f * m_PtclMass / 0.052766714f;
+    return SphStepper::DensityCoef(m_PtclMass);
 }
 float FluidSPH::GradPressureCoef() const {
-    return -30.f * m_PtclMass / 0.24429031f;
+    return SphStepper::GradPressureCoef(m_PtclMass);
 }
 float FluidSPH::LapViscosityCoef() const {
-    return 20.f * m_PtclMass / 0.73287094f;
+    return SphStepper::LapViscosityCoef(m_PtclMass);
 }
 
 bool FluidSPH::steppedThisFrame() const {
@@ -170,7 +142,7 @@ void FluidSPH::LateUpdate() {
 
 void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     if (!(timeScale >= 0.1f)) return;
-    if (!_bufPtcl || !_bufPtcl->IsValid()) return;
+    if (!_stepper.HasBuffers() || !_stepper.bufPtcl()->IsValid()) return;
     loadProgram();
     NeighborSearch* ns = m_NeiborSearch.Get();
     if (!ns || ns->ptclCnt() != _ptclCnt || !ns->bufGrid()) return;
@@ -183,21 +155,21 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     _gradPressureCoef = GradPressureCoef();
     _lapViscosityCoef = LapViscosityCoef();
 
-    pf::ComputeProgram& cs = m_FluidCS;
-    cs.SetInt("_PtclCnt", _ptclCnt);
-    cs.SetFloat("_TimeDelta", _deltaTime);
-    cs.SetFloat("_PtclEffectR", PTCL_EFFECT_R);
-    cs.SetFloat("_PressureStiffness", m_PressureStiffness);
-    cs.SetFloat("_RestDensity", m_RestDensity);
-    cs.SetFloat("_Viscosity", m_Viscosity);
-    cs.SetFloat("_DensityCoef", _densityCoef);
-    cs.SetFloat("_GradPressureCoef", _gradPressureCoef);
-    cs.SetFloat("_LapViscosityCoef", _lapViscosityCoef);
-    cs.SetFloat("_WallStiffness", m_WallStiffness);
-    cs.SetVector("_SimSpaceSzHalf", v4(ScSizeM::SimAreaHalf));
-    cs.SetVector("_SimAreaMaxHalf", v4(ScSizeM::MaxSimAreaHalf));
     const float impulseScale = ImpulseScale(plan);
-    cs.SetVector("_Gravity", v4(frameFlow() * impulseScale));
+    SphFrame f;
+    f.ptclCnt = _ptclCnt;
+    f.timeDelta = _deltaTime;
+    f.effectR = PTCL_EFFECT_R;
+    f.pressureStiffness = m_PressureStiffness;
+    f.restDensity = m_RestDensity;
+    f.viscosity = m_Viscosity;
+    f.densityCoef = _densityCoef;
+    f.gradPressureCoef = _gradPressureCoef;
+    f.lapViscosityCoef = _lapViscosityCoef;
+    f.wallStiffness = m_WallStiffness;
+    f.simHalf = ScSizeM::SimAreaHalf;
+    f.maxHalf = ScSizeM::MaxSimAreaHalf;
+    f.gravity = frameFlow() * impulseScale;
     setContentParams();
     // The count is read before the upload empties it; without a touch buffer the kernels get an
     // empty one and a count of 0, so they never read records that are not there.
@@ -211,68 +183,38 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         _tchBuf = _bufNoTch.get();
         tchCnt = 0;
     }
-    ns->SetNSGridConstant(cs);
+    f.tchCnt = tchCnt;
+    _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;
     for (int i = 0; i < plan.iterations; ++i) {
         // A record pushes for a 60th of a second of the fluid's time: only the last sub-steps of a
         // longer frame get it, so the frame ends (and its sound is read) as the push ends, as at 60.
-        cs.SetInt("_TchCnt", i >= plan.iterations - _tchSubSteps ? tchCnt : 0);
+        _stepper.SetTchCnt(i >= plan.iterations - _tchSubSteps ? tchCnt : 0);
         RunFluidSolver(i == plan.iterations - 1, willRender);
     }
 
     _steppedFrame = pf::Time::frameCount();
     _lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    EvtMakeSE.Invoke(*_bufForCPU);
+    EvtMakeSE.Invoke(*_stepper.bufForCPU());
 }
 
 void FluidSPH::setContentParams() {
     ContentM* cm = ContentM::ST();
     ContSetting* s = cm ? cm->Selected() : nullptr;
     if (!s) {
-        m_FluidCS.SetTexture(_kIntegrateColor, "_MatcapTex", DefaultMatcap());
-        m_FluidCS.SetFloat("_RotSpeed", 0.5f);
+        _stepper.SetMatcap(DefaultMatcap());
+        _stepper.SetRotSpeed(0.5f);
         return;
     }
-    m_FluidCS.SetTexture(_kIntegrateColor, "_MatcapTex", ResolveMatcap(s->m_PtclTex));
-    m_FluidCS.SetFloat("_RotSpeed", s->m_RotSpeed * 0.5f);
-    m_FluidCS.SetVectorArray("_MatcapTexShift", s->TexShiftAry);
-    m_FluidCS.SetVectorArray("_ReflectionAdd", s->ReflectionAddAry);
-    m_FluidCS.SetVectorArray("_ReflectionTint", s->ReflectionTintAry);
-    m_FluidCS.SetVectorArray("_DensityColor", s->DensityColorAry);
-}
-
-void FluidSPH::dispatch(int kernel) {
-    if (!m_FluidCS.Dispatch(kernel, _ptclCnt / THREAD_SIZE_FLUID_SPH, 1, 1)) ++_dispatchErrors;
+    _stepper.SetMatcap(ResolveMatcap(s->m_PtclTex));
+    _stepper.SetRotSpeed(s->m_RotSpeed * 0.5f);
+    _stepper.SetMaterials(s->TexShiftAry, s->ReflectionAddAry, s->ReflectionTintAry, s->DensityColorAry);
 }
 
 void FluidSPH::RunFluidSolver(bool isLast, bool willRender) {
     NeighborSearch* ns = m_NeiborSearch.Get();
-    ns->GridSort(_bufPtcl, _bufPtclTemp);
-
-    ns->SetNSGridBuffer(m_FluidCS, _kDensity);
-    m_FluidCS.SetBuffer(_kDensity, "_BufPtclRW", _bufPtcl.get());
-    m_FluidCS.SetBuffer(_kDensity, "_BufDensityRW", _bufDensity.get());
-    m_FluidCS.SetBuffer(_kDensity, "_BufPressureRW", _bufPressure.get());
-    dispatch(_kDensity);
-
-    ns->SetNSGridBuffer(m_FluidCS, _kForce);
-    m_FluidCS.SetBuffer(_kForce, "_BufPtcl", _bufPtcl.get());
-    m_FluidCS.SetBuffer(_kForce, "_BufDensity", _bufDensity.get());
-    m_FluidCS.SetBuffer(_kForce, "_BufPressure", _bufPressure.get());
-    m_FluidCS.SetBuffer(_kForce, "_BufForceRW", _bufForce.get());
-    dispatch(_kForce);
-
     const bool color = isLast && willRender;
-    const int k = color ? _kIntegrateColor : _kIntegrate;
     if (color) ++_lastColorSubSteps;
-    m_FluidCS.SetBuffer(k, "_BufPtcl", _bufPtcl.get());
-    m_FluidCS.SetBuffer(k, "_BufDensity", _bufDensity.get());
-    m_FluidCS.SetBuffer(k, "_BufForce", _bufForce.get());
-    m_FluidCS.SetBuffer(k, "_BufPtclRW", _bufPtclTemp.get());
-    m_FluidCS.SetBuffer(k, "_BufTch", _tchBuf);
-    m_FluidCS.SetBuffer(k, "_BufForCPU_RW", _bufForCPU.get());
-    dispatch(k);
-
-    UsefullCS::SwapBuffer(_bufPtcl, _bufPtclTemp);
+    _stepper.SubStep(ns->sorter(), *_tchBuf, color);
 }

@@ -1,11 +1,11 @@
 #include "render/draw_ptcl.h"
 
 #include "contents/content_m.h"
-#include "render/fluid_ptcl_source.h"
 #include "platform/gfx/camera_data.h"
 #include "platform/gfx/command_buffer.h"
 #include "platform/gfx/material.h"
 #include "platform/scene/time.h"
+#include "render/fluid_ptcl_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +18,8 @@ struct Ids {
     int zShift = pf::Shader::PropertyToID("_ZShift");
     int glarePw = pf::Shader::PropertyToID("_GlarePw");
     int glareSz = pf::Shader::PropertyToID("_GlareSz");
+    int ptclKeep = pf::Shader::PropertyToID("_PtclKeep");
+    int ptclCnt = pf::Shader::PropertyToID("_PtclCnt");
 };
 const Ids& ids() {
     static const Ids s;
@@ -38,7 +40,9 @@ std::shared_ptr<pf::Material> DrawPtcl::CreateMaterial() {
     return std::make_shared<pf::Material>(pf::ShaderLibrary::Default().Find("ptcl_droplet"), "DrawPtcl");
 }
 
-void DrawPtcl::Awake() { s_st = this; }
+void DrawPtcl::Awake() {
+    s_st = this;
+}
 
 void DrawPtcl::Update() {
     if (_isDrawed) {
@@ -48,7 +52,9 @@ void DrawPtcl::Update() {
     _renderDeltaTime = std::min(_renderDeltaTime + pf::Time::deltaTime(), MAX_RENDER_DELTA_TIME);
 }
 
-void DrawPtcl::OnDisable() { _glBuf.Release(); }
+void DrawPtcl::OnDisable() {
+    _glBuf.Release();
+}
 
 void DrawPtcl::setParams(const ContSetting& sel) {
     const Ids& id = ids();
@@ -68,7 +74,12 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     setParams(*sel);
 
     const int pass = sel->m_BlendAdd ? drawPtclAdd : drawPtcl;
-    const int n = DrawnCount(sel->m_Density, count);
+    const int kept = DrawnCount(sel->m_Density, count);
+    // Straight from the solver's buffer the kept share is spread over all records, which the
+    // shader sorts out; a copy holds the kept ones first.
+    const int n = _glBuf.direct() && kept > 0 ? count : kept;
+    m_Mat->SetInt(ids().ptclKeep, kept);
+    m_Mat->SetInt(ids().ptclCnt, count);
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;
     m_Mat->SetKeyword(STAR_KEYWORD, star);
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);

@@ -19,13 +19,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
 
 constexpr int kDefaultW = 1080, kDefaultH = 2400;
 
-std::string RecordPath(const std::string& dir, int n) { return fmt::format("{}/frame_{:05d}.png", dir, n); }
+std::string RecordPath(const std::string& dir, int n) {
+    return fmt::format("{}/frame_{:05d}.png", dir, n);
+}
 
 // F12 pictures go to the working folder; a later run must not overwrite the shots of an earlier one.
 std::string NextShotPath(int& counter) {
@@ -40,9 +43,14 @@ std::string NextShotPath(int& counter) {
 }  // namespace
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
-    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")->type_name("FILE");
+    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
+        ->type_name("FILE");
     app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
+    const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};
+    app.add_option("--gl", opts.es, "OpenGL flavour: desktop (4.3 core) or es (GLES 3.1, as on a phone)")
+        ->transform(CLI::CheckedTransformer(apis, CLI::ignore_case))
+        ->type_name("desktop|es");
 }
 
 RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headless, int width, int height) {
@@ -51,6 +59,7 @@ RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headl
     c.width = width;
     c.height = height;
     c.fullscreen = o.fullscreen;
+    c.es = o.es;
     c.screenshot = o.screenshot;
     c.record = o.record;
     return c;
@@ -63,6 +72,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     pf::GfxDeviceConfig dc;
     dc.headless = cfg.headless;
     dc.fullscreen = cfg.fullscreen;
+    dc.es = cfg.es;
     dc.width = cfg.width;
     dc.height = cfg.height;
     const bool screenKnown = pf::Screen::width() > 0 && pf::Screen::height() > 0;
@@ -78,6 +88,10 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     }
     rt->_device = pf::GfxDevice::Create(dc, error);
     if (!rt->_device) return nullptr;
+    if (rt->_device->vertexStorageBlocks() < 1)  // allowed by GLES 3.1; no phone we target does it
+        std::fprintf(
+            stderr,
+            "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
 
     if (!cfg.record.empty()) {
         std::error_code ec;
@@ -91,9 +105,8 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     rt->_pipeline = std::make_unique<pf::RenderPipeline>(rt->_device.get());
     NormalMapBlurPostEffect::RegisterDefaults(rt->_pipeline->postStack());
     rt->_drawFeature = std::make_unique<DrawPtclRenderFeature>();
-    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(
-        NormalMapBlurRenderFeature::Settings{pf::RenderPassEvent::BeforePostProcessing,
-                                             NormalMapBlurRenderFeature::CreateMaterial()});
+    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(NormalMapBlurRenderFeature::Settings{
+        pf::RenderPassEvent::BeforePostProcessing, NormalMapBlurRenderFeature::CreateMaterial()});
     rt->_pipeline->AddFeature(rt->_drawFeature.get());
     rt->_pipeline->AddFeature(rt->_blurFeature.get());
     InstallMatcapResolver();
@@ -110,7 +123,9 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     return rt;
 }
 
-RenderRuntime::~RenderRuntime() { Finish(); }
+RenderRuntime::~RenderRuntime() {
+    Finish();
+}
 
 void RenderRuntime::reportWindowSize() {
     const int w = _device->width(), h = _device->height();
@@ -211,8 +226,10 @@ void RenderRuntime::RenderNow() {
     if (_shotRequested) {
         _shotRequested = false;
         const std::string path = NextShotPath(_f12Shots);
-        if (SaveScreenshot(path)) std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
-        else std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
+        if (SaveScreenshot(path))
+            std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
     _device->Present();
 }
@@ -249,7 +266,7 @@ void RenderRuntime::Finish() {
     _drawFeature.reset();
     _pipeline.reset();
     _sdlInput.reset();
-    // GL objects still held by the scene (the particle material's buffer) become inert with
-    // the device; they are never deleted twice.
-    _device.reset();
+    // The device itself stays until the runtime goes: the GPU compute backend may still hold the
+    // fluid's buffers on it. GL objects the scene holds after that (the particle material's
+    // buffer) become inert with the device; they are never deleted twice.
 }

@@ -3,10 +3,10 @@
 // fluid_kernels.h.
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
-#include "shaders/cpu/cpu_programs.h"
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ namespace shaders::fluid_kernels {
 
 namespace {
 
-constexpr float DRAG = 0.5f;       // per second, on every particle besides the pair viscosity
+constexpr float DRAG = 1.0f;       // per second, on every particle besides the pair viscosity
 constexpr float MAX_FLOW = 500.f;  // units/s^2 at the 60 Hz sub-step; a hard shake gives a few hundred
 constexpr float MAX_DT = 0.05f;
 constexpr float WALL_MARGIN = 0.3f;  // hard limit beyond the box, inside the grid
@@ -101,7 +101,7 @@ void RegisterFluidProgram() {
         {"_BufForCPU_RW", 4, BufferAccess::ReadWrite},
     };
     d.kernels = {
-        {"DensityCS",
+        {DENSITY_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {{"_BufAroundPtclRange", 24, BufferAccess::Read},
           {"_BufPtclRW", ptclStride, BufferAccess::ReadWrite},
@@ -109,7 +109,7 @@ void RegisterFluidProgram() {
           {"_BufPressureRW", 4, BufferAccess::ReadWrite}},
          {},
          &fluid_kernels::Density},
-        {"ForceCS",
+        {FORCE_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {{"_BufAroundPtclRange", 24, BufferAccess::Read},
           {"_BufPtcl", ptclStride, BufferAccess::Read},
@@ -118,12 +118,12 @@ void RegisterFluidProgram() {
           {"_BufForceRW", 8, BufferAccess::ReadWrite}},
          {},
          &fluid_kernels::Force},
-        {"IntegrateCS",
+        {INTEGRATE_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {std::begin(integrateSlots), std::end(integrateSlots)},
          {},
          &fluid_kernels::Integrate},
-        {"IntegrateWithColorCS",
+        {INTEGRATE_WITH_COLOR_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {std::begin(integrateSlots), std::end(integrateSlots)},
          {{"_MatcapTex"}},

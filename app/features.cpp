@@ -1,14 +1,16 @@
 #include "app/features.h"
 
+#include "app/menu_options.h"
+
 #include "app/scenes/main_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
-#include "platform/ui/ui_renderer.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -43,6 +45,21 @@ RenderFeature& Render() {
     return s_render;
 }
 
+// The menus: the emulated device preset, the debug menu switch and the page shown first.
+MenuOptions& Menus() {
+    static MenuOptions s_menus;
+    return s_menus;
+}
+
+bool StartMenus(AppRunner& /*runner*/) {
+    std::string error;
+    if (!ApplyMenuDevice(Menus(), error)) {
+        std::fprintf(stderr, "slosh: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
@@ -62,7 +79,10 @@ bool StartFluid(AppRunner& /*runner*/) {
         if (Render().runtime) AddRenderComponents(scene);
         // The touch area behind everything and the on-screen buttons: touches reach the fluid
         // through the input module, the same way for real and scripted fingers.
-        BuildMainUiScene();
+        ApplyMenuPrefs(Menus());
+        MainUiHooks hooks;
+        hooks.startPage = MenuStartPage(Menus());
+        BuildMainUiScene(hooks);
     });
     return true;
 }
@@ -108,10 +128,12 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddMenuOptions(app, Menus()); });
 }
 
 void InstallFeatures(AppRunner& runner) {
     runner.AddStartUp(&StartFluid);
+    runner.AddStartUp(&StartMenus);
     runner.AddStartUp(&StartRender);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();

@@ -17,18 +17,24 @@ float frequency() {
 }
 
 void storeFrequency(float v) {
-    if (PrefsM* p = PrefsM::ST(); p && p->Dat) p->Dat->AutoTapFrequency = v;
-    else AutoTapCtrler::s_fallbackFrequency = v;
+    if (PrefsM* p = PrefsM::ST(); p && p->Dat)
+        p->Dat->AutoTapFrequency = v;
+    else
+        AutoTapCtrler::s_fallbackFrequency = v;
 }
 
 }  // namespace
 
-float AutoTapCtrler::GetSliderVal(int) const { return frequency(); }
+float AutoTapCtrler::GetSliderVal(int32_t) {
+    return frequency();
+}
 
-void AutoTapCtrler::SetSliderVal(int, float v) {
+void AutoTapCtrler::SetSliderVal(int32_t, float v) {
     if ((frequency() > 0.f) != (v > 0.f)) {
-        if (v > 0.f) UpdateM::AddUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));
-        else UpdateM::RemUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));
+        if (v > 0.f)
+            UpdateM::AddUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));
+        else
+            UpdateM::RemUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));
     }
     storeFrequency(v);
 }
@@ -37,7 +43,9 @@ void AutoTapCtrler::OnEnable() {
     if (frequency() > 0.f) UpdateM::AddUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));
 }
 
-void AutoTapCtrler::OnDisable() { UpdateM::RemUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate)); }
+void AutoTapCtrler::OnDisable() {
+    UpdateM::RemUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));
+}
 
 void AutoTapCtrler::onUpdate() {
     if (!(pf::Random::Value() < frequency() * 0.1f)) return;

@@ -1,0 +1,153 @@
+#include "ui/ui_pref_btns.h"
+
+#include "core/useful.h"
+#include "data/prefs_m.h"
+#include "platform/device/device_info.h"
+#include "platform/device/open_url.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/text.h"
+#include "ui/menu_label.h"
+
+#include <string>
+
+void PrefBtnServices::ResetForTests() {
+    hapticSupported = nullptr;
+    qualityChangeMode = nullptr;
+    qualityModeReset = nullptr;
+    otherAppUrl = nullptr;
+    socialUrl = nullptr;
+    showNoNetwork = nullptr;
+    openUrl = nullptr;
+}
+
+AppData& MenuPrefs() {
+    static AppData s_fallback;
+    PrefsM* p = PrefsM::ST();
+    return p && p->Dat ? *p->Dat : s_fallback;
+}
+
+namespace {
+
+bool Open(const std::string& url) {
+    if (url.empty()) return false;
+    if (PrefBtnServices::openUrl) return PrefBtnServices::openUrl(url);
+    return pf::OpenURL(url);
+}
+
+// With no connection the no-network dialog shows instead of a link that cannot load.
+bool NetworkOrDialog() {
+    if (!Useful::NotNetAvailable()) return true;
+    if (PrefBtnServices::showNoNetwork) PrefBtnServices::showNoNetwork();
+    return false;
+}
+
+std::string Url(const std::function<std::string()>& f) {
+    return f ? f() : std::string();
+}
+
+}  // namespace
+
+// ---- Haptics switch ------------------------------------------------------------------------------
+
+bool UIPrefBtnHapticFeedback::GetToggleVal(int32_t) {
+    return MenuPrefs().Haptic;
+}
+void UIPrefBtnHapticFeedback::SetToggleVal(int32_t, bool value) {
+    MenuPrefs().Haptic = value;
+}
+bool UIPrefBtnHapticFeedback::SholdShowToggle(int32_t) {
+    if (PrefBtnServices::hapticSupported) return PrefBtnServices::hapticSupported();
+    return pf::DeviceInfo::deviceType() == pf::DeviceType::Handheld;
+}
+
+// ---- Quality selector ----------------------------------------------------------------------------
+
+void UIPrefBtnQuality::PrefBtnL() {
+    if (PrefBtnServices::qualityChangeMode) {
+        PrefBtnServices::qualityChangeMode(false);
+    } else {
+        AppData& d = MenuPrefs();
+        d.DrawQMode = (d.DrawQMode + 3) % 4;
+        d.DrawQAuto = 0;
+    }
+    refreshLabel();
+}
+
+void UIPrefBtnQuality::PrefBtnR() {
+    if (PrefBtnServices::qualityChangeMode) {
+        PrefBtnServices::qualityChangeMode(true);
+    } else {
+        AppData& d = MenuPrefs();
+        d.DrawQMode = (d.DrawQMode + 1) % 4;
+        d.DrawQAuto = 0;
+    }
+    refreshLabel();
+}
+
+void UIPrefBtnQuality::ResetToDefault() {
+    if (PrefBtnServices::qualityModeReset) {
+        PrefBtnServices::qualityModeReset();
+    } else {
+        MenuPrefs().DrawQMode = 0;
+        MenuPrefs().DrawQAuto = 0;
+    }
+    refreshLabel();
+}
+
+void UIPrefBtnQuality::refreshLabel() {
+    const int mode = MenuPrefs().DrawQMode;
+    const char* name = mode >= 0 && mode < 4 ? MODE_NAMES[mode] : MODE_NAMES[0];
+    if (MenuLabel* l = m_Localize.Get()) l->SetLKeyAndApply(std::string("Pref.Q") + name);
+}
+
+// ---- Reset all -----------------------------------------------------------------------------------
+
+void UIPrefBtnSettingsDefault::ResetToDefaultAll() {
+    if (!_collected) {
+        _collected = true;
+        pf::GameObject* root = m_PrefsRoot.Get();
+        if (root) {
+            root->VisitDepthFirst(false, [this](pf::GameObject* go) {
+                for (pf::Component* c : go->components()) {
+                    if (c->isActiveAndEnabled() && dynamic_cast<IResetToDefault*>(c))
+                        _ary.push_back(c->GetInstanceID());
+                }
+                return false;
+            });
+        }
+    }
+    for (int id : _ary) {
+        if (auto* r = dynamic_cast<IResetToDefault*>(pf::FindObjectByInstanceId(id))) r->ResetToDefault();
+    }
+}
+
+// ---- Links ---------------------------------------------------------------------------------------
+
+void UIPrefBtnOtherApp::ButtonPressed() {
+    if (!NetworkOrDialog()) return;
+    Open(Url(PrefBtnServices::otherAppUrl));
+}
+
+void UIPrefBtnTwitter::Awake() {
+    if (Url(PrefBtnServices::socialUrl).empty()) {
+        if (pf::GameObject* cell = m_CellRoot.Get()) cell->SetActive(false);
+    }
+}
+
+void UIPrefBtnTwitter::OpenTwitter() {
+    if (!NetworkOrDialog()) return;
+    Open(Url(PrefBtnServices::socialUrl));
+}
+
+// ---- Saving and the version label ----------------------------------------------------------------
+
+void UISavePrefsOnHide::OnHided() {
+    if (!s_frag) return;
+    s_frag = false;
+    ++s_saveCount;
+    if (PrefsM* p = PrefsM::ST()) p->SaveData(true);
+}
+
+void UISetTextVersion::Awake() {
+    if (auto* t = gameObject()->GetComponent<pf::Text>()) t->SetText(Useful::AppVersion());
+}

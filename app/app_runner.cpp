@@ -2,7 +2,6 @@
 
 #include "app/make_dont_destroy_mgers.h"
 #include "app/scenes/scene_ids.h"
-#include "screen/sc_size_m.h"
 #include "platform/scene/application.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/engine.h"
@@ -10,6 +9,7 @@
 #include "platform/scene/time.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/key_value_store.h"
+#include "screen/sc_size_m.h"
 
 #if __has_include("platform/tween/engine_hook.h")
 #include "platform/tween/engine_hook.h"
@@ -23,8 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -83,8 +83,7 @@ int AppRunner::Run() {
 
     // A window needs a display; without one the run goes on headless and says so.
     _windowed = !_opt.headless && HasDisplay();
-    if (!_opt.headless && !_windowed)
-        std::fprintf(stderr, "slosh: no display found; running headless\n");
+    if (!_opt.headless && !_windowed) std::fprintf(stderr, "slosh: no display found; running headless\n");
 
     if (!startEngine()) {
         shutdown();
@@ -117,7 +116,7 @@ bool AppRunner::startEngine() {
     if (_windowed)
         cfg.clock = std::make_shared<pf::RealClock>();
     else
-        cfg.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+        cfg.clock = std::make_shared<pf::VirtualClock>(1.0 / double(_opt.hz > 0 ? _opt.hz : 60));
     cfg.seed = _opt.seed ? *_opt.seed : FreshSeed();
     pf::Engine::Init(cfg);
 #ifdef SLOSH_HAVE_TWEEN_HOOK

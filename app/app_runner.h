@@ -2,7 +2,7 @@
 // AppRunner: the program's run from start-up to exit.
 //
 //   1. data folder from the options; --dump-prefs prints the stored record and ends here
-//   2. engine with its clock (virtual, 1/60 s per frame, when headless) and random seed
+//   2. engine with its clock (virtual, 1/hz s per frame when headless; 60 Hz by default) and seed
 //   3. start-up hooks, then the start-up step before the first scene (the whole-app managers)
 //   4. scene 0, which loads scene 1
 //   5. frames: before-frame hooks, one engine step, after-frame hooks; until the app quits, a

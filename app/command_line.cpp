@@ -5,7 +5,11 @@
 ParseOutcome ParseCommandLine(int argc, const char* const* argv, AppOptions& out,
                               const std::vector<OptionAdder>& extra) {
     CLI::App cli{"Slosh: a fluid toy.", "slosh"};
-    cli.add_flag("--headless", out.headless, "Run without a window, on a virtual clock (1/60 s per frame)");
+    cli.add_flag("--headless", out.headless,
+                 "Run without a window, on a virtual clock of --hz frames per second");
+    cli.add_option("--hz", out.hz, "Frames per second of the headless virtual clock (default 60)")
+        ->check(CLI::Range(1, 1000))
+        ->option_text("N");
     cli.add_option("--frames", out.frames, "Run N frames, then quit the way the app quits")
         ->check(CLI::PositiveNumber)
         ->option_text("N");

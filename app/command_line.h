@@ -14,6 +14,7 @@ class App;
 
 struct AppOptions {
     bool headless = false;         // no window; virtual clock with a fixed step
+    int hz = 60;                   // frames per second of that virtual clock
     int frames = 0;                // > 0: quit after that many frames; 0: run until quit
     std::optional<uint32_t> seed;  // random seed; none: a fresh one per run
     std::string dataDir;           // the private data folder; empty: the default

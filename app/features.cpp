@@ -1,7 +1,7 @@
 #include "app/features.h"
 
 #include "app/menu_options.h"
-
+#include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
@@ -129,9 +129,11 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
     adders.push_back([](CLI::App& app) { AddMenuOptions(app, Menus()); });
+    AddRemoteOptions(adders);
 }
 
 void InstallFeatures(AppRunner& runner) {
+    InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartMenus);
     runner.AddStartUp(&StartRender);

@@ -15,11 +15,22 @@ float srgbToLinear(float c) {
 
 }  // namespace
 
-pf::Vec4 ContLinearColor(pf::Rgba c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b), c.a}; }
+pf::Vec4 ContLinearColor(pf::Rgba c) {
+    return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b), c.a};
+}
 
 int ContSetting::MatCnt() const {
     const int n = std::min<int>(m_UseMatCnt, int(m_MatList.size()));
     return std::clamp(n, 0, CONT_MAX_MAT_CNT);
+}
+
+int ContSetting::FluidMatCnt() const {
+    return std::max(1, MatCnt());
+}
+
+const ContSetting::PtclMat& ContSetting::MatOrDefault(int k) const {
+    static const PtclMat kDefault;
+    return k >= 0 && k < int(m_MatList.size()) ? m_MatList[size_t(k)] : kDefault;
 }
 
 void ContSetting::Preparation(pf::PostProfile* profile, pf::Camera* camera) {
@@ -42,15 +53,17 @@ void ContSetting::Preparation(pf::PostProfile* profile, pf::Camera* camera) {
     }
     if (camera) camera->SetBackgroundColor(m_BGColor);
 
-    // Slots past MatCnt stay zero: no particle refers to them.
+    // Slots past the fluid's materials stay zero: no particle refers to them. A record without
+    // materials still fills slot 0, with the default material its fluid is made of.
     TexShiftAry.fill(pf::Vec4(0.f));
     ReflectionAddAry.fill(pf::Vec4(0.f));
     ReflectionTintAry.fill(pf::Vec4(0.f));
     DensityColorAry.fill(pf::Vec4(0.f));
-    const int n = MatCnt();
+    const int n = FluidMatCnt();
     for (int i = 0; i < n; ++i) {
-        const PtclMat& m = m_MatList[size_t(i)];
-        TexShiftAry[size_t(i)] = {m.m_TexShiftAndScale.x, m.m_TexShiftAndScale.y, m.m_TexShiftAndScale.z, 0.f};
+        const PtclMat& m = MatOrDefault(i);
+        TexShiftAry[size_t(i)] = {m.m_TexShiftAndScale.x, m.m_TexShiftAndScale.y, m.m_TexShiftAndScale.z,
+                                  0.f};
         ReflectionAddAry[size_t(i)] = ContLinearColor(m.m_ReflectionAdd);
         ReflectionTintAry[size_t(i)] = ContLinearColor(m.m_ReflectionTint) * m.m_ReflectionPw;
         DensityColorAry[size_t(i)] = ContLinearColor(m.m_DensityColor) * m.m_DensityColorPw;

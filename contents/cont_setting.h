@@ -50,6 +50,11 @@ public:
 
     // Materials in use: min(m_UseMatCnt, entries of m_MatList), and never more than seven.
     int MatCnt() const;
+    // Materials the fluid is made of: MatCnt(), but at least one. A record without materials (or
+    // with m_UseMatCnt 0) still makes fluid, of MatOrDefault(0).
+    int FluidMatCnt() const;
+    // Material k of the list, or a default material where the list has none.
+    const PtclMat& MatOrDefault(int k) const;
 
     // Applies the look-wide values to the post-processing profile and the camera (either may be
     // null; a missing effect is skipped) and fills the four per-material arrays.

@@ -13,7 +13,8 @@
 #include "platform/storage/resources.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_image.h"
-#include "ui/menu_label.h"
+#include "ui/localize_text.h"
+#include "ui/menu_text.h"
 #include "ui/ui_swap_contents.h"
 #include "ui/ui_toggle_show.h"
 
@@ -110,7 +111,7 @@ void UIContPack::findButtons() {
 
 void UIContPack::Rebuild(const PackClass* pack) {
     _pack = pack;
-    if (MenuLabel* label = m_PackNameLocalize.Get()) label->SetLKeyAndApply(pack ? pack->LocalizeID() : "");
+    SetLabelKey(m_PackNameLocalize.Get(), pack ? pack->LocalizeID() : "");
     findButtons();
     const size_t n = pack ? pack->ContentList.size() : 0;
     MatchCount(_btnList, n,

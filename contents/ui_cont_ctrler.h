@@ -28,7 +28,7 @@ class UIImage;
 class ContentPackList;
 class ContSetting;
 class HScrollRect;
-class MenuLabel;
+class LocalizeText;
 class UIContBtn;
 class UIContCtrler;
 class UIToggleShow;
@@ -66,7 +66,7 @@ private:
 
 class UIContPack : public UIChildH {
 public:
-    pf::Handle<MenuLabel> m_PackNameLocalize;
+    pf::Handle<LocalizeText> m_PackNameLocalize;
     pf::Handle<pf::RectTransform> m_Pallet;
     pf::Handle<UIContCtrler> m_Ctrler;
     // Builds one more button under m_Pallet (the button template).

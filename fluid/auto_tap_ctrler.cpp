@@ -1,9 +1,11 @@
 #include "fluid/auto_tap_ctrler.h"
 
+#include "core/frame_time_h.h"
 #include "core/update_m.h"
 #include "data/prefs_m.h"
 #include "fluid/ptcl_tch_ctrler.h"
 #include "platform/scene/random.h"
+#include "platform/scene/time.h"
 #include "screen/sc_size_m.h"
 
 #include <cmath>
@@ -48,7 +50,9 @@ void AutoTapCtrler::OnDisable() {
 }
 
 void AutoTapCtrler::onUpdate() {
-    if (!(pf::Random::Value() < frequency() * 0.1f)) return;
+    // The odds are per 60th of a second, so the taps per second do not follow the frame rate.
+    const float odds = frequency() * 0.1f * FrameTimeH::RefFrames(pf::Time::unscaledDeltaTime());
+    if (!(pf::Random::Value() < odds)) return;
     const pf::Vec2 px{pf::Random::Value() * ScSizeM::ScrnW, pf::Random::Value() * ScSizeM::ScrnH};
     const pf::Vec2 pos = ScSizeM::ScrnPosToWldPos(px);
     const float r = pf::Random::Range(0.55f, 0.65f);

@@ -1,6 +1,7 @@
 #include "fluid/fluid_sph.h"
 
 #include "contents/content_m.h"
+#include "core/frame_time_h.h"
 #include "core/math_h.h"
 #include "fluid/default_matcap.h"
 #include "fluid/neighbor_search.h"
@@ -18,16 +19,22 @@
 #include <cmath>
 #include <span>
 
-static_assert(CONT_MAX_MAT_CNT == CommonData::MAX_MAT_CNT, "contents and kernels agree on the material count");
+static_assert(CONT_MAX_MAT_CNT == CommonData::MAX_MAT_CNT,
+              "contents and kernels agree on the material count");
 
 namespace {
 
-pf::Vec4 v4(pf::Vec2 v) { return {v.x, v.y, 0.f, 0.f}; }
+pf::Vec4 v4(pf::Vec2 v) {
+    return {v.x, v.y, 0.f, 0.f};
+}
 
 int validCount(EnumParticleCnt e) {
     switch (e) {
-        case EnumParticleCnt::NUM_4K: case EnumParticleCnt::NUM_8K: case EnumParticleCnt::NUM_16K:
-        case EnumParticleCnt::NUM_32K: return int(e);
+        case EnumParticleCnt::NUM_4K:
+        case EnumParticleCnt::NUM_8K:
+        case EnumParticleCnt::NUM_16K:
+        case EnumParticleCnt::NUM_32K:
+            return int(e);
     }
     return int(EnumParticleCnt::NUM_8K);
 }
@@ -44,14 +51,18 @@ void FluidSPH::loadProgram() {
     _kIntegrateColor = m_FluidCS.FindKernel("IntegrateWithColorCS");
 }
 
-void FluidSPH::Enabled_Ston() { ScSizeM::AddEventSizeChanged2(HCallback<>(this, &FluidSPH::OnScrnSizeChanged)); }
+void FluidSPH::Enabled_Ston() {
+    ScSizeM::AddEventSizeChanged2(HCallback<>(this, &FluidSPH::OnScrnSizeChanged));
+}
 
 void FluidSPH::OnDisable() {
     releaseAllBufs();
     ScSizeM::RemEventSizeChanged2(HCallback<>(this, &FluidSPH::OnScrnSizeChanged));
 }
 
-void FluidSPH::OnScrnSizeChanged() { ResetBuffers(); }
+void FluidSPH::OnScrnSizeChanged() {
+    ResetBuffers();
+}
 
 void FluidSPH::releaseAllBufs() {
     UsefullCS::ReleaseBuf(_bufPtcl);
@@ -91,6 +102,7 @@ void FluidSPH::ResetBuffers() {
         if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->Rotate(_bufPtcl, _bufPtclTemp);
     } else if (same) {
         _lastDecision = ResetDecision::Kept;
+        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->FitIntoNewBox(_bufPtcl, _bufPtclTemp);
     } else {
         _lastDecision = ResetDecision::Generated;
         PtclGenerator::GeneratePtcl();
@@ -106,13 +118,36 @@ FluidSPH::StepPlan FluidSPH::PlanFrame(float dt) const {
     return p;
 }
 
+float FluidSPH::ImpulseScale(const StepPlan& plan) {
+    const float simTime = plan.deltaTime * float(plan.iterations);
+    if (!(simTime > 0.f)) return 1.f;  // nothing moves in such a frame anyway
+    return FrameTimeH::Ratio(DELTA_TIME_COEF * FrameTimeH::REF_FRAME_TIME, simTime);
+}
+
+pf::Vec2 FluidSPH::frameFlow() const {
+    PtclFlowVal* flow = PtclFlowVal::ST();
+    pf::Vec2 f = flow ? flow->FlowValue() : pf::Vec2(0.f);
+    if (!std::isfinite(f.x) || !std::isfinite(f.y)) return pf::Vec2(0.f);
+    const float len = std::sqrt(f.x * f.x + f.y * f.y);
+    if (len > MAX_FLOW) f *= MAX_FLOW / len;
+    return f;
+}
+
 // pi in single precision; the denominators below are the single-precision values of pi h^8,
 // pi h^5 and 3 pi h^5 for h = 0.6.
-float FluidSPH::DensityCoef() const { return 4.f * m_PtclMass / 0.052766714f; }
-float FluidSPH::GradPressureCoef() const { return -30.f * m_PtclMass / 0.24429031f; }
-float FluidSPH::LapViscosityCoef() const { return 20.f * m_PtclMass / 0.73287094f; }
+float FluidSPH::DensityCoef() const {
+    return 4.f * m_PtclMass / 0.052766714f;
+}
+float FluidSPH::GradPressureCoef() const {
+    return -30.f * m_PtclMass / 0.24429031f;
+}
+float FluidSPH::LapViscosityCoef() const {
+    return 20.f * m_PtclMass / 0.73287094f;
+}
 
-bool FluidSPH::steppedThisFrame() const { return _steppedFrame >= 0 && _steppedFrame == pf::Time::frameCount(); }
+bool FluidSPH::steppedThisFrame() const {
+    return _steppedFrame >= 0 && _steppedFrame == pf::Time::frameCount();
+}
 
 void FluidSPH::LateUpdate() {
     Step(pf::Time::deltaTime(), pf::Time::timeScale(), pf::Application::WillCurrentFrameRender());
@@ -146,14 +181,14 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     cs.SetFloat("_WallStiffness", m_WallStiffness);
     cs.SetVector("_SimSpaceSzHalf", v4(ScSizeM::SimAreaHalf));
     cs.SetVector("_SimAreaMaxHalf", v4(ScSizeM::MaxSimAreaHalf));
-    PtclFlowVal* flow = PtclFlowVal::ST();
-    cs.SetVector("_Gravity", v4(flow ? flow->FlowValue() : pf::Vec2(0.f)));
+    const float impulseScale = ImpulseScale(plan);
+    cs.SetVector("_Gravity", v4(frameFlow() * impulseScale));
     setContentParams();
     // The count is read before the upload empties it; without a touch buffer the kernels get an
     // empty one and a count of 0, so they never read records that are not there.
     PtclTchCtrler* tch = PtclTchCtrler::ST();
     int tchCnt = tch ? tch->TchDataCnt() : 0;
-    _tchBuf = tch ? tch->GetTchBuffer() : nullptr;
+    _tchBuf = tch ? tch->GetTchBuffer(impulseScale) : nullptr;
     if (!_tchBuf) {
         if (!_bufNoTch) _bufNoTch = UsefullCS::MakeBuf(1, int(sizeof(PtclTchDataStruct)));
         _tchBuf = _bufNoTch.get();

@@ -10,7 +10,14 @@
 // Buffers: six, made on a screen-size change (and only when the particle count changed), all
 // released when disabled. On a size change the particles are generated (new buffers), turned (a
 // rotation whose new box matches the old one or its transpose within 2 units), kept (the box
-// changed by less than 2 units) or generated again (anything else).
+// changed by less than 2 units) or generated again (anything else). Turned or kept particles are
+// scaled from the old box into the new one, so none is left beyond a wall.
+//
+// Frame rate: the flow vector (a change of the tilt within the frame) and the touch records (each
+// a push of one 60th of a second) are impulses, not accelerations. Each frame hands them to the
+// kernels as the acceleration that gives the same impulse over the time the frame simulates
+// (ImpulseScale), so a tap, a drag or a tip of the device moves the fluid alike at 30, 60 or
+// 240 frames per second; at 60 the scale is exactly 1.
 //
 // After each frame that stepped, EvtMakeSE gets the one-float-per-particle sound buffer; the
 // sound maker subscribes while it is enabled. Main thread only.
@@ -32,6 +39,9 @@ public:
     static constexpr float DELTA_TIME_COEF = 1.2f;
     static constexpr int THREAD_SIZE_FLUID_SPH = 256;
     static constexpr float MAX_SUB_STEP = 0.025f;
+    // The largest flow vector taken from the tilt, per 60th of a second: a hard shake gives a few
+    // hundred.
+    static constexpr float MAX_FLOW = 500.f;
 
     EnumParticleCnt m_PtclCntEnum = EnumParticleCnt::NUM_8K;
     float m_PressureStiffness = 0.57f;
@@ -59,6 +69,9 @@ public:
         float deltaTime = 0.f;
     };
     StepPlan PlanFrame(float dt) const;
+    // The factor that turns a 60 Hz frame's impulse into the acceleration over this plan's
+    // simulated time (1 at 60 Hz; 1 as well for a frame that simulates no time).
+    static float ImpulseScale(const StepPlan& plan);
 
     // The three kernel coefficients for the current mass.
     float DensityCoef() const;
@@ -92,6 +105,7 @@ private:
     void loadProgram();
     void releaseAllBufs();
     void setContentParams();
+    pf::Vec2 frameFlow() const;
     void RunFluidSolver(bool isLast, bool willRender);
     void dispatch(int kernel);
 
@@ -99,8 +113,8 @@ private:
     float _deltaTime = 0.f;
     float _densityCoef = 0.f, _gradPressureCoef = 0.f, _lapViscosityCoef = 0.f;
     GpuBufferPtr _bufPtcl, _bufPtclTemp, _bufDensity, _bufPressure, _bufForce, _bufForCPU;
-    GpuBufferPtr _bufNoTch;              // stands in when there is no touch controller
-    pf::GpuBuffer* _tchBuf = nullptr;    // this frame's touch buffer
+    GpuBufferPtr _bufNoTch;            // stands in when there is no touch controller
+    pf::GpuBuffer* _tchBuf = nullptr;  // this frame's touch buffer
 
     int _kDensity = -1, _kForce = -1, _kIntegrate = -1, _kIntegrateColor = -1;
     ResetDecision _lastDecision = ResetDecision::None;

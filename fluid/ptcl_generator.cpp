@@ -9,20 +9,52 @@
 #include "screen/sc_size_m.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
-const ContSetting::PtclMat& matOf(const ContSetting& s, int k) {
-    static const ContSetting::PtclMat kDefault;
-    return k >= 0 && k < int(s.m_MatList.size()) ? s.m_MatList[size_t(k)] : kDefault;
-}
+// The materials by weight, without one entry per unit of weight: entry k holds the sum of the
+// weights of materials 0..k, so index i of the weighted list belongs to the first k whose sum
+// exceeds i (the same material the list would hold there).
+class WeightedMats {
+public:
+    explicit WeightedMats(const ContSetting& s) {
+        _cnt = s.FluidMatCnt();
+        int64_t sum = 0;
+        for (int k = 0; k < _cnt; ++k) {
+            sum += std::clamp<int64_t>(s.MatOrDefault(k).m_GenRate, 0, PtclGenerator::MAX_MAT_WEIGHT);
+            _cum[size_t(k)] = sum;
+        }
+        if (sum == 0) {  // every weight zero: the first material
+            _cum.fill(1);
+            sum = 1;
+        }
+        _total = int(sum);
+    }
+    int total() const { return _total; }
+    int at(int i) const {
+        const auto end = _cum.begin() + _cnt;
+        const auto it = std::upper_bound(_cum.begin(), end, int64_t(i));
+        return it == end ? _cnt - 1 : int(it - _cum.begin());
+    }
+
+private:
+    std::array<int64_t, CONT_MAX_MAT_CNT> _cum{};
+    int _cnt = 1;
+    int _total = 1;
+};
 
 }  // namespace
 
-void PtclGenerator::OnEnable() { ContentM::EvtContentPicked.Add(HCallback<>(this, &PtclGenerator::onContentPicked)); }
+void PtclGenerator::OnEnable() {
+    ContentM::EvtContentPicked.Add(HCallback<>(this, &PtclGenerator::onContentPicked));
+}
 
-void PtclGenerator::OnDisable() { ContentM::EvtContentPicked.Rem(HCallback<>(this, &PtclGenerator::onContentPicked)); }
+void PtclGenerator::OnDisable() {
+    ContentM::EvtContentPicked.Rem(HCallback<>(this, &PtclGenerator::onContentPicked));
+}
 
 int PtclGenerator::calcGradationMatIdx(float val, int matCnt, float range) {
     float a = float(matCnt) * val;
@@ -44,13 +76,11 @@ float PtclGenerator::calcSize(const ContSetting& setting, const ContSetting::Ptc
     return lo + (hi - lo) * x;
 }
 
-void PtclGenerator::FillPtcls(const ContSetting& s, pf::Vec2 h, bool isLandscape, std::vector<PtclDataStruct>& out) {
-    const int matCnt = std::max(1, s.MatCnt());
-    std::vector<int> weighted;
-    for (int k = 0; k < matCnt; ++k)
-        for (int i = 0; i < std::max(0, matOf(s, k).m_GenRate); ++i) weighted.push_back(k);
-    if (weighted.empty()) weighted.push_back(0);  // every weight zero: the first material
-    const int w = int(weighted.size());
+void PtclGenerator::FillPtcls(const ContSetting& s, pf::Vec2 h, bool isLandscape,
+                              std::vector<PtclDataStruct>& out) {
+    const int matCnt = s.FluidMatCnt();
+    const WeightedMats weighted(s);
+    const int w = weighted.total();
 
     for (size_t i = 0; i < out.size(); ++i) {
         PtclDataStruct p{};
@@ -75,18 +105,18 @@ void PtclGenerator::FillPtcls(const ContSetting& s, pf::Vec2 h, bool isLandscape
             }
             case ContSetting::GenType::Mix:
                 p.pos = pf::Vec2(u.x * h.x, u.y * h.y) * 0.78f;
-                k = weighted[size_t(pf::Random::Range(0, w))];
+                k = weighted.at(pf::Random::Range(0, w));
                 break;
             case ContSetting::GenType::Gra: {
                 p.pos = pf::Vec2(u.x * h.x, u.y * h.y) * 0.78f;
                 const float v = isLandscape ? u.x : u.y;
                 const float t = 0.5f - (v >= 0.f ? 1.f : -1.f) * std::pow(std::fabs(v), 0.95f) * 0.5f;
-                k = weighted[size_t(calcGradationMatIdx(t, w, s.m_GenRate))];
+                k = weighted.at(calcGradationMatIdx(t, w, s.m_GenRate));
                 break;
             }
         }
         p.matIdx = k;
-        p.size = calcSize(s, matOf(s, k));
+        p.size = calcSize(s, s.MatOrDefault(k));
         p.zShift = pf::Random::Value();
         const pf::Quat q = pf::Random::RotationUniform();
         p.quaternion = {q.x, q.y, q.z, q.w};

@@ -1,8 +1,11 @@
 #include "fluid/ptcl_tch_ctrler.h"
 
+#include "core/frame_time_h.h"
 #include "core/math_h.h"
+#include "platform/scene/time.h"
 #include "screen/sc_size_m.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -10,7 +13,9 @@ void PtclTchCtrler::Enabled_Ston() {
     if (!_bufTch) _bufTch = UsefullCS::MakeBuf(MAX_TCH_DATA_CNT, int(sizeof(PtclTchDataStruct)));
 }
 
-void PtclTchCtrler::OnDisable() { UsefullCS::ReleaseBuf(_bufTch); }
+void PtclTchCtrler::OnDisable() {
+    UsefullCS::ReleaseBuf(_bufTch);
+}
 
 void PtclTchCtrler::AddData(pf::Vec2 pos, float rad, float power) {
     if (_dataCnt >= MAX_TCH_DATA_CNT) return;
@@ -25,7 +30,11 @@ void PtclTchCtrler::AddData(pf::Vec2 pos, float rad, float power) {
 }
 
 void PtclTchCtrler::TchKeep(pf::Vec2 pos, float t) {
-    AddData(pos, MathH::LerpWithCrop(t, 0.f, 0.1f, 0.3f, 1.f), MathH::LerpWithCrop(t, 0.f, 0.8f, 0.05f, 0.3f));
+    // A resting finger leaves a record every frame: its push is for one frame's time, so that the
+    // push per second stays the same at any frame rate (a long stall counts as at most three).
+    const float frames = std::min(FrameTimeH::RefFrames(pf::Time::unscaledDeltaTime()), MAX_KEEP_FRAMES);
+    AddData(pos, MathH::LerpWithCrop(t, 0.f, 0.1f, 0.3f, 1.f),
+            MathH::LerpWithCrop(t, 0.f, 0.8f, 0.05f, 0.3f) * frames);
 }
 
 void PtclTchCtrler::TchEnd(pf::Vec2 pos, float t, float moveAmt) {
@@ -33,7 +42,8 @@ void PtclTchCtrler::TchEnd(pf::Vec2 pos, float t, float moveAmt) {
         AddData(pos, 0.8f, 20.f);
         return;
     }
-    AddData(pos, MathH::LerpWithCrop(t, 0.f, 0.1f, 0.5f, 1.f), MathH::LerpWithCrop(t, 0.f, 0.1f, 0.05f, 0.3f));
+    AddData(pos, MathH::LerpWithCrop(t, 0.f, 0.1f, 0.5f, 1.f),
+            MathH::LerpWithCrop(t, 0.f, 0.1f, 0.05f, 0.3f));
 }
 
 void PtclTchCtrler::TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float t) {
@@ -49,9 +59,11 @@ void PtclTchCtrler::TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float t) 
     }
 }
 
-pf::GpuBuffer* PtclTchCtrler::GetTchBuffer() {
+pf::GpuBuffer* PtclTchCtrler::GetTchBuffer(float powerScale) {
     if (!_bufTch) return nullptr;
     if (_dataCnt > 0) {
+        if (powerScale != 1.f && std::isfinite(powerScale))
+            for (int i = 0; i < _dataCnt; ++i) _data[size_t(i)].power *= powerScale;
         _bufTch->SetData(std::span<const PtclTchDataStruct>(_data.data(), _data.size()), 0, 0, _dataCnt);
         _dataCnt = 0;
     }

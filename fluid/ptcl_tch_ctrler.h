@@ -6,6 +6,11 @@
 // At most MAX_TCH_DATA_CNT records wait at a time; later ones are dropped until the solver uploads
 // (GetTchBuffer, the first call of a frame uploads, later calls return the same buffer). Records
 // with a non-finite centre, radius or power are dropped, so that nothing poisons the solver.
+//
+// Frame rate: a record's power is the push of one 60th of a second. Events (a tap, a lift, each
+// step of a drag's trail, an automatic tap) leave one record however long the frame is; a resting
+// finger leaves one a frame, so its power is scaled to the frame's length. The solver turns the
+// frame's records into accelerations over the time it simulates (GetTchBuffer's scale).
 // One fixed array and one buffer for the whole run; no allocation per touch. Main thread only.
 #include "core/ston_base.h"
 #include "fluid/ptcl_data.h"
@@ -17,6 +22,7 @@
 class PtclTchCtrler : public StonBehaviour<PtclTchCtrler> {
 public:
     static constexpr int MAX_TCH_DATA_CNT = 200;
+    static constexpr float MAX_KEEP_FRAMES = 3.f;
 
     float m_Power = 1.f;
     float m_BaseRad = 2.9f;
@@ -29,8 +35,9 @@ public:
     void TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float time);
     void TchEnd(pf::Vec2 pos, float time, float moveAmt);
 
-    // Uploads the pending records (if any) and returns the buffer; nullptr while disabled.
-    pf::GpuBuffer* GetTchBuffer();
+    // Uploads the pending records (if any), their powers times `powerScale`, and returns the
+    // buffer; nullptr while disabled.
+    pf::GpuBuffer* GetTchBuffer(float powerScale = 1.f);
 
 protected:
     void initedSton() override {}

@@ -7,11 +7,26 @@
 #include <algorithm>
 #include <cmath>
 
-pf::Vec2 ScSizeM::ScrnPosToWldPos(pf::Vec2 pos) { return (pos - ScrnCenter) * RevScrnShort * ViewAreaShort; }
+int ScSizeM::ShortestTurn(int deg) {
+    deg %= 360;
+    if (deg > 180) deg -= 360;
+    if (deg <= -180) deg += 360;
+    return deg;
+}
 
-float ScSizeM::UISpaceToScrnPx(float val) { return CanvRefRes > 0.f ? val / CanvRefRes * ScrnShort : 0.f; }
-float ScSizeM::ScrnPxToUISpace(float val) { return val * RevScrnShort * CanvRefRes; }
-pf::Vec2 ScSizeM::ScrnPxToUISpace(pf::Vec2 pos) { return pos * RevScrnShort * CanvRefRes; }
+pf::Vec2 ScSizeM::ScrnPosToWldPos(pf::Vec2 pos) {
+    return (pos - ScrnCenter) * RevScrnShort * ViewAreaShort;
+}
+
+float ScSizeM::UISpaceToScrnPx(float val) {
+    return CanvRefRes > 0.f ? val / CanvRefRes * ScrnShort : 0.f;
+}
+float ScSizeM::ScrnPxToUISpace(float val) {
+    return val * RevScrnShort * CanvRefRes;
+}
+pf::Vec2 ScSizeM::ScrnPxToUISpace(pf::Vec2 pos) {
+    return pos * RevScrnShort * CanvRefRes;
+}
 
 pf::Vec2 ScSizeM::AreaFromMENSEKI(float menseki) {
     const float a = std::sqrt(AspectHW * menseki);
@@ -47,13 +62,18 @@ void ScSizeM::calcScrnData() {
     int ori = int(pf::Screen::orientation());
     if (ori < 0 || ori > 4) ori = 0;
     IsRotated = s_preOri != 0 && s_preOri != ori;
-    if (IsRotated) RotateDeg = ORI_DEG[ori] - ORI_DEG[s_preOri];
-    // A transposed size without an orientation report is a quarter turn. A square screen always
-    // "matches its transpose", so it only counts as turned through the orientation codes.
+    // The shorter way round: a quarter turn either way is +-90, never 270, so a turn and the turn
+    // back always cancel.
+    if (IsRotated) RotateDeg = ShortestTurn(ORI_DEG[ori] - ORI_DEG[s_preOri]);
+    // A transposed size without an orientation report is a quarter turn; it turns back the way the
+    // last turn went, so that swapping a window's sides twice leaves the fluid as it was. A square
+    // screen always "matches its transpose", so it only counts as turned through the orientation
+    // codes.
     if (!IsRotated && PreScrnW_I == ScrnH_I && PreScrnH_I == ScrnW_I && w != h) {
         IsRotated = true;
-        RotateDeg = 90;
+        RotateDeg = s_lastTurnDeg == 90 ? -90 : 90;
     }
+    if (IsRotated && RotateDeg != 0) s_lastTurnDeg = RotateDeg;
     s_preOri = ori;
 
     const float dpi = pf::Screen::dpi();
@@ -127,6 +147,7 @@ void ScSizeM::ResetStatics() {
     s_preSz = {0, 0};
     s_needForceEvt = false;
     s_preOri = 0;
+    s_lastTurnDeg = 0;
 }
 
 void ScSizeM::Awake() {
@@ -137,7 +158,9 @@ void ScSizeM::OnEnable() {
     if (!OK) calcScrnData();
 }
 
-void ScSizeM::Update() { checkChangeScreenSize(); }
+void ScSizeM::Update() {
+    checkChangeScreenSize();
+}
 
 void ScSizeM::OnDestroy() {
     s_evt0.Reset();

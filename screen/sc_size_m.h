@@ -12,8 +12,10 @@
 // size seen starts at (0, 0).
 //
 // Rotation: IsRotated / RotateDeg say whether this change was a turn of the screen and by how many
-// degrees (from the orientation codes, or 90 when the size was transposed), so that the fluid can
-// turn its particles instead of refilling the box.
+// degrees, so that the fluid can turn its particles instead of refilling the box. From the
+// orientation codes the turn is the shorter way round (-90, 90 or 180); a size that was transposed
+// without a new orientation is a quarter turn back the way the last turn went (the first one +90).
+// So any turn followed by the turn back composes to no turn at all.
 //
 // A screen with a zero width or height is "not ready": nothing is recomputed until it has both.
 // Main thread only.
@@ -66,6 +68,8 @@ public:
     static void ScrnRotatedWithoutSizeChange() { s_needForceEvt = true; }
 
     static pf::Vec2 ScrnPosToWldPos(pf::Vec2 pos);
+    // An angle in degrees brought into (-180, 180].
+    static int ShortestTurn(int deg);
     static float UISpaceToScrnPx(float val);
     static float ScrnPxToUISpace(float val);
     static pf::Vec2 ScrnPxToUISpace(pf::Vec2 pos);
@@ -91,4 +95,5 @@ private:
     static inline pf::Vec2Int s_preSz{0, 0};
     static inline bool s_needForceEvt = false;
     static inline int s_preOri = 0;
+    static inline int s_lastTurnDeg = 0;  // the last turn seen, to undo by a transposed size
 };

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libglm-dev libfmt-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
-  libfreetype-dev fonts-dejavu-core fonts-droid-fallback libstb-dev libcli11-dev
+  libfreetype-dev fonts-dejavu-core fonts-droid-fallback fonts-noto-cjk libstb-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
 )
 

@@ -13,7 +13,7 @@
 #include "platform/ui/ui_round_rect.h"
 #include "screen/sc_size_m.h"
 #include "ui/canvas_group_h.h"
-#include "ui/menu_label.h"
+#include "ui/localize_text.h"
 #include "ui/menu_pages.h"
 #include "ui/menu_widgets.h"
 #include "ui/ui_button_actions.h"
@@ -151,7 +151,7 @@ UIContPack* MakeSection(UIContCtrler& ctrler, UISwapContents* swap) {
     pf::GameObject* titleRow = TopRow("Title", go, 0.f, TITLE_H, SIDE + 18.f);
     pf::Text* t =
         Label(titleRow, "Text", "", st::BODY, st::TEXT_DIM, static_cast<int>(pf::TextAnchor::MiddleLeft));
-    pack->m_PackNameLocalize = t->gameObject()->AddComponent<MenuLabel>();
+    pack->m_PackNameLocalize = t->gameObject()->AddComponent<LocalizeText>();
     pf::GameObject* pallet = Stretched("Pallet", go, {0.f, 0.f}, {0.f, -TITLE_H});
     pack->m_Pallet = pallet->rectTransform();
     pack->m_BtnTemplate = [c = pf::Handle<UIContCtrler>(&ctrler), s = pf::Handle<UISwapContents>(swap)](

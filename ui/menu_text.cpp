@@ -1,5 +1,10 @@
 #include "ui/menu_text.h"
 
+#include "data/localize_m.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/text.h"
+#include "ui/localize_text.h"
+
 #include <array>
 #include <utility>
 
@@ -46,7 +51,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 35> FALLBACK
 }  // namespace
 
 std::string MenuText(std::string_view key) {
+    std::string_view english = key;
     for (const auto& [k, v] : FALLBACK)
-        if (k == key) return std::string(v);
-    return std::string(key);
+        if (k == key) english = v;
+    return LocalizeM::Text(key, english);
+}
+
+void SetLabelKey(LocalizeText* label, std::string key) {
+    if (!label) return;
+    if (auto* t = label->gameObject()->GetComponent<pf::Text>()) t->SetText(MenuText(key));
+    label->m_LocalizationKey = std::move(key);
 }

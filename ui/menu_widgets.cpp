@@ -5,7 +5,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_round_rect.h"
-#include "ui/menu_label.h"
+#include "ui/localize_text.h"
+#include "ui/menu_text.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_button_figure.h"
 
@@ -66,8 +67,8 @@ pf::Text* Label(pf::GameObject* parent, const char* name, const std::string& key
     t->SetColor(color);
     t->SetAlignment(static_cast<pf::TextAnchor>(alignment));
     t->SetRaycastTarget(false);
-    t->SetText(text);
-    if (!key.empty()) go->AddComponent<MenuLabel>()->SetLKeyAndApply(key);
+    t->SetText(key.empty() ? text : MenuText(key));
+    if (!key.empty()) go->AddComponent<LocalizeText>()->m_LocalizationKey = key;
     return t;
 }
 

@@ -6,7 +6,8 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_round_rect.h"
-#include "ui/menu_label.h"
+#include "ui/localize_pref_btn_receiver.h"
+#include "ui/localize_text.h"
 #include "ui/menu_pages.h"
 #include "ui/menu_widgets.h"
 #include "ui/ui_cell_slider.h"
@@ -199,8 +200,6 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     if (pr.neverSleep) s.toggles.push_back(ToggleRow(rows, "NeverSleep", "Pref.NeverSleep", pr.neverSleep));
 
     {
-        pf::GameObject* qRow = rows.list;  // the chooser's row is made inside ChooserRow
-        (void)qRow;
         auto* holder = list->AddComponent<UIPrefBtnQuality>();
         pf::Handle<UIPrefBtnQuality> h(holder);
         pf::Text* value = ChooserRow(
@@ -211,7 +210,21 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
             [h] {
                 if (UIPrefBtnQuality* q = h.Get()) q->PrefBtnR();
             });
-        holder->m_Localize = value->gameObject()->AddComponent<MenuLabel>();
+        holder->m_Localize = value->gameObject()->AddComponent<LocalizeText>();
+    }
+
+    {
+        auto* lang = list->AddComponent<LocalizePrefBtnReceiver>();
+        pf::Handle<LocalizePrefBtnReceiver> h(lang);
+        pf::Text* value = ChooserRow(
+            rows, "Lang", "Pref.Lang",
+            [h] {
+                if (LocalizePrefBtnReceiver* l = h.Get()) l->PrefBtnL();
+            },
+            [h] {
+                if (LocalizePrefBtnReceiver* l = h.Get()) l->PrefBtnR();
+            });
+        lang->m_Label = value->gameObject()->AddComponent<LocalizeText>();
     }
 
     // The buttons: reset (everything resettable on this page), other apps, the social page.
@@ -237,7 +250,7 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     Stretch(otherBtn->rectTransform());
 
     // Without a social address the row hides itself; it then takes no room either.
-    const bool hasSocial = PrefBtnServices::socialUrl && !PrefBtnServices::socialUrl().empty();
+    const bool hasSocial = !SocialUrl().empty();
     pf::GameObject* socialRow = rows.Next("Social", ROW_H);
     if (!hasSocial) rows.y -= ROW_H + st::GAP;
     socialRow->SetActive(false);

@@ -1,12 +1,15 @@
 #include "ui/ui_pref_btns.h"
 
 #include "core/useful.h"
+#include "data/app_setting_m.h"
 #include "data/prefs_m.h"
 #include "platform/device/device_info.h"
 #include "platform/device/open_url.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
-#include "ui/menu_label.h"
+#include "ui/dialog_m.h"
+#include "ui/localize_text.h"
+#include "ui/menu_text.h"
 
 #include <string>
 
@@ -37,15 +40,39 @@ bool Open(const std::string& url) {
 // With no connection the no-network dialog shows instead of a link that cannot load.
 bool NetworkOrDialog() {
     if (!Useful::NotNetAvailable()) return true;
-    if (PrefBtnServices::showNoNetwork) PrefBtnServices::showNoNetwork();
+    if (PrefBtnServices::showNoNetwork)
+        PrefBtnServices::showNoNetwork();
+    else
+        DialogNoNetwork::Show();
     return false;
 }
 
-std::string Url(const std::function<std::string()>& f) {
-    return f ? f() : std::string();
+const AppSetting* RemoteSettings() {
+    AppSettingM* m = AppSettingM::ST();
+    return m && m->Dat ? &*m->Dat : nullptr;
+}
+
+// The remote settings' social page; "-" or nothing means there is none.
+std::string DefaultSocialUrl() {
+    const AppSetting* s = RemoteSettings();
+    if (!s || s->CmnURL.Twitter == "-") return {};
+    return s->CmnURL.Twitter;
+}
+
+// The other-apps page of this platform, else the remote settings' fallback page.
+std::string DefaultOtherAppUrl() {
+    const AppSetting* s = RemoteSettings();
+    if (!s) return {};
+    for (const AppSetting::UrlData& u : s->URLs)
+        if (u.OSID == Useful::OSID() && !u.Apps.empty()) return u.Apps;
+    return s->CmnURL.URLForErr;
 }
 
 }  // namespace
+
+std::string SocialUrl() {
+    return PrefBtnServices::socialUrl ? PrefBtnServices::socialUrl() : DefaultSocialUrl();
+}
 
 // ---- Haptics switch ------------------------------------------------------------------------------
 
@@ -97,7 +124,7 @@ void UIPrefBtnQuality::ResetToDefault() {
 void UIPrefBtnQuality::refreshLabel() {
     const int mode = MenuPrefs().DrawQMode;
     const char* name = mode >= 0 && mode < 4 ? MODE_NAMES[mode] : MODE_NAMES[0];
-    if (MenuLabel* l = m_Localize.Get()) l->SetLKeyAndApply(std::string("Pref.Q") + name);
+    SetLabelKey(m_Localize.Get(), std::string("Pref.Q") + name);
 }
 
 // ---- Reset all -----------------------------------------------------------------------------------
@@ -125,18 +152,18 @@ void UIPrefBtnSettingsDefault::ResetToDefaultAll() {
 
 void UIPrefBtnOtherApp::ButtonPressed() {
     if (!NetworkOrDialog()) return;
-    Open(Url(PrefBtnServices::otherAppUrl));
+    Open(PrefBtnServices::otherAppUrl ? PrefBtnServices::otherAppUrl() : DefaultOtherAppUrl());
 }
 
 void UIPrefBtnTwitter::Awake() {
-    if (Url(PrefBtnServices::socialUrl).empty()) {
+    if (SocialUrl().empty()) {
         if (pf::GameObject* cell = m_CellRoot.Get()) cell->SetActive(false);
     }
 }
 
 void UIPrefBtnTwitter::OpenTwitter() {
     if (!NetworkOrDialog()) return;
-    Open(Url(PrefBtnServices::socialUrl));
+    Open(SocialUrl());
 }
 
 // ---- Saving and the version label ----------------------------------------------------------------

@@ -19,7 +19,7 @@
 #include "ui/ui_child_h.h"
 #include "ui/value_providers.h"
 
-class MenuLabel;
+class LocalizeText;
 struct AppData;
 
 struct PrefBtnServices {
@@ -32,6 +32,9 @@ struct PrefBtnServices {
     static inline std::function<bool(const std::string&)> openUrl;  // unset: the platform's
     static void ResetForTests();
 };
+
+// The social page's address ("" when there is none).
+std::string SocialUrl();
 
 // The preferences record of the run; a fallback record when there is no manager (tests, tools).
 AppData& MenuPrefs();
@@ -48,7 +51,7 @@ public:
 class UIPrefBtnQuality : public UIChildH, public IResetToDefault {
 public:
     bool CommentAttr = false;
-    pf::Handle<MenuLabel> m_Localize;
+    pf::Handle<LocalizeText> m_Localize;
     static constexpr const char* MODE_NAMES[4] = {"Auto", "High", "Mid", "Low"};
 
     void PrefBtnL();

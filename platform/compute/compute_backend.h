@@ -2,8 +2,8 @@
 // The seam between the compute front end (GpuBuffer, ComputeProgram: validation, name
 // resolution, bookkeeping) and a backend that owns the memory and runs kernels. The front end
 // only calls a backend with arguments it has checked: live handles, ranges that fit, a kernel
-// index in range and every buffer slot bound. Backends: CpuBackend (cpu/cpu_backend.h); a GL
-// backend can be added behind the same interface.
+// index in range and every buffer slot bound. Backends: CpuBackend (cpu/cpu_backend.h) and
+// GlBackend (gl/gl_backend.h).
 #include "platform/compute/compute_types.h"
 
 #include <cstddef>
@@ -14,10 +14,10 @@ namespace pf {
 struct DispatchCall {
     const ProgramDesc* program = nullptr;
     int kernel = 0;
-    const std::byte* params = nullptr;         // program->paramBlockSize bytes, 16-byte aligned
-    std::span<const BufferHandle> buffers;     // one per buffer slot of the kernel, all live
-    std::span<const TextureHandle> textures;   // one per texture slot; a dead handle = default texture
-    uint32_t groups[3] = {0, 0, 0};            // all > 0
+    const std::byte* params = nullptr;        // program->paramBlockSize bytes, 16-byte aligned
+    std::span<const BufferHandle> buffers;    // one per buffer slot of the kernel, all live
+    std::span<const TextureHandle> textures;  // one per texture slot; a dead handle = default texture
+    uint32_t groups[3] = {0, 0, 0};           // all > 0
 };
 
 class ComputeBackend {
@@ -40,6 +40,12 @@ public:
     virtual void RequestReadback(BufferHandle buffer, ReadbackCallback callback) = 0;
     virtual void PumpReadbacks() = 0;
     virtual int pendingReadbacks() const = 0;
+
+    // The GL buffer object behind a buffer, for drawing straight from it; 0 when the backend's
+    // memory is not GL's (the CPU backend) or the handle is dead.
+    virtual uint32_t GlBufferName(BufferHandle buffer) const { return 0; }
+    // Kernels dispatched so far (benchmarks; backends that do not count say 0).
+    virtual uint64_t dispatchCount() const { return 0; }
 
     // Parallelism of backends that run on the CPU; others ignore it.
     virtual void SetThreadCount(int threads) {}

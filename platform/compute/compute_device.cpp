@@ -22,7 +22,9 @@ DeviceState& State() {
     return s;
 }
 
-int ResolveThreads(int threads) { return threads > 0 ? std::min(threads, 256) : ComputeDevice::hardwareThreads(); }
+int ResolveThreads(int threads) {
+    return threads > 0 ? std::min(threads, 256) : ComputeDevice::hardwareThreads();
+}
 
 }  // namespace
 
@@ -36,24 +38,39 @@ void ComputeDevice::Init(const ComputeConfig& config) {
     State().backend = std::make_unique<CpuBackend>(ResolveThreads(config.threadCount));
 }
 
-void ComputeDevice::Shutdown() { State().backend.reset(); }
+void ComputeDevice::Init(std::unique_ptr<ComputeBackend> backend) {
+    Shutdown();
+    State().backend = std::move(backend);
+}
 
-bool ComputeDevice::IsInitialized() { return State().backend != nullptr; }
+void ComputeDevice::Shutdown() {
+    State().backend.reset();
+}
+
+bool ComputeDevice::IsInitialized() {
+    return State().backend != nullptr;
+}
 
 ComputeBackend& ComputeDevice::backend() {
     if (!State().backend) Init();
     return *State().backend;
 }
 
-void ComputeDevice::SetThreadCount(int threads) { backend().SetThreadCount(ResolveThreads(threads)); }
+void ComputeDevice::SetThreadCount(int threads) {
+    backend().SetThreadCount(ResolveThreads(threads));
+}
 
-int ComputeDevice::threadCount() { return backend().threadCount(); }
+int ComputeDevice::threadCount() {
+    return backend().threadCount();
+}
 
 void ComputeDevice::PumpReadbacks() {
     if (State().backend) State().backend->PumpReadbacks();
 }
 
-int ComputeDevice::pendingReadbacks() { return State().backend ? State().backend->pendingReadbacks() : 0; }
+int ComputeDevice::pendingReadbacks() {
+    return State().backend ? State().backend->pendingReadbacks() : 0;
+}
 
 void ComputeDevice::RegisterProgram(ProgramDesc desc) {
     DeviceState& s = State();

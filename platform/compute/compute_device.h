@@ -31,6 +31,9 @@ struct ComputeConfig {
 class ComputeDevice {
 public:
     static void Init(const ComputeConfig& config = {});
+    // Replaces the backend with one made by the caller (the GL backend needs a GL context, which
+    // this layer does not know how to make). Buffers of the previous backend become invalid.
+    static void Init(std::unique_ptr<ComputeBackend> backend);
     static void Shutdown();
     static bool IsInitialized();
     static ComputeBackend& backend();  // initialises with defaults on first use

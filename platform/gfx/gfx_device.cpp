@@ -50,10 +50,13 @@ std::unique_ptr<GfxDevice> GfxDevice::Create(const GfxDeviceConfig& cfg, std::st
         return nullptr;
     }
     std::unique_ptr<GfxDevice> dev(new GfxDevice());
+    dev->_es = cfg.es;
     bool ok = cfg.headless ? dev->InitHeadless(cfg, error) : dev->InitWindow(cfg, error);
     if (!ok) return nullptr;  // the destructor releases whatever was made
-    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 43) {
-        SetError(error, "OpenGL 4.3 is not available");
+    const bool versionOk = cfg.es ? !epoxy_is_desktop_gl() && epoxy_gl_version() >= 31
+                                  : epoxy_is_desktop_gl() && epoxy_gl_version() >= 43;
+    if (!versionOk) {
+        SetError(error, cfg.es ? "OpenGL ES 3.1 is not available" : "OpenGL 4.3 is not available");
         return nullptr;
     }
     dev->DetectFeatures();
@@ -87,17 +90,19 @@ bool GfxDevice::InitHeadless(const GfxDeviceConfig& cfg, std::string* error) {
         return false;
     }
     _eglDisplay = dpy;
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        SetError(error, "EGL cannot bind desktop OpenGL");
+    if (!eglBindAPI(cfg.es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+        SetError(error, cfg.es ? "EGL cannot bind OpenGL ES" : "EGL cannot bind desktop OpenGL");
         return false;
     }
-    const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 4,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
+    const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     4,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     EGL_NONE};
+    const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 1, EGL_NONE};
+    const EGLint* ctxAttribs = cfg.es ? esAttribs : desktopAttribs;
     const std::string_view dpyExt =
         eglQueryString(dpy, EGL_EXTENSIONS) ? eglQueryString(dpy, EGL_EXTENSIONS) : "";
     const bool canSurfaceless = dpyExt.find("EGL_KHR_surfaceless_context") != std::string_view::npos;
@@ -116,7 +121,7 @@ bool GfxDevice::InitHeadless(const GfxDeviceConfig& cfg, std::string* error) {
     const EGLint cfgAttribs[] = {EGL_SURFACE_TYPE,
                                  EGL_PBUFFER_BIT,
                                  EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_BIT,
+                                 cfg.es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
                                  EGL_RED_SIZE,
                                  8,
                                  EGL_GREEN_SIZE,
@@ -136,7 +141,8 @@ bool GfxDevice::InitHeadless(const GfxDeviceConfig& cfg, std::string* error) {
     if (surf == EGL_NO_SURFACE || ctx == EGL_NO_CONTEXT || !eglMakeCurrent(dpy, surf, surf, ctx)) {
         if (ctx != EGL_NO_CONTEXT) eglDestroyContext(dpy, ctx);
         if (surf != EGL_NO_SURFACE) eglDestroySurface(dpy, surf);
-        SetError(error, "cannot create an EGL OpenGL 4.3 context");
+        SetError(error, cfg.es ? "cannot create an EGL OpenGL ES 3.1 context"
+                               : "cannot create an EGL OpenGL 4.3 context");
         return false;
     }
     _eglSurface = surf;
@@ -169,9 +175,10 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
         SetError(error, std::string("no display can be reached at DISPLAY=") + (display ? display : ""));
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, cfg.es ? 3 : 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, cfg.es ? 1 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        cfg.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 

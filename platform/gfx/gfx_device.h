@@ -1,5 +1,6 @@
 #pragma once
-// GfxDevice: the GL 4.3 core context and the "screen" the frame ends on.
+// GfxDevice: the GL 4.3 core context (or, with `es`, a GLES 3.1 context: what a phone offers)
+// and the "screen" the frame ends on.
 //
 // Two kinds: an SDL2 window (the screen is the window's back buffer) or a headless EGL context
 // (surfaceless on Mesa, a pbuffer where surfaceless is missing; the screen is an offscreen
@@ -31,6 +32,7 @@ struct GfxDeviceConfig {
     int height = 0;
     bool fullscreen = false;
     bool vsync = true;
+    bool es = false;  // a GLES 3.1 context instead of desktop GL 4.3 core
     std::string title = "Slosh";
 };
 
@@ -48,6 +50,7 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     bool headless() const { return _headless; }
+    bool es() const { return _es; }
     // Screen size in pixels; for a window it follows the drawable after a resize.
     int width() const;
     int height() const;
@@ -83,6 +86,7 @@ private:
 
     uint32_t _generation = 0;
     bool _headless = false;
+    bool _es = false;
     int _w = 0, _h = 0;
     uint32_t _screenFbo = 0, _screenTex = 0;
     bool _floatTargets = false;

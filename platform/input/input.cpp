@@ -31,7 +31,9 @@ InputState& S() {
     return s;
 }
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 Touch* findTouch(int id) {
     for (Touch& t : S().touches)
@@ -143,29 +145,72 @@ void cancelEverything() {
 
 }  // namespace
 
-int Input::touchCount() { return int(S().touches.size()); }
-const Touch& Input::GetTouch(int index) { return S().touches.at(size_t(index)); }
-std::span<const Touch> Input::touches() { return S().touches; }
-bool Input::touchSupported() { return S().touchSupported; }
-void Input::SetTouchSupported(bool on) { S().touchSupported = on; }
+int Input::touchCount() {
+    return int(S().touches.size());
+}
+const Touch& Input::GetTouch(int index) {
+    return S().touches.at(size_t(index));
+}
+std::span<const Touch> Input::touches() {
+    return S().touches;
+}
+bool Input::touchSupported() {
+    return S().touchSupported;
+}
+void Input::SetTouchSupported(bool on) {
+    S().touchSupported = on;
+}
 
-bool Input::mousePresent() { return S().mousePresent; }
-void Input::SetMousePresent(bool on) { S().mousePresent = on; }
-Vec2 Input::mousePosition() { return S().mouse; }
-Vec2 Input::mouseScrollDelta() { return S().wheel; }
-bool Input::GetMouseButton(int b) { return b >= 0 && b < kButtons && S().held[b]; }
-bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < kButtons && S().down[b]; }
-bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < kButtons && S().up[b]; }
+bool Input::mousePresent() {
+    return S().mousePresent;
+}
+void Input::SetMousePresent(bool on) {
+    S().mousePresent = on;
+}
+Vec2 Input::mousePosition() {
+    return S().mouse;
+}
+Vec2 Input::mouseScrollDelta() {
+    return S().wheel;
+}
+bool Input::GetMouseButton(int b) {
+    return b >= 0 && b < kButtons && S().held[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b >= 0 && b < kButtons && S().down[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b >= 0 && b < kButtons && S().up[b];
+}
 
-bool Input::GetKey(Key k) { return int(k) > 0 && int(k) < kKeys && S().keyHeld[int(k)]; }
-bool Input::GetKeyDown(Key k) { return int(k) > 0 && int(k) < kKeys && S().keyDown[int(k)]; }
-bool Input::GetKeyUp(Key k) { return int(k) > 0 && int(k) < kKeys && S().keyUp[int(k)]; }
+bool Input::GetKey(Key k) {
+    return int(k) > 0 && int(k) < kKeys && S().keyHeld[int(k)];
+}
+bool Input::GetKeyDown(Key k) {
+    return int(k) > 0 && int(k) < kKeys && S().keyDown[int(k)];
+}
+void Input::UseKeyDown(Key k) {
+    if (int(k) > 0 && int(k) < kKeys) S().keyDown[int(k)] = false;
+}
+bool Input::GetKeyUp(Key k) {
+    return int(k) > 0 && int(k) < kKeys && S().keyUp[int(k)];
+}
 
-Vec3 Input::acceleration() { return Sensors::acceleration(); }
-Vec3 Input::gyroGravity() { return Sensors::gravity(); }
-bool Input::accelerometerSupported() { return Sensors::accelerometerSupported(); }
-bool Input::gyroSupported() { return Sensors::gyroSupported(); }
-void Input::SetGyroEnabled(bool on) { Sensors::SetGyroEnabled(on); }
+Vec3 Input::acceleration() {
+    return Sensors::acceleration();
+}
+Vec3 Input::gyroGravity() {
+    return Sensors::gravity();
+}
+bool Input::accelerometerSupported() {
+    return Sensors::accelerometerSupported();
+}
+bool Input::gyroSupported() {
+    return Sensors::gyroSupported();
+}
+void Input::SetGyroEnabled(bool on) {
+    Sensors::SetGyroEnabled(on);
+}
 
 void Input::Push(const InputEvent& e) {
     using T = InputEvent::Type;
@@ -175,14 +220,18 @@ void Input::Push(const InputEvent& e) {
     S().queue.push_back(e);
 }
 
-void Input::CancelAll() { S().cancelAll = true; }
+void Input::CancelAll() {
+    S().cancelAll = true;
+}
 
 void Input::AddSource(InputSource* source) {
     auto& v = S().sources;
     if (source && std::find(v.begin(), v.end(), source) == v.end()) v.push_back(source);
 }
 
-void Input::RemoveSource(InputSource* source) { std::erase(S().sources, source); }
+void Input::RemoveSource(InputSource* source) {
+    std::erase(S().sources, source);
+}
 
 void Input::Poll(double now) {
     using T = InputEvent::Type;
@@ -203,13 +252,18 @@ void Input::Poll(double now) {
     s.queue.clear();
     for (const InputEvent& e : pending) {
         bool applied = true;
-        if (e.type <= T::FingerCancel) applied = applyFinger(e);
-        else if (e.type <= T::MouseWheel) applied = applyMouse(e);
-        else applied = applyKey(e);
+        if (e.type <= T::FingerCancel)
+            applied = applyFinger(e);
+        else if (e.type <= T::MouseWheel)
+            applied = applyMouse(e);
+        else
+            applied = applyKey(e);
         if (!applied) s.deferred.push_back(e);
     }
 }
 
-void Input::Reset() { S() = InputState{}; }
+void Input::Reset() {
+    S() = InputState{};
+}
 
 }  // namespace pf

@@ -49,6 +49,9 @@ public:
     static bool GetKey(Key k);
     static bool GetKeyDown(Key k);
     static bool GetKeyUp(Key k);
+    // Takes this frame's key press away from everyone who asks later in the frame (a modal that
+    // answered the key, as a system dialog keeps the back key to itself).
+    static void UseKeyDown(Key k);
 
     // Sensors, as the device reports them (g).
     static Vec3 acceleration();

@@ -26,10 +26,12 @@ std::optional<double> num(const Json& o, const char* key) {
 
 std::optional<Kind> kindOf(const std::string& type) {
     static const std::pair<const char*, Kind> kTypes[] = {
-        {"down", Kind::Down},       {"move", Kind::Move},   {"up", Kind::Up},
-        {"cancel", Kind::Cancel},   {"tilt", Kind::Tilt},   {"accel", Kind::Accel},
+        {"down", Kind::Down},       {"move", Kind::Move},
+        {"up", Kind::Up},           {"cancel", Kind::Cancel},
+        {"tilt", Kind::Tilt},       {"accel", Kind::Accel},
         {"gravity", Kind::Gravity}, {"orientation", Kind::Orientation},
-        {"size", Kind::Size},       {"dpi", Kind::Dpi},     {"key", Kind::Key},
+        {"size", Kind::Size},       {"dpi", Kind::Dpi},
+        {"key", Kind::Key},         {"dialog", Kind::Key},
     };
     for (const auto& [name, kind] : kTypes)
         if (type == name) return kind;
@@ -53,7 +55,10 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
     e.t = *t;
     e.kind = *kind;
     switch (e.kind) {
-        case Kind::Down: case Kind::Move: case Kind::Up: case Kind::Cancel: {
+        case Kind::Down:
+        case Kind::Move:
+        case Kind::Up:
+        case Kind::Cancel: {
             const auto x = num(o, "x"), y = num(o, "y");
             if (!x || !y) return false;
             e.x = float(*x);
@@ -65,7 +70,9 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
             e.mouse = m != o.end() && m->is_boolean() && m->get<bool>();
             return true;
         }
-        case Kind::Tilt: case Kind::Accel: case Kind::Gravity: {
+        case Kind::Tilt:
+        case Kind::Accel:
+        case Kind::Gravity: {
             const auto x = num(o, "x"), y = num(o, "y"), z = num(o, "z");
             if (!x || !y) return false;
             e.x = float(*x);
@@ -93,6 +100,14 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
             return true;
         }
         case Kind::Key: {
+            // A dialog answer is the key the dialog takes for that button.
+            if (type->get<std::string>() == "dialog") {
+                const auto b = o.find("button");
+                if (b == o.end() || !b->is_string()) return false;
+                const std::string button = b->get<std::string>();
+                e.key = button == "yes" ? Key::Return : button == "no" ? Key::Escape : Key::None;
+                return e.key != Key::None;
+            }
             const auto k = o.find("key");
             if (k == o.end() || !k->is_string()) return false;
             e.key = keyOf(k->get<std::string>());
@@ -121,10 +136,13 @@ bool ScriptedInputSource::LoadText(const std::string& text) {
     }
     for (const Json& o : *list) {
         Event e;
-        if (o.is_object() && parseEvent(o, e)) _events.push_back(e);
-        else ++_skipped;
+        if (o.is_object() && parseEvent(o, e))
+            _events.push_back(e);
+        else
+            ++_skipped;
     }
-    std::stable_sort(_events.begin(), _events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+    std::stable_sort(_events.begin(), _events.end(),
+                     [](const Event& a, const Event& b) { return a.t < b.t; });
     return true;
 }
 
@@ -146,7 +164,9 @@ void ScriptedInputSource::Restart() {
     _release.clear();
 }
 
-double ScriptedInputSource::duration() const { return _events.empty() ? 0.0 : _events.back().t; }
+double ScriptedInputSource::duration() const {
+    return _events.empty() ? 0.0 : _events.back().t;
+}
 
 void ScriptedInputSource::Pump(double now) {
     for (Key k : _release) Input::Push(InputEvent::KeyEvent(InputEvent::Type::KeyUp, k));
@@ -165,23 +185,39 @@ void ScriptedInputSource::fire(const Event& e) {
     const Vec2 px{e.x * float(Screen::width()), e.y * float(Screen::height())};
     switch (e.kind) {
         case Kind::Down:
-            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseDown, 0, px) : InputEvent::Finger(T::FingerDown, e.id, px));
+            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseDown, 0, px)
+                                : InputEvent::Finger(T::FingerDown, e.id, px));
             break;
         case Kind::Move:
-            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseMove, 0, px) : InputEvent::Finger(T::FingerMove, e.id, px));
+            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseMove, 0, px)
+                                : InputEvent::Finger(T::FingerMove, e.id, px));
             break;
         case Kind::Up:
-            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseUp, 0, px) : InputEvent::Finger(T::FingerUp, e.id, px));
+            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseUp, 0, px)
+                                : InputEvent::Finger(T::FingerUp, e.id, px));
             break;
         case Kind::Cancel:
-            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseUp, 0, px) : InputEvent::Finger(T::FingerCancel, e.id, px));
+            Input::Push(e.mouse ? InputEvent::Mouse(T::MouseUp, 0, px)
+                                : InputEvent::Finger(T::FingerCancel, e.id, px));
             break;
-        case Kind::Tilt: VirtualDevice::SetTilt({e.x, e.y, e.z}); break;
-        case Kind::Accel: VirtualDevice::SetAcceleration({e.x, e.y, e.z}); break;
-        case Kind::Gravity: VirtualDevice::SetGravity({e.x, e.y, e.z}); break;
-        case Kind::Orientation: VirtualDevice::Turn(static_cast<DeviceOrientation>(e.id)); break;
-        case Kind::Size: VirtualDevice::SetSize(e.w, e.h); break;
-        case Kind::Dpi: VirtualDevice::SetDpi(e.x); break;
+        case Kind::Tilt:
+            VirtualDevice::SetTilt({e.x, e.y, e.z});
+            break;
+        case Kind::Accel:
+            VirtualDevice::SetAcceleration({e.x, e.y, e.z});
+            break;
+        case Kind::Gravity:
+            VirtualDevice::SetGravity({e.x, e.y, e.z});
+            break;
+        case Kind::Orientation:
+            VirtualDevice::Turn(static_cast<DeviceOrientation>(e.id));
+            break;
+        case Kind::Size:
+            VirtualDevice::SetSize(e.w, e.h);
+            break;
+        case Kind::Dpi:
+            VirtualDevice::SetDpi(e.x);
+            break;
         case Kind::Key:
             Input::Push(InputEvent::KeyEvent(T::KeyDown, e.key));
             _release.push_back(e.key);

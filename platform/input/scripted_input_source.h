@@ -13,6 +13,8 @@
 //     {"t": 3.0, "type": "size",   "w": 2400, "h": 1080},          resize the screen
 //     {"t": 3.0, "type": "dpi",    "value": 320},
 //     {"t": 4.0, "type": "key",    "key": "back"}                  pressed, released a frame later
+//     {"t": 5.0, "type": "dialog", "button": "yes"}                 answer the alert on screen:
+//                                                                  "yes" is the key "enter", "no" is "back"
 //   ]}
 // t is in seconds of unscaled time from the first frame the source pumps. x and y of touches are
 // fractions of the screen at the moment the event fires, x from the left, y from the bottom.

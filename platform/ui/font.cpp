@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace pf {
 
@@ -14,27 +16,55 @@ struct Font::Impl {
 
 namespace {
 
-constexpr const char* kDefaultFaces[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+constexpr const char* kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kCjkCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kLastResort = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+// Han characters are drawn differently in Japan, China, Taiwan and Korea: each script takes the
+// face of its region from the CJK collection first (faces 0 JP, 1 KR, 2 SC, 3 TC), then the others
+// for characters it lacks.
+constexpr int kFaceOrder[kFontScriptCount][4] = {{0, 2, 3, 1}, {1, 0, 2, 3}, {2, 3, 0, 1}, {3, 2, 0, 1}};
+
+std::vector<std::string> facesFor(FontScript script) {
+    std::vector<std::string> faces{kLatinFace};
+    for (const int i : kFaceOrder[static_cast<int>(script)])
+        faces.push_back(std::string(kCjkCollection) + "#" + std::to_string(i));
+    faces.push_back(kLastResort);
+    return faces;
+}
+
+struct DefaultFonts {
+    std::unique_ptr<Font> fonts[kFontScriptCount];
+    bool tried[kFontScriptCount] = {};
+    FontScript current = FontScript::Japanese;
 };
 
-std::unique_ptr<Font>& DefaultSlot() {
-    static std::unique_ptr<Font> font;
-    return font;
-}
-bool& DefaultTried() {
-    static bool tried = false;
-    return tried;
+DefaultFonts& Defaults() {
+    static DefaultFonts d;
+    return d;
 }
 
-FT_Face AsFace(void* f) { return static_cast<FT_Face>(f); }
+// "path#3" names face 3 of a font collection.
+std::pair<std::string, long> splitFace(const std::string& spec) {
+    const size_t hash = spec.rfind('#');
+    if (hash == std::string::npos || hash + 1 == spec.size()) return {spec, 0};
+    for (size_t i = hash + 1; i < spec.size(); ++i)
+        if (spec[i] < '0' || spec[i] > '9') return {spec, 0};
+    return {spec.substr(0, hash), std::stol(spec.substr(hash + 1))};
+}
 
-uint64_t Key(uint32_t cp, int px) { return (static_cast<uint64_t>(cp) << 16) | static_cast<uint16_t>(px); }
+FT_Face AsFace(void* f) {
+    return static_cast<FT_Face>(f);
+}
+
+uint64_t Key(uint32_t cp, int px) {
+    return (static_cast<uint64_t>(cp) << 16) | static_cast<uint16_t>(px);
+}
 
 }  // namespace
 
-Font::Font(int atlasSize) : _impl(std::make_unique<Impl>()), _atlas(atlasSize, atlasSize) {}
+Font::Font(int atlasSize) : _impl(std::make_unique<Impl>()), _atlas(atlasSize, atlasSize) {
+}
 
 Font::~Font() {
     for (void* f : _faces) FT_Done_Face(AsFace(f));
@@ -44,9 +74,10 @@ Font::~Font() {
 std::unique_ptr<Font> Font::Load(const std::vector<std::string>& facePaths, int atlasSize) {
     std::unique_ptr<Font> font(new Font(atlasSize));
     if (FT_Init_FreeType(&font->_impl->lib) != 0) return nullptr;
-    for (const std::string& path : facePaths) {
+    for (const std::string& spec : facePaths) {
         FT_Face face = nullptr;
-        if (FT_New_Face(font->_impl->lib, path.c_str(), 0, &face) != 0) continue;
+        const auto [path, index] = splitFace(spec);
+        if (FT_New_Face(font->_impl->lib, path.c_str(), index, &face) != 0) continue;
         if (!face->charmap || !FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
             continue;
@@ -59,16 +90,36 @@ std::unique_ptr<Font> Font::Load(const std::vector<std::string>& facePaths, int 
 }
 
 Font* Font::Default() {
-    if (!DefaultTried()) {
-        DefaultTried() = true;
-        DefaultSlot() = Load({kDefaultFaces[0], kDefaultFaces[1]});
+    DefaultFonts& d = Defaults();
+    const int s = static_cast<int>(d.current);
+    if (!d.tried[s]) {
+        d.tried[s] = true;
+        d.fonts[s] = Load(facesFor(d.current));
     }
-    return DefaultSlot().get();
+    return d.fonts[s].get();
 }
 
 void Font::ReleaseDefault() {
-    DefaultSlot().reset();
-    DefaultTried() = false;
+    DefaultFonts& d = Defaults();
+    for (int s = 0; s < kFontScriptCount; ++s) {
+        d.fonts[s].reset();
+        d.tried[s] = false;
+    }
+}
+
+FontScript Font::ScriptOf(std::string_view language) {
+    if (language == "Korean") return FontScript::Korean;
+    if (language == "ChineseSimplified" || language == "Chinese") return FontScript::ChineseSimplified;
+    if (language == "ChineseTraditional") return FontScript::ChineseTraditional;
+    return FontScript::Japanese;
+}
+
+void Font::SelectLanguage(std::string_view language) {
+    Defaults().current = ScriptOf(language);
+}
+
+FontScript Font::SelectedScript() {
+    return Defaults().current;
 }
 
 bool Font::SetSize(int face, int pixelSize) {

@@ -11,33 +11,47 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace pf {
 
 struct GlyphInfo {
-    float advance = 0;             // pixels
+    float advance = 0;               // pixels
     int bearingX = 0, bearingY = 0;  // pixels from the pen position to the bitmap's top-left
-    int width = 0, height = 0;     // bitmap size in pixels (0 for blanks)
-    Rect uv;                       // in the atlas; yMin is the glyph's bottom edge
-    bool missing = false;          // no face has it: drawn as the primary face's .notdef box
+    int width = 0, height = 0;       // bitmap size in pixels (0 for blanks)
+    Rect uv;                         // in the atlas; yMin is the glyph's bottom edge
+    bool missing = false;            // no face has it: drawn as the primary face's .notdef box
 };
 
 struct FontLineMetrics {
-    float ascender = 0;   // pixels above the baseline
-    float descender = 0;  // pixels below it, negative
-    float lineHeight = 0; // baseline to baseline
+    float ascender = 0;    // pixels above the baseline
+    float descender = 0;   // pixels below it, negative
+    float lineHeight = 0;  // baseline to baseline
 };
+
+// Which regional glyph forms of the Han characters the default font prefers. Every other script
+// (Latin, Greek, Cyrillic, ...) comes from the same faces whatever is chosen.
+enum class FontScript : int { Japanese, Korean, ChineseSimplified, ChineseTraditional };
+inline constexpr int kFontScriptCount = 4;
 
 class Font {
 public:
+    // A path may end in "#N" to take face N of a font collection (.ttc).
     static std::unique_ptr<Font> Load(const std::vector<std::string>& facePaths, int atlasSize = 1024);
-    // The app's default: DejaVu Sans with Droid Sans Fallback. Loaded on first use; null when
-    // neither font file exists.
+    // The app's default for the selected script: DejaVu Sans, then the Noto Sans CJK face of the
+    // script's region, the other CJK faces, and Droid Sans Fallback. One font per script, loaded on
+    // first use and kept; null when no font file exists.
     static Font* Default();
-    // Releases the default font (tests that check for leaks, shutdown).
+    // Releases the default fonts (tests that check for leaks, shutdown).
     static void ReleaseDefault();
+    // The script of a language name ("Japanese", "Korean", "ChineseSimplified", ...); Japanese for
+    // every language without Han characters of its own.
+    static FontScript ScriptOf(std::string_view language);
+    // Makes Default() the font of the language's script; labels lay out again with it.
+    static void SelectLanguage(std::string_view language);
+    static FontScript SelectedScript();
 
     ~Font();
     Font(const Font&) = delete;

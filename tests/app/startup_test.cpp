@@ -8,6 +8,9 @@
 #include "core/setting_for_whole_game.h"
 #include "core/ston_base.h"
 #include "core/update_m.h"
+#include "data/app_setting_m.h"
+#include "data/localize_m.h"
+#include "data/prefs_m.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
@@ -19,11 +22,6 @@
 
 #include <filesystem>
 #include <typeinfo>
-
-#if __has_include("data/prefs_m.h")
-#include "data/prefs_m.h"
-#define HAVE_PREFS_M 1
-#endif
 
 namespace {
 
@@ -57,11 +55,9 @@ TEST_F(StartupTest, ManagersAreAttachedInInitialisationOrder) {
     EXPECT_EQ(go->name(), "DontDestroyManager");
     EXPECT_EQ(go->sceneIndex(), pf::kDontDestroyOnLoadScene);
 
-    std::vector<const std::type_info*> want{&typeid(SettingForWholeGame)};
-#ifdef HAVE_PREFS_M
-    want.push_back(&typeid(PrefsM));
-#endif
-    want.insert(want.end(), {&typeid(AdM), &typeid(AndroidBackkey), &typeid(UpdateM)});
+    const std::vector<const std::type_info*> want{
+        &typeid(SettingForWholeGame), &typeid(PrefsM), &typeid(AppSettingM), &typeid(LocalizeM), &typeid(AdM),
+        &typeid(AndroidBackkey),      &typeid(UpdateM)};
 
     std::vector<const std::type_info*> got;
     for (pf::Component* c : go->components())

@@ -106,4 +106,27 @@ TEST(ContSettingPreparation, FillsUsedSlotsInLinearAndSkipsMissingEffects) {
     EXPECT_EQ(few.MatCnt(), 2);
 }
 
+// A record whose fluid falls back to one default material (no materials, or none in use) fills the
+// slot of that material, so its particles are drawn.
+TEST(ContSettingPreparation, FillsTheSlotOfTheFallbackMaterial) {
+    ContSetting none;
+    none.m_UseMatCnt = 3;
+    ContSetting unused;
+    unused.m_UseMatCnt = 0;
+    unused.m_MatList.resize(2);
+    unused.m_MatList[0].m_ReflectionPw = 4.f;
+    struct Case {
+        const char* what;
+        ContSetting* c;
+        float tint;
+    };
+    for (const Case& k : {Case{"no materials", &none, 10.f}, Case{"none in use", &unused, 4.f}}) {
+        k.c->Preparation(nullptr, nullptr);
+        EXPECT_EQ(k.c->FluidMatCnt(), 1) << k.what;
+        EXPECT_EQ(k.c->TexShiftAry[0], pf::Vec4(0, 0, 1, 0)) << k.what;
+        EXPECT_EQ(k.c->ReflectionTintAry[0], pf::Vec4(k.tint)) << k.what;
+        EXPECT_EQ(k.c->ReflectionTintAry[1], pf::Vec4(0.f)) << k.what;
+    }
+}
+
 }  // namespace

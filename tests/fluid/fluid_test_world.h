@@ -1,5 +1,5 @@
 #pragma once
-// A headless fluid for behaviour tests: the engine on a virtual clock (1/60 s), a virtual phone,
+// A headless fluid for behaviour tests: the engine on a virtual clock (60 Hz unless asked), a virtual phone,
 // and the fluid scene built by BuildFluidScene, so tests run the real components. One world at a
 // time; the destructor puts every class-wide state back.
 #include "contents/content_json.h"
@@ -17,8 +17,8 @@
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/time.h"
-#include "screen/ptcl_flow_val.h"
 #include "screen/gyro_m.h"
+#include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
 
 #include <memory>
@@ -33,17 +33,21 @@ struct FluidWorldConfig {
     std::string content;  // id; "" = the first content
     std::shared_ptr<ContentPackList> contents;
     uint32_t seed = 1;
-    int threads = 2;  // compute threads (0 = one per hardware thread)
+    int threads = 2;   // compute threads (0 = one per hardware thread)
+    double hz = 60.0;  // frames per second of the virtual clock
 };
 
 class FluidTestWorld {
 public:
     explicit FluidTestWorld(const FluidWorldConfig& c = {}) {
         // Make the pool once with the wanted size rather than replacing a fresh default one.
-        if (!pf::ComputeDevice::IsInitialized()) pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, c.threads});
-        else if (pf::ComputeDevice::threadCount() != c.threads) pf::ComputeDevice::SetThreadCount(c.threads);
+        if (!pf::ComputeDevice::IsInitialized())
+            pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, c.threads});
+        else if (pf::ComputeDevice::threadCount() != c.threads)
+            pf::ComputeDevice::SetThreadCount(c.threads);
         pf::EngineConfig ec;
-        ec.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+        ec.clock = std::make_shared<pf::VirtualClock>(1.0 / c.hz);
+        hz = c.hz;
         ec.seed = c.seed;
         pf::Engine::Init(ec);
         pf::Time::SetMaximumDeltaTime(100.f);
@@ -83,7 +87,8 @@ public:
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) pf::Engine::Step();
     }
-    void RunSeconds(double s) { Run(int(s * 60.0 + 0.5)); }
+    void RunSeconds(double s) { Run(Frames(s)); }
+    int Frames(double s) const { return int(s * hz + 0.5); }
 
     FluidSPH* fluid() const { return scene.fluid; }
     std::vector<PtclDataStruct> Particles() const {
@@ -97,6 +102,7 @@ public:
     FluidSnapshotStats Stats() const { return ComputeFluidStats(Particles(), Sound(), ScSizeM::SimAreaHalf); }
 
     FluidScene scene;
+    double hz = 60.0;
 };
 
 // The particles sorted by identity (the solver keeps them in cell order).

@@ -1,13 +1,17 @@
 #include "fluid/ptcl_generator.h"
 
+#include "fluid/fluid_hooks.h"
 #include "fluid/fluid_test_world.h"
 #include "platform/scene/random.h"
 #include "screen/gyro_m.h"
-#include "fluid/fluid_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -117,6 +121,71 @@ TEST(PtclGenerator, ContentWithoutMaterialsStillGenerates) {
     }
     ContSetting zeroWeights = Content(ContSetting::GenType::Mix, {0, 0});
     for (const PtclDataStruct& p : Fill(zeroWeights, kPortrait, false, 1000)) ASSERT_EQ(p.matIdx, 0);
+}
+
+// Runs in a child process: exits 0 when every particle got one of the three materials.
+void GenerateHugeWeightsUnderLimits() {
+    const rlimit cpu{20, 20};
+    setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const rlimit mem{rlim_t(512) << 20, rlim_t(512) << 20};  // address space, 512 MiB
+    setrlimit(RLIMIT_AS, &mem);
+#endif
+    for (auto g : {ContSetting::GenType::Mix, ContSetting::GenType::Gra}) {
+        const auto v = Fill(Content(g, {INT_MAX, INT_MAX, INT_MAX}), kPortrait, false, 4096);
+        for (const PtclDataStruct& p : v)
+            if (p.matIdx < 0 || p.matIdx > 2) std::exit(2);
+    }
+    std::exit(0);
+}
+
+// Any authored weight costs the same: a record with the largest weights generates within a small
+// memory and time budget (a child process under limits; a list with an entry per unit of weight
+// needs gigabytes and tens of seconds there), and weights keep their meaning up to the clamp.
+TEST(PtclGenerator, HugeWeightsGenerateInBoundedTimeAndMemory) {
+    EXPECT_EXIT(GenerateHugeWeightsUnderLimits(), ::testing::ExitedWithCode(0), "");
+
+    struct Case {
+        std::vector<int> weights;
+        double share0;  // expected share of material 0
+    };
+    const Case cases[] = {
+        {{INT_MAX, INT_MAX}, 0.5},  // equal however large
+        {{INT_MAX, 1}, 1.0},        // clamped to 10000 : 1
+        {{-5, 1}, 0.0},             // a negative weight counts as 0
+        {{1, 0, 3}, 0.25},          // a zero weight in the middle is skipped
+    };
+    for (const Case& k : cases) {
+        const auto v = Fill(Content(ContSetting::GenType::Mix, k.weights), kPortrait, false);
+        int zero = 0;
+        for (const PtclDataStruct& p : v) zero += p.matIdx == 0;
+        EXPECT_NEAR(double(zero) / double(v.size()), k.share0, 0.02) << k.weights[0] << " " << k.weights[1];
+        for (const PtclDataStruct& p : v)
+            if (k.weights.size() == 3) ASSERT_NE(p.matIdx, 1);
+    }
+}
+
+// The colour pass gives the particles of a content without materials a visible colour.
+TEST(PtclGenerator, ContentWithoutMaterialsIsDrawn) {
+    for (int useMatCnt : {0, 3}) {
+        auto list = std::make_shared<ContentPackList>();
+        PackClass pack;
+        pack.PackID = "T";
+        auto cs = std::make_unique<ContSetting>();
+        cs->SetID("Bare");
+        cs->m_UseMatCnt = useMatCnt;
+        if (useMatCnt == 0) cs->m_MatList.resize(2);
+        pack.ContentList.push_back({list->Adopt(std::move(cs))});
+        list->PackList.push_back(std::move(pack));
+        FluidWorldConfig c;
+        c.contents = list;
+        c.content = "Bare";
+        FluidTestWorld w(c);
+        w.Run(3);
+        int invisible = 0;
+        for (const PtclDataStruct& p : w.Particles()) invisible += p.finalCol.w > 0.f ? 0 : 1;
+        EXPECT_EQ(invisible, 0) << "m_UseMatCnt " << useMatCnt;
+    }
 }
 
 TEST(PtclGenerator, GenerationHoldsTheSensorsAndAsksForAQualityPause) {

@@ -1,4 +1,4 @@
-#include "fluid/fluid_test_world.h"
+#include "fluid/feel_probe.h"
 
 #include "fluid/neighbor_search.h"
 
@@ -44,12 +44,18 @@ TEST_P(RotationTest, EveryParticleStaysAtItsPlaceOnTheGlass) {
 
     const auto after = ById(w.Particles());
     ASSERT_EQ(after.size(), before.size());
+    // The turned box is a hair off the new one (the box is a little taller than the view): the
+    // fluid keeps its place relative to the walls.
+    const pf::Vec2 oldBox = glm::abs(k.map(ScSizeM::PreSimAreaHalf));
+    const pf::Vec2 fit = ScSizeM::SimAreaHalf / oldBox;
+    EXPECT_NEAR(fit.x, 1.f, 0.01f);
+    EXPECT_NEAR(fit.y, 1.f, 0.01f);
     float worst = 0.f, worstV = 0.f;
     for (size_t i = 0; i < before.size(); ++i) {
         ASSERT_EQ(after[i].ptclIdx, before[i].ptclIdx);
         ASSERT_EQ(after[i].matIdx, before[i].matIdx);
         ASSERT_EQ(after[i].size, before[i].size);
-        worst = std::max(worst, glm::length(after[i].pos - k.map(before[i].pos)));
+        worst = std::max(worst, glm::length(after[i].pos - k.map(before[i].pos) * fit));
         worstV = std::max(worstV, glm::length(after[i].velocity - k.map(before[i].velocity)));
     }
     EXPECT_LT(worst, 1e-3f);
@@ -62,13 +68,12 @@ TEST_P(RotationTest, EveryParticleStaysAtItsPlaceOnTheGlass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, RotationTest,
-    ::testing::Values(
-        TurnCase{"LandscapeLeft", pf::DeviceOrientation::LandscapeLeft, false, 90,
-                 [](pf::Vec2 p) { return pf::Vec2(-p.y, p.x); }},
-        TurnCase{"LandscapeRight", pf::DeviceOrientation::LandscapeRight, false, 270,
-                 [](pf::Vec2 p) { return pf::Vec2(p.y, -p.x); }},
-        TurnCase{"UpsideDown", pf::DeviceOrientation::PortraitUpsideDown, true, 180,
-                 [](pf::Vec2 p) { return pf::Vec2(-p.x, -p.y); }}),
+    ::testing::Values(TurnCase{"LandscapeLeft", pf::DeviceOrientation::LandscapeLeft, false, 90,
+                               [](pf::Vec2 p) { return pf::Vec2(-p.y, p.x); }},
+                      TurnCase{"LandscapeRight", pf::DeviceOrientation::LandscapeRight, false, -90,
+                               [](pf::Vec2 p) { return pf::Vec2(p.y, -p.x); }},
+                      TurnCase{"UpsideDown", pf::DeviceOrientation::PortraitUpsideDown, true, 180,
+                               [](pf::Vec2 p) { return pf::Vec2(-p.x, -p.y); }}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // A half turn is only seen when the rotation lock says so: the pixel size does not change.
@@ -81,5 +86,100 @@ TEST(Rotation, HalfTurnWithoutTheForcedEventIsNotSeen) {
     w.Run(3);
     EXPECT_EQ(events, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// One step of a round trip: turn the device (the screen follows), or resize the window.
+struct TurnStep {
+    pf::DeviceOrientation to = pf::DeviceOrientation::Unknown;
+    bool halfTurn = false;  // the pixel size stays: the rotation lock forces the size event
+    int w = 0, h = 0;       // > 0: a plain window resize instead
+};
+
+struct RoundTrip {
+    const char* name;
+    std::vector<TurnStep> steps;
+};
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
+
+// However the screen turns and comes back, the turns compose to none: with the fluid held still
+// every particle ends where it started.
+TEST_P(RoundTripTest, ComposesToNoTurn) {
+    FluidTestWorld w;
+    w.RunSeconds(0.5);
+    const auto before = ById(w.Particles());
+    pf::Time::SetTimeScale(0.f);
+    for (const TurnStep& s : GetParam().steps) {
+        if (s.w > 0) {
+            pf::VirtualDevice::SetSize(s.w, s.h);
+        } else {
+            pf::VirtualDevice::Turn(s.to);
+            if (s.halfTurn) ScSizeM::ScrnRotatedWithoutSizeChange();
+        }
+        w.Run(1);
+        EXPECT_TRUE(ScSizeM::IsRotated);
+        EXPECT_EQ(w.fluid()->lastResetDecision(), FluidSPH::ResetDecision::Rotated);
+    }
+    const auto after = ById(w.Particles());
+    ASSERT_EQ(after.size(), before.size());
+    float worst = 0.f;
+    for (size_t i = 0; i < before.size(); ++i)
+        worst = std::max(worst, glm::length(after[i].pos - before[i].pos));
+    EXPECT_LT(worst, 1e-4f);
+}
+
+using O = pf::DeviceOrientation;
+INSTANTIATE_TEST_SUITE_P(
+    Trips, RoundTripTest,
+    ::testing::Values(
+        RoundTrip{"Left", {{O::LandscapeLeft}, {O::Portrait}}},
+        RoundTrip{"Right", {{O::LandscapeRight}, {O::Portrait}}},
+        RoundTrip{"HalfTurn", {{O::PortraitUpsideDown, true}, {O::Portrait, true}}},
+        RoundTrip{"LeftRightBack", {{O::LandscapeLeft}, {O::LandscapeRight, true}, {O::Portrait}}},
+        RoundTrip{"WindowSwapTwice", {{O::Unknown, false, 2400, 1080}, {O::Unknown, false, 1080, 2400}}},
+        RoundTrip{"LeftThenWindowSwap", {{O::LandscapeLeft}, {O::Unknown, false, 1080, 2400}}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct ResizeCase {
+    const char* name;
+    int w, h;
+    pf::DeviceOrientation to;
+};
+
+class KeptResizeTest : public ::testing::TestWithParam<ResizeCase> {};
+
+// A resize that keeps the fluid (a small change, or a turn onto a box a little off the old one
+// turned) scales it into the new box: after one frame nothing is beyond a wall and nothing rings.
+TEST_P(KeptResizeTest, FitsTheFluidIntoTheNewBox) {
+    const ResizeCase& k = GetParam();
+    FluidTestWorld w;
+    w.RunSeconds(6.0);
+    ASSERT_LE(feel::PeakSound(w), 0.3f);
+    if (k.to != pf::DeviceOrientation::Unknown) pf::VirtualDevice::Turn(k.to);
+    pf::VirtualDevice::SetSize(k.w, k.h);
+    w.Run(1);
+    const auto d = w.fluid()->lastResetDecision();
+    EXPECT_TRUE(d == FluidSPH::ResetDecision::Kept || d == FluidSPH::ResetDecision::Rotated);
+    const pf::Vec2 box = ScSizeM::SimAreaHalf;
+    int beyond = 0;
+    for (const PtclDataStruct& p : w.Particles())
+        beyond += std::fabs(p.pos.x) > box.x || std::fabs(p.pos.y) > box.y ? 1 : 0;
+    EXPECT_EQ(beyond, 0);
+    EXPECT_LE(feel::PeakSound(w), 2.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resizes, KeptResizeTest,
+                         ::testing::Values(ResizeCase{"Shorter", 1080, 2000, pf::DeviceOrientation::Unknown},
+                                           ResizeCase{"Taller", 1080, 2600, pf::DeviceOrientation::Unknown},
+                                           ResizeCase{"TurnedOntoShorter", 2000, 1080,
+                                                      pf::DeviceOrientation::LandscapeLeft}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

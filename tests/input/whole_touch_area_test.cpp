@@ -24,7 +24,9 @@ namespace {
 
 using pf::Vec2;
 
-std::string ScriptPath(const char* name) { return std::string(SLOSH_TEST_SCRIPTS_DIR) + "/" + name; }
+std::string ScriptPath(const char* name) {
+    return std::string(SLOSH_TEST_SCRIPTS_DIR) + "/" + name;
+}
 
 class AreaTest : public uitest::UISceneTest {
 protected:
@@ -58,7 +60,8 @@ protected:
     void UsePlatformInput(pf::ScriptedInputSource& src) {
         es->SetInputOverride(nullptr);
         pf::Input::AddSource(&src);
-        pf::Engine::SetHook(pf::EnginePhase::PollInput, [] { pf::Input::Poll(pf::Time::unscaledTimeAsDouble()); });
+        pf::Engine::SetHook(pf::EnginePhase::PollInput,
+                            [] { pf::Input::Poll(pf::Time::unscaledTimeAsDouble()); });
     }
     float PowerAt(int i) const { return tch->PendingAt(i).power; }
 
@@ -83,7 +86,8 @@ TEST_F(AreaTest, ScriptedTapAtTheCentreReachesTheFluidAsKeepAndBurst) {
     ASSERT_GE(tch->TchDataCnt(), 2);
     EXPECT_NEAR(tch->PendingAt(0).pos.x, 0.f, 1e-4f);
     EXPECT_NEAR(tch->PendingAt(0).pos.y, 0.f, 1e-4f);
-    EXPECT_NEAR(PowerAt(0), 0.05f, 1e-5f);
+    // The smallest power is for a 60th of a second; this fixture's frames last three of them.
+    EXPECT_NEAR(PowerAt(0), 0.05f * 3.f, 1e-5f);
     const int last = tch->TchDataCnt() - 1;
     EXPECT_NEAR(PowerAt(last), 20.f, 1e-4f);
     for (int i = 1; i < last; ++i) EXPECT_LT(PowerAt(i), 0.3f + 1e-5f) << "keep samples only";
@@ -125,7 +129,8 @@ TEST_F(AreaTest, DragPushesNothingOnItsFirstMovingFrameThenOneDragPerFrame) {
     Frame();
     const int afterDrag = tch->TchDataCnt();
     EXPECT_GT(afterDrag, 1);
-    EXPECT_NEAR(area->MoveAmt(1), glm::length(ScSizeM::ScrnPosToWldPos({260, 400}) - ScSizeM::ScrnPosToWldPos({220, 400})),
+    EXPECT_NEAR(area->MoveAmt(1),
+                glm::length(ScSizeM::ScrnPosToWldPos({260, 400}) - ScSizeM::ScrnPosToWldPos({220, 400})),
                 1e-4f);
     Frame();  // still: one keep with the grown hold time
     EXPECT_EQ(tch->TchDataCnt(), afterDrag + 1);
@@ -216,8 +221,8 @@ TEST_F(PassTest, SmallMovesStayWithTheButtonLargeOnesGoToTheScrollView) {
     Frame();
     Up(1);
     Frame();
-    EXPECT_EQ(scroll->log, (std::vector<std::string>{"down", "beginDrag", "drag", "drag", "drag", "drag", "endDrag",
-                                                      "up"}));
+    EXPECT_EQ(scroll->log, (std::vector<std::string>{"down", "beginDrag", "drag", "drag", "drag", "drag",
+                                                     "endDrag", "up"}));
 }
 
 TEST_F(PassTest, HidingTheMenuWhileTheButtonIsHeldHandsTheTouchOver) {

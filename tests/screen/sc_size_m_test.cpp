@@ -49,12 +49,41 @@ TEST_F(ScSizeMTest, QuarterTurnIsARotationAndTransposesTheBox) {
     pf::VirtualDevice::Turn(pf::DeviceOrientation::Portrait);  // landscape left -> portrait
     w->Run(1);
     EXPECT_EQ(ScSizeM::RotateDeg, -90);
+    // The shorter way round: portrait -> landscape right is a quarter turn clockwise, not 270.
     pf::VirtualDevice::Turn(pf::DeviceOrientation::LandscapeRight);
     w->Run(1);
-    EXPECT_EQ(ScSizeM::RotateDeg, 270);
+    EXPECT_EQ(ScSizeM::RotateDeg, -90);
+    pf::VirtualDevice::Turn(pf::DeviceOrientation::LandscapeLeft);  // a half turn, the size stays
+    ScSizeM::ScrnRotatedWithoutSizeChange();
+    w->Run(1);
+    EXPECT_EQ(ScSizeM::RotateDeg, 180);
     pf::VirtualDevice::Turn(pf::DeviceOrientation::Portrait);
     w->Run(1);
-    EXPECT_EQ(ScSizeM::RotateDeg, -270);
+    EXPECT_EQ(ScSizeM::RotateDeg, -90);
+}
+
+// A transposed size without a new orientation turns back the way the last turn went.
+TEST_F(ScSizeMTest, TransposedSizesTurnBackTheWayTheLastTurnWent) {
+    w->Run(1);
+    const int kSizes[][3] = {{2400, 1080, 90}, {1080, 2400, -90}, {2400, 1080, 90}, {1080, 2400, -90}};
+    for (const auto& k : kSizes) {
+        pf::VirtualDevice::SetSize(k[0], k[1]);
+        w->Run(1);
+        EXPECT_TRUE(ScSizeM::IsRotated);
+        EXPECT_EQ(ScSizeM::RotateDeg, k[2]) << k[0] << "x" << k[1];
+    }
+    pf::VirtualDevice::Turn(pf::DeviceOrientation::LandscapeRight);  // the screen turns -90
+    w->Run(1);
+    EXPECT_EQ(ScSizeM::RotateDeg, -90);
+    pf::VirtualDevice::SetSize(1080, 2400);  // then the window alone: back the other way
+    w->Run(1);
+    EXPECT_EQ(ScSizeM::RotateDeg, 90);
+}
+
+TEST(ScSizeMTurn, ShortestTurn) {
+    const int kCases[][2] = {{0, 0},     {90, 90},   {-90, -90},  {270, -90},
+                             {-270, 90}, {180, 180}, {-180, 180}, {450, 90}};
+    for (const auto& k : kCases) EXPECT_EQ(ScSizeM::ShortestTurn(k[0]), k[1]) << k[0];
 }
 
 TEST_F(ScSizeMTest, ResizesAndForcedEvents) {
@@ -95,7 +124,7 @@ TEST(ScSizeMMetrics, PhysicalSizeAndViewArea) {
     };
     const Case cases[] = {
         {1080, 1920, 0.f, 1000.f, 1.f},
-        {1080, 1920, 1080.f / 65.f * 25.4f, 1000.f, 1.f},                    // 65 mm short side
+        {1080, 1920, 1080.f / 65.f * 25.4f, 1000.f, 1.f},                            // 65 mm short side
         {2000, 2600, 2000.f / 200.f * 25.4f, 1000.f + 500.f * 120.f / 170.f, 0.6f},  // 200 mm
     };
     for (const Case& k : cases) {

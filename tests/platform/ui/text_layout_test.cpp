@@ -14,7 +14,8 @@ protected:
         if (!font) GTEST_SKIP() << "system fonts not installed";
     }
     TextLayout Lay(std::string_view s, Vec2 extents, TextAnchor a = TextAnchor::UpperLeft,
-                   HorizontalWrapMode h = HorizontalWrapMode::Wrap, VerticalWrapMode v = VerticalWrapMode::Overflow) {
+                   HorizontalWrapMode h = HorizontalWrapMode::Wrap,
+                   VerticalWrapMode v = VerticalWrapMode::Overflow) {
         TextSettings st;
         st.pixelSize = 20;
         st.alignment = a;
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(TextLayoutTest, FallbackFaceCoversJapaneseAndChinese) {
-    EXPECT_EQ(font->faceCount(), 2);
+    EXPECT_GE(font->faceCount(), 2);
     EXPECT_EQ(font->FaceFor('A'), 0);
     EXPECT_EQ(font->FaceFor(0x3042), 1);  // hiragana a
     EXPECT_EQ(font->FaceFor(0x6F22), 1);  // kanji
@@ -59,9 +60,9 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBetweenCjkCharacters) {
     const Case cases[] = {
         {"Reset", 400, 1},
         {"Reset the fluid now", 400, 1},
-        {"Reset the fluid now", 70, 4},          // one word per line
+        {"Reset the fluid now", 70, 4},  // one word per line
         {"Line one\nLine two", 400, 2},
-        {"Supercalifragilistic", 60, 4},         // a word longer than the box breaks inside
+        {"Supercalifragilistic", 60, 4},  // a word longer than the box breaks inside
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99", 45, 3},  // 日本語です, two per line
     };
     for (const Case& c : cases) {

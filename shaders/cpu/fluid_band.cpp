@@ -1,0 +1,87 @@
+#include "shaders/cpu/fluid_band.h"
+
+#include <algorithm>
+
+namespace shaders::fluid_kernels {
+
+Neighbourhood NeighbourhoodOf(const AroundRange* around, uint32_t aroundCount, uint32_t cell, uint32_t n) {
+    Neighbourhood nb{};
+    if (cell >= aroundCount) return nb;
+    for (int r = 0; r < 3; ++r) {
+        const CellRange rg = around[cell].rows[r];
+        const uint32_t first = std::min(rg.first, n), end = std::min(rg.end, n);
+        nb.rows[r] = {first, std::max(first, end)};
+        nb.total += nb.rows[r].end - nb.rows[r].first;
+    }
+    return nb;
+}
+
+uint32_t Neighbourhoods(const pf::CpuKernelContext& ctx, const Step& s, const PtclDataStruct* ptcl,
+                        uint32_t begin, uint32_t end, uint32_t n, Neighbourhood* nbs, int32_t* rows,
+                        uint32_t* runFirst) {
+    const auto* around = ctx.buffers[0].as<const AroundRange>();
+    uint32_t runs = 0, prevCell = 0;
+    Neighbourhood nb{};
+    for (uint32_t i = begin; i < end; ++i) {
+        const pf::Vec2 pos = ptcl[i].pos;
+        const int32_t cy = CellCoord(pos.y, s.gridStart.y, s.cellRev, s.dimY);
+        const int32_t cx = CellCoord(pos.x, s.gridStart.x, s.cellRev, s.dimX);
+        const uint32_t cell = uint32_t(cy * s.dimX + cx);
+        if (i == begin || cell != prevCell) {
+            nb = NeighbourhoodOf(around, ctx.buffers[0].count, cell, n);
+            prevCell = cell;
+            runFirst[runs++] = i - begin;
+        }
+        rows[i - begin] = cy;
+        nbs[i - begin] = nb;
+    }
+    return runs;
+}
+
+Band BandOf(const Neighbourhood* nbs, const int32_t* cellRow, const uint32_t* runFirst, uint32_t runs) {
+    Band b;
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (uint32_t r = 0; r < runs; ++r) {
+        lo = std::min(lo, cellRow[runFirst[r]] - 1);
+        hi = std::max(hi, cellRow[runFirst[r]] + 1);
+    }
+    if (hi - lo + 1 > kMaxRows) return b;
+    b.row0 = lo;
+    b.rows = hi - lo + 1;
+    for (int r = 0; r < b.rows; ++r) b.seg[r] = {UINT32_MAX, 0, 0};
+    for (uint32_t r = 0; r < runs; ++r) {
+        const uint32_t i = runFirst[r];
+        for (int k = 0; k < 3; ++k) {
+            const CellRange& rg = nbs[i].rows[k];
+            if (rg.end <= rg.first) continue;
+            Segment& sg = b.seg[cellRow[i] - 1 + k - lo];
+            sg.first = std::min(sg.first, rg.first);
+            sg.end = std::max(sg.end, rg.end);
+        }
+    }
+    for (int r = 0; r < b.rows; ++r) {
+        Segment& sg = b.seg[r];
+        if (sg.end <= sg.first) sg = {0, 0, 0};
+        sg.at = b.size;
+        b.size += sg.end - sg.first;
+    }
+    b.ok = b.size <= kBand;
+    return b;
+}
+
+Ranges RangesIn(const Neighbourhood& nb, const Band& b, int32_t cellRow) {
+    Ranges r;
+    for (int k = 0; k < 3; ++k) {
+        const CellRange& rg = nb.rows[k];
+        if (rg.end <= rg.first) {
+            r.first[k] = r.end[k] = 0;
+            continue;
+        }
+        const Segment& sg = b.seg[cellRow - 1 + k - b.row0];
+        r.first[k] = sg.at + (rg.first - sg.first);
+        r.end[k] = sg.at + (rg.end - sg.first);
+    }
+    return r;
+}
+
+}  // namespace shaders::fluid_kernels

@@ -1,0 +1,397 @@
+// IntegrateCS / IntegrateWithColorCS: _BufPtcl (R), _BufDensity (R), _BufForce (R),
+// _BufPtclRW (RW), _BufTch (R), _BufForCPU_RW (RW); colour: texture _MatcapTex.
+#include "shaders/cpu/fluid_kernels.h"
+#include "shaders/cpu/fluid_lanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace shaders::fluid_kernels {
+
+namespace {
+
+constexpr float TOUCH_ACCEL = 30.f;
+constexpr float MAX_SPEED = 25.f;
+constexpr float MAX_TOUCH_POWER = 100.f;
+constexpr float MAX_TOUCH_RAD = 50.f;
+constexpr float WALL_SKIN = 0.6f;         // depth inside the box over which the walls add drag
+constexpr float WALL_DRAG = 10.f;         // extra drag per second at the wall
+constexpr float WALL_NORMAL_DRAG = 40.f;  // and on the motion towards or away from that wall
+constexpr float ROLL_STEPS = 4.f;         // sub-steps of a frame the colour pass stands for
+
+struct Touch {
+    pf::Vec2 pos;
+    float accel;  // power * TOUCH_ACCEL
+    float rad, radRev, radSq;
+};
+
+uint32_t LoadTouches(const pf::CpuKernelContext& ctx, int32_t tchCnt, Touch* out) {
+    const auto* tch = ctx.buffers[4].as<const PtclTchDataStruct>();
+    const uint32_t cnt = std::min(uint32_t(std::max(tchCnt, 0)), ctx.buffers[4].count);
+    uint32_t used = 0;
+    for (uint32_t t = 0; t < cnt; ++t) {
+        const PtclTchDataStruct& r = tch[t];
+        if (!std::isfinite(r.pos.x) || !std::isfinite(r.pos.y) || !std::isfinite(r.power) ||
+            !std::isfinite(r.rad))
+            continue;
+        const float rad = std::min(r.rad, MAX_TOUCH_RAD);
+        if (rad <= 1.0e-4f) continue;
+        const float radSq = std::min(std::isfinite(r.radSq) ? r.radSq : 0.f, rad * rad);
+        out[used++] = {r.pos, std::clamp(r.power, -MAX_TOUCH_POWER, MAX_TOUCH_POWER) * TOUCH_ACCEL, rad,
+                       1.f / rad, radSq};
+    }
+    return used;
+}
+
+// Integration runs eight particles at a time, one per lane, with lane by lane exactly the
+// arithmetic of a single particle. The x86 clone is plain AVX2 without FMA, so no product is
+// fused and both clones give the same bits. Lanes past the group's end repeat its last particle
+// and are not stored.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LANE_LOOP __attribute__((target_clones("avx2", "default"), noinline))
+#else
+#define LANE_LOOP
+#endif
+#define LANES_INLINE __attribute__((always_inline)) inline
+
+typedef uint32_t u32x8 __attribute__((vector_size(32)));
+
+LANES_INLINE i32x8 IsFinite8(f32x8 v) {
+    const i32x8 bits = (i32x8)v & 0x7fffffff;
+    return bits < 0x7f800000;
+}
+// The comparisons std::min, std::max and glm's min, max, abs and clamp make, NaN included.
+LANES_INLINE f32x8 Min8(f32x8 a, f32x8 b) {
+    return b < a ? b : a;
+}
+LANES_INLINE f32x8 Max8(f32x8 a, f32x8 b) {
+    return a < b ? b : a;
+}
+LANES_INLINE f32x8 Abs8(f32x8 a) {
+    return a >= f32x8{} ? a : -a;
+}
+
+struct Quat8 {
+    f32x8 x, y, z, w;
+};
+
+LANES_INLINE Quat8 QuatMul8(const Quat8& a, const Quat8& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// The particle rolls over the screen like a ball: about the in-plane axis perpendicular to its
+// motion, by an angle proportional to the distance it travelled (at most 1 radian a frame, so
+// the half-angle series below stays exact to float precision).
+LANES_INLINE Quat8 Roll8(Quat8 q, f32x8 vx, f32x8 vy, float rollPerSpeed) {
+    const f32x8 zero = {}, one = Splat(1.f);
+    const f32x8 speed2 = vx * vx + vy * vy;
+    const i32x8 moving = speed2 > Splat(1.0e-10f);
+    const f32x8 speed = Sqrt8(speed2);
+    const f32x8 half = Min8(speed * Splat(rollPerSpeed), one) * Splat(0.5f), h2 = half * half;
+    const f32x8 sn =
+        half * (one - h2 * (Splat(1.f / 6.f) - h2 * (Splat(1.f / 120.f) - h2 * Splat(1.f / 5040.f))));
+    const f32x8 cs = one - h2 * (Splat(0.5f) - h2 * (Splat(1.f / 24.f) - h2 * Splat(1.f / 720.f)));
+    const f32x8 k = sn / speed;
+    const Quat8 turned = QuatMul8({-vy * k, vx * k, zero, cs}, q);
+    q.x = moving ? turned.x : q.x;
+    q.y = moving ? turned.y : q.y;
+    q.z = moving ? turned.z : q.z;
+    q.w = moving ? turned.w : q.w;
+    const f32x8 len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    const i32x8 ok = (len2 > Splat(1.0e-12f)) & (len2 < Splat(1.0e12f));  // false for NaN too
+    const f32x8 inv = one / Sqrt8(len2);
+    return {ok ? q.x * inv : zero, ok ? q.y * inv : zero, ok ? q.z * inv : zero, ok ? q.w * inv : one};
+}
+
+// Per-material values of one dispatch, sanitised once: colour terms per material, and the
+// texture shift and scale as 8-entry tables (one entry per material, the last unused) that a
+// lane picks from by its material index.
+struct Materials {
+    pf::Vec4 tint[CommonData::MAX_MAT_CNT], add[CommonData::MAX_MAT_CNT], dens[CommonData::MAX_MAT_CNT];
+    alignas(32) float shiftX[kLanes], shiftY[kLanes], halfScale[kLanes];
+};
+static_assert(CommonData::MAX_MAT_CNT <= kLanes);
+
+void LoadMaterials(const FluidParams& p, Materials& out) {
+    auto fin = [](pf::Vec4 v) { return pf::Vec4(Finite(v.x), Finite(v.y), Finite(v.z), Finite(v.w)); };
+    for (int m = 0; m < kLanes; ++m) out.shiftX[m] = out.shiftY[m] = out.halfScale[m] = 0.f;
+    for (int m = 0; m < CommonData::MAX_MAT_CNT; ++m) {
+        out.tint[m] = fin(p.reflectionTint[m]);
+        out.add[m] = fin(p.reflectionAdd[m]);
+        out.dens[m] = fin(p.densityColor[m]);
+        out.shiftX[m] = Finite(p.matcapTexShift[m].x);
+        out.shiftY[m] = Finite(p.matcapTexShift[m].y);
+        out.halfScale[m] = 0.5f * Finite(p.matcapTexShift[m].z, 1.f);
+    }
+}
+
+// Where eight particles look up the matcap, as CpuTexture::SampleBilinear addresses it (clamp
+// to edge, NaN reads as 0): the texel offsets of the four corners and the blend weights.
+struct TexelTaps {
+    i32x8 at[4];  // float offsets of corners x0 y0, x1 y0, x0 y1, x1 y1
+    f32x8 tx, ty;
+};
+
+// The facing direction of the particle (its local +z) in view space picks the matcap spot.
+LANES_INLINE TexelTaps MatcapTaps(const Materials& mats, const pf::CpuTexture& tex, const Quat8& q,
+                                  i32x8 mat) {
+    const f32x8 zero = {}, one = Splat(1.f), two = Splat(2.f), half = Splat(0.5f);
+    const f32x8 halfScale = __builtin_shuffle(Load(mats.halfScale), mat);
+    const f32x8 nx = two * (q.x * q.z + q.w * q.y), ny = two * (q.y * q.z - q.w * q.x);
+    f32x8 u = nx * halfScale + half + __builtin_shuffle(Load(mats.shiftX), mat);
+    f32x8 v = ny * halfScale + half + __builtin_shuffle(Load(mats.shiftY), mat);
+    u = u > zero ? (u < one ? u : one) : zero;
+    v = v > zero ? (v < one ? v : one) : zero;
+    const f32x8 fx = u * Splat(float(tex.width)) + half, fy = v * Splat(float(tex.height)) + half;
+    const i32x8 ix = __builtin_convertvector(fx, i32x8), iy = __builtin_convertvector(fy, i32x8);
+    TexelTaps t;
+    t.tx = fx - __builtin_convertvector(ix, f32x8);
+    t.ty = fy - __builtin_convertvector(iy, f32x8);
+    const i32x8 izero = {}, ione = izero + 1, w = izero + tex.width, h = izero + tex.height;
+    const i32x8 x0 = ix > izero ? ix - ione : izero, x1 = ix < w ? ix : w - ione;
+    const i32x8 y0 = iy > izero ? iy - ione : izero, y1 = iy < h ? iy : h - ione;
+    const i32x8 row0 = y0 * w * 4, row1 = y1 * w * 4;
+    t.at[0] = row0 + x0 * 4;
+    t.at[1] = row0 + x1 * 4;
+    t.at[2] = row1 + x0 * 4;
+    t.at[3] = row1 + x1 * 4;
+    return t;
+}
+
+// The colour of lane k, all four channels at once: the bilinear texel, tinted, lifted and
+// coloured by density as its material says.
+typedef float f32x4 __attribute__((vector_size(16)));
+
+LANES_INLINE f32x4 Load4(const float* p) {
+    f32x4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+LANES_INLINE f32x4 LaneColour(const Materials& mats, const pf::CpuTexture& tex, const TexelTaps& t, int k,
+                              int32_t m, float dens01) {
+    const f32x4 t00 = Load4(tex.texels + t.at[0][k]), t01 = Load4(tex.texels + t.at[1][k]);
+    const f32x4 t10 = Load4(tex.texels + t.at[2][k]), t11 = Load4(tex.texels + t.at[3][k]);
+    const f32x4 tx = f32x4{} + t.tx[k], ty = f32x4{} + t.ty[k];
+    const f32x4 a = t00 + (t01 - t00) * tx;
+    const f32x4 b = t10 + (t11 - t10) * tx;
+    const f32x4 texel = a + (b - a) * ty;
+    const f32x4 c = texel * Load4(&mats.tint[m].x) + Load4(&mats.add[m].x) + Load4(&mats.dens[m].x) * dens01;
+    const f32x4 lo = {}, hi = {64.f, 64.f, 64.f, 1.f};
+    const f32x4 up = c < lo ? lo : c;  // NaN cannot arise: every input is finite
+    return hi < up ? hi : up;
+}
+
+// The acceleration of the spring beyond a wall on one axis; sets the damping while the particle
+// moves outwards.
+LANES_INLINE f32x8 WallAccel8(f32x8 x, f32x8 v, float box, const Step& s, f32x8& dampRate) {
+    const f32x8 zero = {}, b = Splat(box), k = Splat(s.wallK);
+    const i32x8 above = x > b, below = ~above & (x < -b);
+    dampRate = ((above & (v > zero)) | (below & (v < zero))) ? Splat(s.wallDamp) : zero;
+    return above ? -k * (x - b) : (below ? k * (-b - x) : zero);
+}
+
+struct IntegrateArgs {
+    const PtclDataStruct* src;
+    const float* density;
+    const pf::Vec2* force;
+    PtclDataStruct* dst;
+    float* sound;
+    uint32_t soundCount;
+    const Step* step;
+    const Touch* touches;
+    uint32_t tchUsed;
+    float dragFactor;
+    float rollPerSpeed;
+    const Materials* mats;
+    const pf::CpuTexture* tex;
+};
+
+template <bool kColour>
+LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t end) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
+    uint32_t at[kLanes];
+    for (int k = 0; k < kLanes; ++k) at[k] = std::min(i + uint32_t(k), end - 1);
+    f32x8 x0x = {}, x0y = {}, v0x = {}, v0y = {}, rhoIn = {}, fx = {}, fy = {};
+    u32x8 ids = {};
+    i32x8 matIdx = {};
+    Quat8 q = {};
+    for (int k = 0; k < kLanes; ++k) {
+        const PtclDataStruct& r = g.src[at[k]];
+        x0x[k] = r.pos.x;
+        x0y[k] = r.pos.y;
+        v0x[k] = r.velocity.x;
+        v0y[k] = r.velocity.y;
+        ids[k] = r.ptclIdx;
+        rhoIn[k] = g.density[at[k]];
+        fx[k] = g.force[at[k]].x;
+        fy[k] = g.force[at[k]].y;
+        if constexpr (kColour) {
+            matIdx[k] = r.matIdx;
+            q.x[k] = r.quaternion.x;
+            q.y[k] = r.quaternion.y;
+            q.z[k] = r.quaternion.z;
+            q.w[k] = r.quaternion.w;
+        }
+    }
+    f32x8 rho = IsFinite8(rhoIn) ? rhoIn : one;
+    rho = Max8(rho, Splat(1.0e-6f));
+    f32x8 ax = fx / rho + Splat(s.flow.x), ay = fy / rho + Splat(s.flow.y);
+
+    for (uint32_t t = 0; t < g.tchUsed; ++t) {
+        const Touch& tc = g.touches[t];
+        const f32x8 dx = x0x - Splat(tc.pos.x), dy = x0y - Splat(tc.pos.y);
+        const f32x8 d2 = dx * dx + dy * dy;
+        const i32x8 skip = (d2 >= Splat(tc.radSq)) | (d2 < Splat(1.0e-12f));
+        bool any = false;
+        for (int k = 0; k < kLanes; ++k) any |= skip[k] == 0;
+        if (!any) continue;
+        const f32x8 r = Sqrt8(d2);
+        const f32x8 c = Splat(tc.accel) * (one - r * Splat(tc.radRev)) / r;
+        ax = skip ? ax : ax + dx * c;
+        ay = skip ? ay : ay + dy * c;
+    }
+
+    f32x8 dampX, dampY;
+    ax += WallAccel8(x0x, v0x, s.box.x, s, dampX);
+    ay += WallAccel8(x0y, v0y, s.box.y, s, dampY);
+
+    // The layer along the walls has few neighbours and little viscosity; extra drag there
+    // keeps it from ringing after the bulk has settled.
+    const f32x8 depthX =
+        Min8(Max8((Abs8(x0x) - Splat(s.box.x - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
+    const f32x8 depthY =
+        Min8(Max8((Abs8(x0y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
+    const f32x8 skin = Max8(depthX, depthY);
+    const f32x8 drag = Splat(g.dragFactor) / (one + Splat(WALL_DRAG) * skin * dt);
+    f32x8 vx = (v0x + ax * dt) * drag, vy = (v0y + ay * dt) * drag;
+    const f32x8 normalDrag = Splat(WALL_NORMAL_DRAG * s.dt);
+    vx = vx / (one + normalDrag * depthX);
+    vy = vy / (one + normalDrag * depthY);
+    vx = vx / (one + dampX * dt);
+    vy = vy / (one + dampY * dt);
+    const f32x8 speed2 = vx * vx + vy * vy;
+    const i32x8 fast = speed2 > Splat(MAX_SPEED * MAX_SPEED);
+    const f32x8 cap = Splat(MAX_SPEED) / Sqrt8(speed2);
+    vx = fast ? vx * cap : vx;
+    vy = fast ? vy * cap : vy;
+    f32x8 xx = x0x + vx * dt, xy = x0y + vy * dt;
+
+    const i32x8 bad = ~(IsFinite8(xx) & IsFinite8(xy) & IsFinite8(vx) & IsFinite8(vy));
+    xx = bad ? (IsFinite8(x0x) ? x0x : zero) : xx;
+    xy = bad ? (IsFinite8(x0y) ? x0y : zero) : xy;
+    vx = bad ? zero : vx;
+    vy = bad ? zero : vy;
+    // A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
+    // pinned particles never sit exactly on top of each other.
+    const f32x8 pin = __builtin_convertvector(ids % 61u, f32x8) * Splat(2.0e-4f);
+    const f32x8 limX = Splat(s.limit.x), limY = Splat(s.limit.y);
+    i32x8 c = xx > limX;
+    xx = c ? limX - pin : xx;
+    vx = c ? Min8(vx, zero) : vx;
+    c = xx < -limX;
+    xx = c ? -limX + pin : xx;
+    vx = c ? Max8(vx, zero) : vx;
+    c = xy > limY;
+    xy = c ? limY - pin : xy;
+    vy = c ? Min8(vy, zero) : vy;
+    c = xy < -limY;
+    xy = c ? -limY + pin : xy;
+    vy = c ? Max8(vy, zero) : vy;
+    const f32x8 speed = Sqrt8(vx * vx + vy * vy);
+
+    TexelTaps taps;
+    f32x8 dens01;
+    if constexpr (kColour) {
+        q = Roll8(q, vx, vy, g.rollPerSpeed);
+        const i32x8 last = i32x8{} + (CommonData::MAX_MAT_CNT - 1);
+        matIdx = matIdx < i32x8{} ? i32x8{} : (last < matIdx ? last : matIdx);
+        taps = MatcapTaps(*g.mats, *g.tex, q, matIdx);
+        dens01 = Min8(rho * Splat(s.restRev), one);
+    }
+    const uint32_t lanes = std::min(end - i, uint32_t(kLanes));
+    for (uint32_t k = 0; k < lanes; ++k) {
+        PtclDataStruct& d = g.dst[i + k];
+        const PtclDataStruct& r = g.src[i + k];
+        if (&d != &r) std::memcpy(static_cast<void*>(&d), &r, sizeof d);
+        d.pos = {xx[k], xy[k]};
+        d.velocity = {vx[k], vy[k]};
+        if constexpr (kColour) {
+            d.quaternion = {q.x[k], q.y[k], q.z[k], q.w[k]};
+            const f32x4 col = LaneColour(*g.mats, *g.tex, taps, int(k), matIdx[k], dens01[k]);
+            __builtin_memcpy(&d.finalCol, &col, sizeof col);
+        }
+        if (i + k < g.soundCount) g.sound[i + k] = speed[k];
+    }
+}
+
+LANE_LOOP void IntegrateRange(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<false>(g, i, end);
+}
+LANE_LOOP void IntegrateRangeWithColour(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<true>(g, i, end);
+}
+
+template <bool kColour>
+void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
+    const auto& p = ctx.Params<FluidParams>();
+    const Step s = MakeStep(p);
+    const auto* src = ctx.buffers[0].as<const PtclDataStruct>();
+    const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[0].count, ctx.buffers[1].count,
+                                 ctx.buffers[2].count, ctx.buffers[3].count});
+    const uint32_t end = std::min(n, (gx + 1) * kGroup);
+    const uint32_t begin = gx * kGroup;
+    if (begin >= end) return;
+
+    Touch touches[256];
+    uint32_t tchUsed = 0;
+    {
+        // Only the records that reach this group's particles matter.
+        pf::Vec2 lo(FAR_AWAY), hi(-FAR_AWAY);
+        for (uint32_t i = begin; i < end; ++i) {
+            lo = glm::min(lo, src[i].pos);
+            hi = glm::max(hi, src[i].pos);
+        }
+        Touch all[256];
+        const uint32_t cnt = LoadTouches(ctx, std::min(p.tchCnt, 256), all);
+        for (uint32_t t = 0; t < cnt; ++t) {
+            const Touch& tc = all[t];
+            if (tc.pos.x + tc.rad >= lo.x && tc.pos.x - tc.rad <= hi.x && tc.pos.y + tc.rad >= lo.y &&
+                tc.pos.y - tc.rad <= hi.y)
+                touches[tchUsed++] = tc;
+        }
+    }
+    Materials mats;
+    if constexpr (kColour) LoadMaterials(p, mats);
+    IntegrateArgs g;
+    g.src = src;
+    g.density = ctx.buffers[1].as<const float>();
+    g.force = ctx.buffers[2].as<const pf::Vec2>();
+    g.dst = ctx.buffers[3].as<PtclDataStruct>();
+    g.sound = ctx.buffers[5].as<float>();
+    g.soundCount = ctx.buffers[5].count;
+    g.step = &s;
+    g.touches = touches;
+    g.tchUsed = tchUsed;
+    g.dragFactor = 1.f / (1.f + s.drag * s.dt);
+    g.rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;
+    g.mats = &mats;
+    g.tex = ctx.textures[0];
+    if constexpr (kColour)
+        IntegrateRangeWithColour(g, begin, end);
+    else
+        IntegrateRange(g, begin, end);
+}
+}  // namespace
+
+void Integrate(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t y, uint32_t z) {
+    IntegrateAt<false>(ctx, gx, y, z);
+}
+void IntegrateWithColour(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t y, uint32_t z) {
+    IntegrateAt<true>(ctx, gx, y, z);
+}
+
+}  // namespace shaders::fluid_kernels

@@ -122,11 +122,11 @@ float HScrollRect::DragAmount() const {
 
 float HScrollRect::focusPos(pf::RectTransform* target) const {
     const pf::RectTransform* vp = viewport();
-    const AxisSpan c = SpanOf(QuibExtensions::GetRectOnOtherLocal(content(), vp), _x);
+    const AxisSpan v = SpanOf(vp->rect(), _x);
     const AxisSpan t = SpanOf(QuibExtensions::GetRectOnOtherLocal(target, vp), _x);
-    // The content's centre in the viewport sits at position 0 plus the current offset; moving by
-    // (content centre - target centre) puts the target where the content's centre was.
-    return contentPos() + (c.min + c.max) * 0.5f - (t.min + t.max) * 0.5f;
+    // The target's centre goes to the viewport's centre (where a centred content's centre sits
+    // at position 0), whatever the content is anchored to.
+    return contentPos() + (v.min + v.max) * 0.5f - (t.min + t.max) * 0.5f;
 }
 
 void HScrollRect::ForceFocus(pf::RectTransform* target) {

@@ -2,7 +2,7 @@
 
 #include "core/quib_extensions.h"
 #include "core/update_m.h"
-#include "data/prefs_m.h"
+#include "ui/menu_prefs.h"
 #include "platform/device/screen.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/rect_transform.h"
@@ -13,8 +13,7 @@
 
 pf::Rect LayoutSafeArea() {
     const float w = static_cast<float>(pf::Screen::width()), h = static_cast<float>(pf::Screen::height());
-    PrefsM* p = PrefsM::ST();
-    const bool disabled = p && p->Dat && p->Dat->DebugDisableSafeArea;
+    const bool disabled = MenuPrefs().DebugDisableSafeArea;
     pf::Rect sa = pf::Screen::safeArea();
     if (disabled || sa.width <= 0.f || sa.height <= 0.f) sa = {0.f, 0.f, w, h};
     return sa;

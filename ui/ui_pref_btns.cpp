@@ -23,11 +23,6 @@ void PrefBtnServices::ResetForTests() {
     openUrl = nullptr;
 }
 
-AppData& MenuPrefs() {
-    static AppData s_fallback;
-    PrefsM* p = PrefsM::ST();
-    return p && p->Dat ? *p->Dat : s_fallback;
-}
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
+#include "ui/menu_prefs.h"
 #include "ui/ui_child_h.h"
 #include "ui/value_providers.h"
 
 class LocalizeText;
-struct AppData;
 
 struct PrefBtnServices {
     static inline std::function<bool()> hapticSupported;            // unset: handheld devices
@@ -36,8 +36,6 @@ struct PrefBtnServices {
 // The social page's address ("" when there is none).
 std::string SocialUrl();
 
-// The preferences record of the run; a fallback record when there is no manager (tests, tools).
-AppData& MenuPrefs();
 
 class UIPrefBtnHapticFeedback : public pf::Component, public ICellToggleCtrlValue {
 public:

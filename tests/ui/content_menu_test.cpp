@@ -75,7 +75,9 @@ protected:
         MenuTest::TearDown();
         StonBase::ResetForTests();
     }
-    UIContBtn* Btn(int pack, int i) { return ctrler->PackUIs()[size_t(pack)].Get()->BtnUIs()[size_t(i)].Get(); }
+    UIContBtn* Btn(int pack, int i) {
+        return ctrler->PackUIs()[size_t(pack)].Get()->BtnUIs()[size_t(i)].Get();
+    }
     pf::Vec2 Centre(UIContBtn* b) {
         pf::Vec3 c[4];
         b->gameObject()->rectTransform()->GetWorldCorners(c);
@@ -87,7 +89,13 @@ protected:
         Up(1);
         Frame();
     }
-    float MarkAlpha(UIContBtn* b) { return b->m_SelectedMarkGrp.Get()->m_Target.Get()->gameObject()->GetComponent<pf::CanvasGroup>()->alpha(); }
+    float MarkAlpha(UIContBtn* b) {
+        return b->m_SelectedMarkGrp.Get()
+            ->m_Target.Get()
+            ->gameObject()
+            ->GetComponent<pf::CanvasGroup>()
+            ->alpha();
+    }
     float PageAlpha() { return page.page->GetComponent<pf::CanvasGroup>()->alpha(); }
 
     ContentM* cm = nullptr;

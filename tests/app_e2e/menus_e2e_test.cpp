@@ -6,8 +6,8 @@
 //   3. relaunch in that language, reset to defaults, back         -> defaults again
 // The settings page is photographed in both languages; its title must differ.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stb_image.h>
+#include <nlohmann/json.hpp>
 
 #include "support/run_program.h"
 
@@ -41,9 +41,12 @@ protected:
         if (r.code != 0) ADD_FAILURE() << cmd << "\n" << r.out;
         return r.code;
     }
-    int Script(const std::string& name) { return Run("--frames 200 --script '" + kScripts + "/" + name + "'"); }
+    int Script(const std::string& name) {
+        return Run("--frames 200 --script '" + kScripts + "/" + name + "'");
+    }
     nlohmann::json Prefs() {
-        const ProgramRun r = RunProgram(kBin + " --dump-prefs --data-dir '" + (dir / "data").string() + "' 2>/dev/null");
+        const ProgramRun r =
+            RunProgram(kBin + " --dump-prefs --data-dir '" + (dir / "data").string() + "' 2>/dev/null");
         auto j = nlohmann::json::parse(r.out, nullptr, false);
         EXPECT_FALSE(j.is_discarded()) << r.out;
         return j;

@@ -1,14 +1,10 @@
 #include "ads/ad_m.h"
 
+#include "audio/sound_vol_m.h"
 #include "core/pause_m.h"
 #include "platform/scene/time.h"
 
 #include <algorithm>
-
-#if __has_include("audio/sound_vol_m.h")
-#include "audio/sound_vol_m.h"
-#define SLOSH_HAVE_SOUND_VOL 1
-#endif
 
 void AdM::Init() {
     s_isInited = true;
@@ -49,11 +45,7 @@ void AdM::Destroyed_Ston() {
 }
 
 void AdM::setVolAD(float v) {
-#ifdef SLOSH_HAVE_SOUND_VOL
     if (SoundVolM* vol = SoundVolM::ST()) vol->SetVolAD(v);
-#else
-    (void)v;
-#endif
 }
 
 void AdM::ResetForTests() {

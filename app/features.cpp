@@ -3,6 +3,8 @@
 #include "app/menu_options.h"
 #include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
+#include "audio/sound_options.h"
+#include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
+#include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
@@ -60,6 +63,25 @@ bool StartMenus(AppRunner& /*runner*/) {
     return true;
 }
 
+// After the fluid and the sound: the menus' cells are bound to the managers those built.
+bool StartMenusUi(AppRunner& runner) {
+    ApplyMenuHaptics(runner.windowed());
+    scenes::AddMainSceneExtension([](pf::GameObject* /*root*/) {
+        // The touch area behind everything and the on-screen buttons: touches reach the fluid
+        // through the input module, the same way for real and scripted fingers.
+        ApplyMenuPrefs(Menus());
+        MainUiHooks hooks;
+        hooks.startPage = MenuStartPage(Menus());
+        BuildMainUiScene(hooks);
+    });
+    return true;
+}
+
+SoundOptions& Sound() {
+    static SoundOptions s_sound;
+    return s_sound;
+}
+
 bool StartFluid(AppRunner& /*runner*/) {
     FluidFeature& f = Fluid();
     std::string error;
@@ -70,6 +92,7 @@ bool StartFluid(AppRunner& /*runner*/) {
         return false;
     }
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();  // the compute backend's programs, before any component loads one
     // Readbacks complete on the main thread at the start of a later frame.
     pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
     scenes::AddMainSceneExtension([](pf::GameObject* root) {
@@ -77,12 +100,6 @@ bool StartFluid(AppRunner& /*runner*/) {
         ApplyFluidContentOption(Fluid().options);
         const FluidScene scene = BuildFluidScene(root, FluidSceneConfigOf(Fluid().options));
         if (Render().runtime) AddRenderComponents(scene);
-        // The touch area behind everything and the on-screen buttons: touches reach the fluid
-        // through the input module, the same way for real and scripted fingers.
-        ApplyMenuPrefs(Menus());
-        MainUiHooks hooks;
-        hooks.startPage = MenuStartPage(Menus());
-        BuildMainUiScene(hooks);
     });
     return true;
 }
@@ -108,6 +125,13 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartAudio(AppRunner& runner) {
+    StartSound(Sound(), runner.windowed());
+    // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
+    scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
+    return true;
+}
+
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
@@ -118,7 +142,11 @@ void StopRender() {
 void StopFluid() {
     FluidFeature& f = Fluid();
     // The last line of the output, read while the solver still holds its particles.
-    if (f.options.stats) std::printf("%s\n", f.stats.ToJson().c_str());
+    if (f.options.stats) {
+        std::string json = f.stats.ToJson();
+        if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        std::printf("%s\n", json.c_str());
+    }
     scenes::ClearMainSceneExtensions();
     f.run = FluidRun();
 }
@@ -129,6 +157,7 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
     adders.push_back([](CLI::App& app) { AddMenuOptions(app, Menus()); });
+    adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
 }
 
@@ -137,11 +166,15 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartMenus);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartAudio);
+    runner.AddStartUp(&StartMenusUi);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
-    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures.
+    // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
+    // read the sound's), then the sound.
+    runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);
 }

@@ -2,7 +2,10 @@
 
 #include "app/device_presets.h"
 #include "data/prefs_m.h"
+#include "platform/device/device_info.h"
 #include "platform/device/virtual_device.h"
+#include "platform/native/haptic_plugin.h"
+#include "platform/native/haptic_recorder.h"
 #include "ui/main_ui_scene.h"
 
 #include <cstdio>
@@ -63,6 +66,12 @@ void ApplyMenuPrefs(const MenuOptions& o) {
     s_storedDebug = p->Dat->DebugShowMenuBtn;
     p->Dat->DebugShowMenuBtn = true;
     PrefsM::AddEvtSaveData(HCallback<>(&KeepStoredDebug));
+}
+
+void ApplyMenuHaptics(bool windowed) {
+    if (windowed || pf::CurrentHapticDevice()) return;
+    if (pf::DeviceInfo::deviceType() != pf::DeviceType::Handheld) return;
+    pf::SetHapticDevice(std::make_shared<pf::HapticRecorder>());
 }
 
 int MenuStartPage(const MenuOptions& o) {

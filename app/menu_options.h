@@ -24,3 +24,6 @@ void AddMenuOptions(CLI::App& app, MenuOptions& o);
 bool ApplyMenuDevice(const MenuOptions& o, std::string& error);
 void ApplyMenuPrefs(const MenuOptions& o);
 int MenuStartPage(const MenuOptions& o);
+// A headless run's emulated phone has haptics like a phone (a device that only records), so the
+// settings show the haptics switch there too; a window uses the real device, if any.
+void ApplyMenuHaptics(bool windowed);

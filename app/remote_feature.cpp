@@ -4,17 +4,24 @@
 
 #include <string>
 
+#include "app/scenes/main_scene.h"
+#include "contents/content_m.h"
+#include "data/app_setting_m.h"
 #include "data/downloader.h"
 #include "data/localize_m.h"
+#include "data/store_prompts.h"
 #include "platform/native/dialog_plugin.h"
 #include "platform/net/http.h"
+#include "platform/scene/game_object.h"
 #include "slosh/build_settings.h"
+#include "ui/dialog_m.h"
 
 namespace {
 
 struct RemoteOptions {
     std::string sheetHost = slosh::build::kSheetHost;
     std::string lang;
+    std::string dialog;  // shown when the main scene starts (pictures of the dialogs)
 };
 
 RemoteOptions& Options() {
@@ -22,10 +29,44 @@ RemoteOptions& Options() {
     return o;
 }
 
+// Shows the dialog named by --dialog in the main scene's first frame.
+class DialogOnStart : public pf::Component {
+public:
+    std::string name;
+
+protected:
+    void Start() override {
+        DialogM* dm = DialogM::ST();
+        if (!dm) return;
+        if (name == "NoNet")
+            DialogNoNetwork::Show();
+        else if (name == "PlzUpdate")
+            dm->Show2BtnFmt(name, DialogM::Hap::Warn, {}, {newestVersion()});
+        else if (name == "Review")
+            dm->Show2Btn(name, DialogM::Hap::None);
+        else
+            dm->Show2Btn("Exit", DialogM::Hap::Warn);
+    }
+
+private:
+    static std::string newestVersion() {
+        AppSettingM* m = AppSettingM::ST();
+        return m && m->Dat ? m->Dat->Update.NewestVer : std::string("1.0.0");
+    }
+};
+
+void AddPromptsToMainScene(pf::GameObject* root) {
+    root->AddComponent<PlzUpdate>();
+    auto* review = root->AddComponent<ReviewM>();
+    review->SetEventSource(&ContentM::EvtContentPicked);
+    if (!Options().dialog.empty()) root->AddComponent<DialogOnStart>()->name = Options().dialog;
+}
+
 bool StartRemote(AppRunner& /*runner*/) {
     Downloader::SetSheetHost(Options().sheetHost);
     Downloader::SetSheetId(slosh::build::kSheetId);
     LocalizeM::SetRunLang(Options().lang.empty() ? std::string() : LocalizeM::LangFromCode(Options().lang));
+    scenes::AddMainSceneExtension(&AddPromptsToMainScene);
     return true;
 }
 
@@ -51,6 +92,8 @@ void AddRemoteOptions(std::vector<OptionAdder>& adders) {
             ->check([](const std::string& v) -> std::string {
                 return LocalizeM::LangFromCode(v).empty() ? "unknown language code" : std::string();
             });
+        app.add_option("--dialog", Options().dialog, "Show a dialog when the main scene starts")
+            ->check(CLI::IsMember({"Exit", "NoNet", "PlzUpdate", "Review"}));
     });
 }
 

@@ -3,7 +3,13 @@
 // worker threads. The scenes are settled for 2 simulated seconds first, so neighbour counts are
 // those of a running app. Read the figures as ratios within one run: per particle across counts
 // (items_per_second) and across thread counts.
+//
+// The frame and the pair kernels also print the work they do, so cost per unit of work compares
+// across counts and implementations: nbrs (neighbours within h per particle, itself excluded),
+// cands (candidates in the 3 x 3 cells per particle, each row range rounded up to 8 lanes as the
+// pair loops scan them) and ns_pair (nanoseconds per real neighbour pair, per sub-step).
 #include "bench/fluid_scene.h"
+#include "shaders/cpu/grid_layout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,41 @@
 #include <memory>
 
 namespace {
+
+struct Workload {
+    double nbrs = 0.0;   // per particle
+    double cands = 0.0;  // lane slots per particle
+};
+
+// Counted on the settled scene's grid (particles in cell order after a grid sort).
+Workload CountWork(fluidscene::Scene& s) {
+    s.GridSort();
+    const auto p = s.Particles();
+    const auto around = s.aroundBuffer().GetData<shaders::AroundRange>();
+    const pf::Vec2Int dim = s.gridDim();
+    const float h2 = 0.6f * 0.6f;
+    uint64_t nbrs = 0, slots = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const uint32_t cell = shaders::CellOf(p[i].pos, s.gridStartPos(), s.cellRevW(), dim.x, dim.y);
+        if (cell >= around.size()) continue;
+        for (const shaders::CellRange& rg : around[cell].rows) {
+            if (rg.end <= rg.first) continue;
+            slots += (rg.end - rg.first + 7) / 8 * 8;
+            for (uint32_t j = rg.first; j < rg.end && j < p.size(); ++j) {
+                const pf::Vec2 d = p[i].pos - p[j].pos;
+                if (j != i && glm::dot(d, d) < h2) ++nbrs;
+            }
+        }
+    }
+    return {double(nbrs) / double(p.size()), double(slots) / double(p.size())};
+}
+
+const Workload& WorkOf(int n, fluidscene::Scene& s) {
+    static std::map<int, Workload> work;
+    auto it = work.find(n);
+    if (it == work.end()) it = work.emplace(n, CountWork(s)).first;
+    return it->second;
+}
 
 fluidscene::Scene& SettledScene(int n) {
     static std::map<int, std::unique_ptr<fluidscene::Scene>> scenes;
@@ -31,23 +72,47 @@ void Run(benchmark::State& state, Stage stage) {
     const int threads = int(state.range(1));
     pf::ComputeDevice::SetThreadCount(threads);
     fluidscene::Scene& s = SettledScene(n);
+    const Workload work = WorkOf(n, s);
     s.SetFrameConstants(0.005f, {}, {});
     s.GridSort();  // leaves valid grid buffers for the stages timed alone
     s.Density();
     s.Force();
     for (auto _ : state) {
         switch (stage) {
-            case Stage::Frame: s.Frame(1.f / 60.f); break;
-            case Stage::GridSort: s.GridSort(); break;
-            case Stage::BitonicSort: s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n)); break;
-            case Stage::Density: s.Density(); break;
-            case Stage::Force: s.Force(); break;
-            case Stage::Integrate: s.IntegrateOnly(false); break;
-            case Stage::IntegrateWithColor: s.IntegrateOnly(true); break;
+            case Stage::Frame:
+                s.Frame(1.f / 60.f);
+                break;
+            case Stage::GridSort:
+                s.GridSort();
+                break;
+            case Stage::BitonicSort:
+                s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n));
+                break;
+            case Stage::Density:
+                s.Density();
+                break;
+            case Stage::Force:
+                s.Force();
+                break;
+            case Stage::Integrate:
+                s.IntegrateOnly(false);
+                break;
+            case Stage::IntegrateWithColor:
+                s.IntegrateOnly(true);
+                break;
         }
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["threads"] = threads;
+    if (stage == Stage::Frame || stage == Stage::Density || stage == Stage::Force) {
+        const double subSteps = stage == Stage::Frame ? 4.0 : 1.0;  // a 60 Hz frame runs 4
+        state.counters["nbrs"] = work.nbrs;
+        state.counters["cands"] = work.cands;
+        // Seconds per pair and sub-step, printed with an SI prefix (n = nanoseconds).
+        state.counters["ns_pair"] =
+            benchmark::Counter(double(n) * work.nbrs * subSteps,
+                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
 }
 
 void Args(benchmark::internal::Benchmark* b) {

@@ -18,9 +18,14 @@ find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
 add_library(slosh_stb INTERFACE)
 target_include_directories(slosh_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
+# cpp-httplib: the sheet server of tools/ and the tests' loopback servers. Debian ships it as a
+# compiled library; its header must see the same feature switches the library was built with.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_library(slosh_httplib INTERFACE)
+target_link_libraries(slosh_httplib INTERFACE PkgConfig::CPP_HTTPLIB)
+
 if(SLOSH_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 endif()
 if(SLOSH_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -146,6 +146,7 @@ std::optional<std::vector<std::vector<std::string>>> SplitCsv(std::string_view c
     for (size_t i = 0; i < csv.size(); ++i) {
         const char c = csv[i];
         if (quoted) {
+            if (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') continue;  // a line break is "\n"
             if (c != '"')
                 field += c;
             else if (i + 1 < csv.size() && csv[i + 1] == '"')

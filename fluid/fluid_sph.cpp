@@ -13,7 +13,7 @@
 #include "platform/scene/time.h"
 #include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
-#include "shaders/cpu/cpu_programs.h"
+#include "shaders/program_names.h"
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +26,31 @@ namespace {
 
 pf::Vec4 v4(pf::Vec2 v) {
     return {v.x, v.y, 0.f, 0.f};
+}
+
+// The solver program's parameter and buffer names, turned into ids once per process.
+struct SolverIds {
+    static int id(const char* name) { return pf::ComputeProgram::PropertyToID(name); }
+    int ptclCnt = id("_PtclCnt"), timeDelta = id("_TimeDelta"), ptclEffectR = id("_PtclEffectR");
+    int pressureStiffness = id("_PressureStiffness"), restDensity = id("_RestDensity"),
+        viscosity = id("_Viscosity");
+    int densityCoef = id("_DensityCoef"), gradPressureCoef = id("_GradPressureCoef");
+    int lapViscosityCoef = id("_LapViscosityCoef"), wallStiffness = id("_WallStiffness");
+    int simSpaceSzHalf = id("_SimSpaceSzHalf"), simAreaMaxHalf = id("_SimAreaMaxHalf"),
+        gravity = id("_Gravity");
+    int tchCnt = id("_TchCnt"), rotSpeed = id("_RotSpeed"), matcapTex = id("_MatcapTex");
+    int matcapTexShift = id("_MatcapTexShift"), reflectionAdd = id("_ReflectionAdd");
+    int reflectionTint = id("_ReflectionTint"), densityColor = id("_DensityColor");
+    int bufPtcl = id("_BufPtcl"), bufPtclRW = id("_BufPtclRW"), bufDensity = id("_BufDensity");
+    int bufDensityRW = id("_BufDensityRW"), bufPressure = id("_BufPressure"),
+        bufPressureRW = id("_BufPressureRW");
+    int bufForce = id("_BufForce"), bufForceRW = id("_BufForceRW"), bufTch = id("_BufTch");
+    int bufForCPU = id("_BufForCPU_RW");
+};
+
+const SolverIds& Ids() {
+    static const SolverIds ids;
+    return ids;
 }
 
 int validCount(EnumParticleCnt e) {
@@ -43,12 +68,11 @@ int validCount(EnumParticleCnt e) {
 
 void FluidSPH::loadProgram() {
     if (m_FluidCS.IsValid() && _kDensity >= 0) return;
-    shaders::RegisterCpuPrograms();
     if (!m_FluidCS.IsValid()) m_FluidCS = pf::ComputeProgram(shaders::FLUID_PROGRAM);
-    _kDensity = m_FluidCS.FindKernel("DensityCS");
-    _kForce = m_FluidCS.FindKernel("ForceCS");
-    _kIntegrate = m_FluidCS.FindKernel("IntegrateCS");
-    _kIntegrateColor = m_FluidCS.FindKernel("IntegrateWithColorCS");
+    _kDensity = m_FluidCS.FindKernel(shaders::DENSITY_KERNEL);
+    _kForce = m_FluidCS.FindKernel(shaders::FORCE_KERNEL);
+    _kIntegrate = m_FluidCS.FindKernel(shaders::INTEGRATE_KERNEL);
+    _kIntegrateColor = m_FluidCS.FindKernel(shaders::INTEGRATE_WITH_COLOR_KERNEL);
 }
 
 void FluidSPH::Enabled_Ston() {
@@ -168,21 +192,22 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     _gradPressureCoef = GradPressureCoef();
     _lapViscosityCoef = LapViscosityCoef();
 
+    const SolverIds& ids = Ids();
     pf::ComputeProgram& cs = m_FluidCS;
-    cs.SetInt("_PtclCnt", _ptclCnt);
-    cs.SetFloat("_TimeDelta", _deltaTime);
-    cs.SetFloat("_PtclEffectR", PTCL_EFFECT_R);
-    cs.SetFloat("_PressureStiffness", m_PressureStiffness);
-    cs.SetFloat("_RestDensity", m_RestDensity);
-    cs.SetFloat("_Viscosity", m_Viscosity);
-    cs.SetFloat("_DensityCoef", _densityCoef);
-    cs.SetFloat("_GradPressureCoef", _gradPressureCoef);
-    cs.SetFloat("_LapViscosityCoef", _lapViscosityCoef);
-    cs.SetFloat("_WallStiffness", m_WallStiffness);
-    cs.SetVector("_SimSpaceSzHalf", v4(ScSizeM::SimAreaHalf));
-    cs.SetVector("_SimAreaMaxHalf", v4(ScSizeM::MaxSimAreaHalf));
+    cs.SetInt(ids.ptclCnt, _ptclCnt);
+    cs.SetFloat(ids.timeDelta, _deltaTime);
+    cs.SetFloat(ids.ptclEffectR, PTCL_EFFECT_R);
+    cs.SetFloat(ids.pressureStiffness, m_PressureStiffness);
+    cs.SetFloat(ids.restDensity, m_RestDensity);
+    cs.SetFloat(ids.viscosity, m_Viscosity);
+    cs.SetFloat(ids.densityCoef, _densityCoef);
+    cs.SetFloat(ids.gradPressureCoef, _gradPressureCoef);
+    cs.SetFloat(ids.lapViscosityCoef, _lapViscosityCoef);
+    cs.SetFloat(ids.wallStiffness, m_WallStiffness);
+    cs.SetVector(ids.simSpaceSzHalf, v4(ScSizeM::SimAreaHalf));
+    cs.SetVector(ids.simAreaMaxHalf, v4(ScSizeM::MaxSimAreaHalf));
     const float impulseScale = ImpulseScale(plan);
-    cs.SetVector("_Gravity", v4(frameFlow() * impulseScale));
+    cs.SetVector(ids.gravity, v4(frameFlow() * impulseScale));
     setContentParams();
     // The count is read before the upload empties it; without a touch buffer the kernels get an
     // empty one and a count of 0, so they never read records that are not there.
@@ -194,7 +219,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         _tchBuf = _bufNoTch.get();
         tchCnt = 0;
     }
-    cs.SetInt("_TchCnt", tchCnt);
+    cs.SetInt(ids.tchCnt, tchCnt);
     ns->SetNSGridConstant(cs);
 
     _lastColorSubSteps = 0;
@@ -206,19 +231,20 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
 }
 
 void FluidSPH::setContentParams() {
+    const SolverIds& ids = Ids();
     ContentM* cm = ContentM::ST();
     ContSetting* s = cm ? cm->Selected() : nullptr;
     if (!s) {
-        m_FluidCS.SetTexture(_kIntegrateColor, "_MatcapTex", DefaultMatcap());
-        m_FluidCS.SetFloat("_RotSpeed", 0.5f);
+        m_FluidCS.SetTexture(_kIntegrateColor, ids.matcapTex, DefaultMatcap());
+        m_FluidCS.SetFloat(ids.rotSpeed, 0.5f);
         return;
     }
-    m_FluidCS.SetTexture(_kIntegrateColor, "_MatcapTex", ResolveMatcap(s->m_PtclTex));
-    m_FluidCS.SetFloat("_RotSpeed", s->m_RotSpeed * 0.5f);
-    m_FluidCS.SetVectorArray("_MatcapTexShift", s->TexShiftAry);
-    m_FluidCS.SetVectorArray("_ReflectionAdd", s->ReflectionAddAry);
-    m_FluidCS.SetVectorArray("_ReflectionTint", s->ReflectionTintAry);
-    m_FluidCS.SetVectorArray("_DensityColor", s->DensityColorAry);
+    m_FluidCS.SetTexture(_kIntegrateColor, ids.matcapTex, ResolveMatcap(s->m_PtclTex));
+    m_FluidCS.SetFloat(ids.rotSpeed, s->m_RotSpeed * 0.5f);
+    m_FluidCS.SetVectorArray(ids.matcapTexShift, s->TexShiftAry);
+    m_FluidCS.SetVectorArray(ids.reflectionAdd, s->ReflectionAddAry);
+    m_FluidCS.SetVectorArray(ids.reflectionTint, s->ReflectionTintAry);
+    m_FluidCS.SetVectorArray(ids.densityColor, s->DensityColorAry);
 }
 
 void FluidSPH::dispatch(int kernel) {
@@ -226,31 +252,32 @@ void FluidSPH::dispatch(int kernel) {
 }
 
 void FluidSPH::RunFluidSolver(bool isLast, bool willRender) {
+    const SolverIds& ids = Ids();
     NeighborSearch* ns = m_NeiborSearch.Get();
     ns->GridSort(_bufPtcl, _bufPtclTemp);
 
     ns->SetNSGridBuffer(m_FluidCS, _kDensity);
-    m_FluidCS.SetBuffer(_kDensity, "_BufPtclRW", _bufPtcl.get());
-    m_FluidCS.SetBuffer(_kDensity, "_BufDensityRW", _bufDensity.get());
-    m_FluidCS.SetBuffer(_kDensity, "_BufPressureRW", _bufPressure.get());
+    m_FluidCS.SetBuffer(_kDensity, ids.bufPtclRW, _bufPtcl.get());
+    m_FluidCS.SetBuffer(_kDensity, ids.bufDensityRW, _bufDensity.get());
+    m_FluidCS.SetBuffer(_kDensity, ids.bufPressureRW, _bufPressure.get());
     dispatch(_kDensity);
 
     ns->SetNSGridBuffer(m_FluidCS, _kForce);
-    m_FluidCS.SetBuffer(_kForce, "_BufPtcl", _bufPtcl.get());
-    m_FluidCS.SetBuffer(_kForce, "_BufDensity", _bufDensity.get());
-    m_FluidCS.SetBuffer(_kForce, "_BufPressure", _bufPressure.get());
-    m_FluidCS.SetBuffer(_kForce, "_BufForceRW", _bufForce.get());
+    m_FluidCS.SetBuffer(_kForce, ids.bufPtcl, _bufPtcl.get());
+    m_FluidCS.SetBuffer(_kForce, ids.bufDensity, _bufDensity.get());
+    m_FluidCS.SetBuffer(_kForce, ids.bufPressure, _bufPressure.get());
+    m_FluidCS.SetBuffer(_kForce, ids.bufForceRW, _bufForce.get());
     dispatch(_kForce);
 
     const bool color = isLast && willRender;
     const int k = color ? _kIntegrateColor : _kIntegrate;
     if (color) ++_lastColorSubSteps;
-    m_FluidCS.SetBuffer(k, "_BufPtcl", _bufPtcl.get());
-    m_FluidCS.SetBuffer(k, "_BufDensity", _bufDensity.get());
-    m_FluidCS.SetBuffer(k, "_BufForce", _bufForce.get());
-    m_FluidCS.SetBuffer(k, "_BufPtclRW", _bufPtclTemp.get());
-    m_FluidCS.SetBuffer(k, "_BufTch", _tchBuf);
-    m_FluidCS.SetBuffer(k, "_BufForCPU_RW", _bufForCPU.get());
+    m_FluidCS.SetBuffer(k, ids.bufPtcl, _bufPtcl.get());
+    m_FluidCS.SetBuffer(k, ids.bufDensity, _bufDensity.get());
+    m_FluidCS.SetBuffer(k, ids.bufForce, _bufForce.get());
+    m_FluidCS.SetBuffer(k, ids.bufPtclRW, _bufPtclTemp.get());
+    m_FluidCS.SetBuffer(k, ids.bufTch, _tchBuf);
+    m_FluidCS.SetBuffer(k, ids.bufForCPU, _bufForCPU.get());
     dispatch(k);
 
     UsefullCS::SwapBuffer(_bufPtcl, _bufPtclTemp);

@@ -2,25 +2,49 @@
 
 #include "core/math_h.h"
 #include "screen/sc_size_m.h"
-#include "shaders/cpu/cpu_programs.h"
+#include "shaders/program_names.h"
 
 #include <cmath>
 
-void NeighborSearch::Awake() { loadPrograms(); }
+namespace {
 
-void NeighborSearch::OnDisable() { releaseAllBufs(); }
+// The grid and sort programs' parameter and buffer names, turned into ids once per process.
+struct GridIds {
+    static int id(const char* name) { return pf::ComputeProgram::PropertyToID(name); }
+    int gridStartPos = id("_GridStartPos"), gridDimX = id("_GridDimX"), gridDimY = id("_GridDimY");
+    int cellRevW = id("_CellRevW"), ptclCnt = id("_PtclCnt");
+    int level = id("_Level"), levelMask = id("_LevelMask"), width = id("_Width"), height = id("_Height");
+    int bufPtcl = id("_BufPtcl"), bufPtclRW = id("_BufPtclRW"), bufGrid = id("_BufGrid"),
+        bufGridRW = id("_BufGridRW");
+    int bufRange = id("_BufRange"), bufRangeRW = id("_BufRangeRW"), bufAroundRW = id("_BufAroundPtclRangeRW");
+    int bufAround = id("_BufAroundPtclRange"), data = id("Data"), input = id("Input");
+};
+
+const GridIds& Ids() {
+    static const GridIds ids;
+    return ids;
+}
+
+}  // namespace
+
+void NeighborSearch::Awake() {
+    loadPrograms();
+}
+
+void NeighborSearch::OnDisable() {
+    releaseAllBufs();
+}
 
 void NeighborSearch::loadPrograms() {
-    shaders::RegisterCpuPrograms();
     if (!m_GridCS.IsValid()) m_GridCS = pf::ComputeProgram(shaders::GRID_PROGRAM);
     if (!m_SortCS.IsValid()) m_SortCS = pf::ComputeProgram(shaders::SORT_PROGRAM);
-    _kBuildGrid = m_GridCS.FindKernel("BuildGridCS");
-    _kClearGridIndices = m_GridCS.FindKernel("ClearGridIndicesCS");
-    _kBuildGridIndices = m_GridCS.FindKernel("BuildGridIndicesCS");
-    _kCollectAround = m_GridCS.FindKernel("CollectAroundIdxCS");
-    _kRearrange = m_GridCS.FindKernel("RearrangeParticlesCS");
-    _kBitonic = m_SortCS.FindKernel("BitonicSort");
-    _kTranspose = m_SortCS.FindKernel("MatrixTranspose");
+    _kBuildGrid = m_GridCS.FindKernel(shaders::BUILD_GRID_KERNEL);
+    _kClearGridIndices = m_GridCS.FindKernel(shaders::CLEAR_GRID_INDICES_KERNEL);
+    _kBuildGridIndices = m_GridCS.FindKernel(shaders::BUILD_GRID_INDICES_KERNEL);
+    _kCollectAround = m_GridCS.FindKernel(shaders::COLLECT_AROUND_KERNEL);
+    _kRearrange = m_GridCS.FindKernel(shaders::REARRANGE_KERNEL);
+    _kBitonic = m_SortCS.FindKernel(shaders::BITONIC_SORT_KERNEL);
+    _kTranspose = m_SortCS.FindKernel(shaders::TRANSPOSE_KERNEL);
 }
 
 void NeighborSearch::ResetBuffers(int ptclCnt) {
@@ -57,14 +81,16 @@ void NeighborSearch::releaseAllBufs() {
 }
 
 void NeighborSearch::SetNSGridConstant(pf::ComputeProgram& cs) const {
-    cs.SetVector("_GridStartPos", pf::Vec4(_gridStartPos.x, _gridStartPos.y, 0.f, 0.f));
-    cs.SetInt("_GridDimX", _gridDimW);
-    cs.SetInt("_GridDimY", _gridDimH);
-    cs.SetFloat("_CellRevW", _cellRevW);
+    const GridIds& ids = Ids();
+    cs.SetVector(ids.gridStartPos, pf::Vec4(_gridStartPos.x, _gridStartPos.y, 0.f, 0.f));
+    cs.SetInt(ids.gridDimX, _gridDimW);
+    cs.SetInt(ids.gridDimY, _gridDimH);
+    cs.SetFloat(ids.cellRevW, _cellRevW);
 }
 
 void NeighborSearch::SetNSGridBuffer(pf::ComputeProgram& cs, int kernel) const {
-    cs.SetBuffer(kernel, "_BufAroundPtclRange", _bufGridPtclRangeAround.get());
+    const GridIds& ids = Ids();
+    cs.SetBuffer(kernel, ids.bufAround, _bufGridPtclRangeAround.get());
 }
 
 void NeighborSearch::dispatch(pf::ComputeProgram& cs, int kernel, int x, int y, int z) {
@@ -73,63 +99,67 @@ void NeighborSearch::dispatch(pf::ComputeProgram& cs, int kernel, int x, int y, 
 
 void NeighborSearch::GridSort(GpuBufferPtr& bufIn, GpuBufferPtr& bufTemp) {
     if (!_bufGrid || !bufIn || !bufTemp || bufIn->count() != _ptclCnt) return;
+    const GridIds& ids = Ids();
     SetNSGridConstant(m_GridCS);
-    m_GridCS.SetInt("_PtclCnt", _ptclCnt);
+    m_GridCS.SetInt(ids.ptclCnt, _ptclCnt);
 
-    m_GridCS.SetBuffer(_kBuildGrid, "_BufPtcl", bufIn.get());
-    m_GridCS.SetBuffer(_kBuildGrid, "_BufGridRW", _bufGrid.get());
+    m_GridCS.SetBuffer(_kBuildGrid, ids.bufPtcl, bufIn.get());
+    m_GridCS.SetBuffer(_kBuildGrid, ids.bufGridRW, _bufGrid.get());
     dispatch(m_GridCS, _kBuildGrid, _threadGrpSzPtcl, 1, 1);
 
     bitonicSort(*_bufGrid, *_bufBitonicTemp);
 
-    m_GridCS.SetBuffer(_kClearGridIndices, "_BufRangeRW", _bufGridPtclRange.get());
+    m_GridCS.SetBuffer(_kClearGridIndices, ids.bufRangeRW, _bufGridPtclRange.get());
     dispatch(m_GridCS, _kClearGridIndices, _threadGrpSzCell, 1, 1);
 
-    m_GridCS.SetBuffer(_kBuildGridIndices, "_BufGrid", _bufGrid.get());
-    m_GridCS.SetBuffer(_kBuildGridIndices, "_BufRangeRW", _bufGridPtclRange.get());
+    m_GridCS.SetBuffer(_kBuildGridIndices, ids.bufGrid, _bufGrid.get());
+    m_GridCS.SetBuffer(_kBuildGridIndices, ids.bufRangeRW, _bufGridPtclRange.get());
     dispatch(m_GridCS, _kBuildGridIndices, _threadGrpSzPtcl, 1, 1);
 
-    m_GridCS.SetBuffer(_kCollectAround, "_BufRange", _bufGridPtclRange.get());
-    m_GridCS.SetBuffer(_kCollectAround, "_BufAroundPtclRangeRW", _bufGridPtclRangeAround.get());
+    m_GridCS.SetBuffer(_kCollectAround, ids.bufRange, _bufGridPtclRange.get());
+    m_GridCS.SetBuffer(_kCollectAround, ids.bufAroundRW, _bufGridPtclRangeAround.get());
     dispatch(m_GridCS, _kCollectAround, _threadGrpSzCell, 1, 1);
 
-    m_GridCS.SetBuffer(_kRearrange, "_BufGrid", _bufGrid.get());
-    m_GridCS.SetBuffer(_kRearrange, "_BufPtcl", bufIn.get());
-    m_GridCS.SetBuffer(_kRearrange, "_BufPtclRW", bufTemp.get());
+    m_GridCS.SetBuffer(_kRearrange, ids.bufGrid, _bufGrid.get());
+    m_GridCS.SetBuffer(_kRearrange, ids.bufPtcl, bufIn.get());
+    m_GridCS.SetBuffer(_kRearrange, ids.bufPtclRW, bufTemp.get());
     dispatch(m_GridCS, _kRearrange, _threadGrpSzPtcl, 1, 1);
 
     UsefullCS::SwapBuffer(bufIn, bufTemp);
 }
 
-void NeighborSearch::setGPUSortConstants(uint32_t level, uint32_t levelMask, uint32_t width, uint32_t height) {
-    m_SortCS.SetInt("_Level", int(level));
-    m_SortCS.SetInt("_LevelMask", int(levelMask));
-    m_SortCS.SetInt("_Width", int(width));
-    m_SortCS.SetInt("_Height", int(height));
+void NeighborSearch::setGPUSortConstants(uint32_t level, uint32_t levelMask, uint32_t width,
+                                         uint32_t height) {
+    const GridIds& ids = Ids();
+    m_SortCS.SetInt(ids.level, int(level));
+    m_SortCS.SetInt(ids.levelMask, int(levelMask));
+    m_SortCS.SetInt(ids.width, int(width));
+    m_SortCS.SetInt(ids.height, int(height));
 }
 
 void NeighborSearch::bitonicSort(pf::GpuBuffer& inBuffer, pf::GpuBuffer& tempBuffer) {
+    const GridIds& ids = Ids();
     const uint32_t n = uint32_t(_ptclCnt);
     constexpr uint32_t B = THREAD_SIZE_NS_BITONIC, T = THREAD_SIZE_NS_TRANSPOSE;
     const uint32_t rows = n / B;
     for (uint32_t level = 2; level <= B; level <<= 1) {
         setGPUSortConstants(level, level, rows, B);
-        m_SortCS.SetBuffer(_kBitonic, "Data", &inBuffer);
+        m_SortCS.SetBuffer(_kBitonic, ids.data, &inBuffer);
         dispatch(m_SortCS, _kBitonic, int(rows), 1, 1);
     }
     for (uint32_t level = B << 1; level <= n; level <<= 1) {
         setGPUSortConstants(level / B, (level & ~n) / B, B, rows);
-        m_SortCS.SetBuffer(_kTranspose, "Input", &inBuffer);
-        m_SortCS.SetBuffer(_kTranspose, "Data", &tempBuffer);
+        m_SortCS.SetBuffer(_kTranspose, ids.input, &inBuffer);
+        m_SortCS.SetBuffer(_kTranspose, ids.data, &tempBuffer);
         dispatch(m_SortCS, _kTranspose, int(B / T), int(rows / T), 1);
-        m_SortCS.SetBuffer(_kBitonic, "Data", &tempBuffer);
+        m_SortCS.SetBuffer(_kBitonic, ids.data, &tempBuffer);
         dispatch(m_SortCS, _kBitonic, int(rows), 1, 1);
 
         setGPUSortConstants(B, level, rows, B);
-        m_SortCS.SetBuffer(_kTranspose, "Input", &tempBuffer);
-        m_SortCS.SetBuffer(_kTranspose, "Data", &inBuffer);
+        m_SortCS.SetBuffer(_kTranspose, ids.input, &tempBuffer);
+        m_SortCS.SetBuffer(_kTranspose, ids.data, &inBuffer);
         dispatch(m_SortCS, _kTranspose, int(rows / T), int(B / T), 1);
-        m_SortCS.SetBuffer(_kBitonic, "Data", &inBuffer);
+        m_SortCS.SetBuffer(_kBitonic, ids.data, &inBuffer);
         dispatch(m_SortCS, _kBitonic, int(rows), 1, 1);
     }
 }

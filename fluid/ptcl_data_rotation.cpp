@@ -3,13 +3,12 @@
 #include "fluid/fluid_hooks.h"
 #include "screen/gyro_m.h"
 #include "screen/sc_size_m.h"
-#include "shaders/cpu/cpu_programs.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <cmath>
 
 void PtclDataRotation::loadProgram() {
-    shaders::RegisterCpuPrograms();
     if (!m_CS.IsValid()) m_CS = pf::ComputeProgram(shaders::ROTATION_PROGRAM);
 }
 

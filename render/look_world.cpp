@@ -15,6 +15,7 @@
 #include "platform/scene/time.h"
 #include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
+#include "shaders/cpu/cpu_programs.h"
 
 LookWorld::LookWorld(const LookWorldConfig& c) {
     pf::EngineConfig ec;
@@ -26,6 +27,7 @@ LookWorld::LookWorld(const LookWorldConfig& c) {
     pf::Shader::ResetGlobals();
     pf::Input::Reset();
     pf::InstallInputHook();
+    shaders::RegisterCpuPrograms();
     pf::VirtualDeviceConfig dev;
     dev.width = c.width;
     dev.height = c.height;

@@ -9,6 +9,7 @@ PACKAGES=(
   libglm-dev libfmt-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libsqlite3-dev
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback fonts-noto-cjk libstb-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+  libsndfile1-dev
 )
 
 missing=()

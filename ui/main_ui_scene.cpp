@@ -1,5 +1,6 @@
 #include "ui/main_ui_scene.h"
 
+#include "audio/sound_m.h"
 #include "contents/content_m.h"
 #include "data/app_data.h"
 #include "fluid/auto_tap_ctrler.h"
@@ -179,6 +180,7 @@ void BuildMenus(MainUiScene& s, pf::GameObject* safe, const PagesRef& pages, int
     MenuPage prefs = BuildMenuPage(safe, s.canvas, {"Settings", "Pref.Title", 1000.f, 100000.f, true}, close);
     s.settingsPage = prefs.page;
     SettingsProviders providers;
+    providers.sound = SoundM::ST();
     providers.autoTap = pf::FindObjectOfType<AutoTapCtrler>();
     providers.tilt = PtclFlowVal::ST();
     providers.haptic = prefs.page->AddComponent<UIPrefBtnHapticFeedback>();

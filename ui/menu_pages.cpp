@@ -1,5 +1,6 @@
 #include "ui/menu_pages.h"
 
+#include "audio/ui_menu_sound_vol.h"
 #include "contents/h_scroll_rect.h"
 #include "core/android_backkey.h"
 #include "platform/scene/game_object.h"
@@ -104,6 +105,8 @@ MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const Men
     m.page->AddComponent<CanvasGroupH>();
     m.page->AddComponent<UINormalMapBlurCtrler>();
     m.page->AddComponent<UICtrlPostEffectBGDark>();
+    // The fluid quietens behind a menu, but stays audible while the volumes are being set.
+    m.page->AddComponent<UIMenuSoundVol>()->m_MinVol = 0.3f;
     m.page->AddComponent<UIMenuBackKey>()->m_Close = close;
     if (spec.allowRotation) m.page->AddComponent<UILockScrnRotCanceler>();
 

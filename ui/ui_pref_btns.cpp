@@ -1,5 +1,6 @@
 #include "ui/ui_pref_btns.h"
 
+#include "audio/haptic_m.h"
 #include "core/useful.h"
 #include "data/app_setting_m.h"
 #include "data/prefs_m.h"
@@ -22,7 +23,6 @@ void PrefBtnServices::ResetForTests() {
     showNoNetwork = nullptr;
     openUrl = nullptr;
 }
-
 
 namespace {
 
@@ -79,7 +79,7 @@ void UIPrefBtnHapticFeedback::SetToggleVal(int32_t, bool value) {
 }
 bool UIPrefBtnHapticFeedback::SholdShowToggle(int32_t) {
     if (PrefBtnServices::hapticSupported) return PrefBtnServices::hapticSupported();
-    return pf::DeviceInfo::deviceType() == pf::DeviceType::Handheld;
+    return HapticM::IsSupport();
 }
 
 // ---- Quality selector ----------------------------------------------------------------------------

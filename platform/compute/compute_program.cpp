@@ -4,34 +4,86 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace pf {
+
+namespace {
+
+struct PropertyTable {
+    std::unordered_map<std::string, int> ids;
+    std::vector<std::string> names;
+};
+
+PropertyTable& Properties() {
+    static PropertyTable t;
+    return t;
+}
+
+// Entry id of the table is set to slot; the table grows to fit.
+void MapId(std::vector<int16_t>& table, int id, size_t slot) {
+    if (size_t(id) >= table.size()) table.resize(size_t(id) + 1, -1);
+    table[size_t(id)] = int16_t(slot);
+}
+
+int16_t Lookup(const std::vector<int16_t>& table, int id) {
+    return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : int16_t(-1);
+}
+
+}  // namespace
+
+int ComputeProgram::PropertyToID(std::string_view name) {
+    PropertyTable& t = Properties();
+    if (auto it = t.ids.find(std::string(name)); it != t.ids.end()) return it->second;
+    const int id = int(t.names.size());
+    t.names.emplace_back(name);
+    t.ids.emplace(t.names.back(), id);
+    return id;
+}
+
+const std::string& ComputeProgram::PropertyName(int id) {
+    static const std::string none;
+    const PropertyTable& t = Properties();
+    return id >= 0 && size_t(id) < t.names.size() ? t.names[size_t(id)] : none;
+}
 
 ComputeProgram::ComputeProgram(std::string_view programName) : _name(programName) {
     _desc = ComputeDevice::FindProgram(programName);
     if (!_desc) return;
     _params.assign((_desc->paramBlockSize + 15) / 16, Vec4(0.f));
+    for (size_t i = 0; i < _desc->params.size(); ++i)
+        MapId(_paramOfId, PropertyToID(_desc->params[i].name), i);
     _kernels.resize(_desc->kernels.size());
     for (size_t k = 0; k < _kernels.size(); ++k) {
         const KernelDesc& kd = _desc->kernels[k];
-        _kernels[k].buffers.assign(kd.buffers.size(), BufferHandle{});
-        _kernels[k].bufferStrides.assign(kd.buffers.size(), 0);
-        _kernels[k].textures.assign(kd.textures.size(), TextureHandle{});
-        _kernels[k].textureViews.assign(kd.textures.size(), TextureView{});
+        KernelState& ks = _kernels[k];
+        ks.buffers.assign(kd.buffers.size(), BufferHandle{});
+        ks.bufferStrides.assign(kd.buffers.size(), 0);
+        ks.textures.assign(kd.textures.size(), TextureHandle{});
+        ks.textureViews.assign(kd.textures.size(), TextureView{});
+        for (size_t s = 0; s < kd.buffers.size(); ++s)
+            MapId(ks.bufferOfId, PropertyToID(kd.buffers[s].name), s);
+        for (size_t s = 0; s < kd.textures.size(); ++s)
+            MapId(ks.textureOfId, PropertyToID(kd.textures[s].name), s);
     }
 }
 
-ComputeProgram::~ComputeProgram() { releaseTextures(); }
+ComputeProgram::~ComputeProgram() {
+    releaseTextures();
+}
 
 ComputeProgram::ComputeProgram(ComputeProgram&& o) noexcept
     : _name(std::move(o._name)),
       _desc(std::exchange(o._desc, nullptr)),
       _params(std::move(o._params)),
       _kernels(std::move(o._kernels)),
+      _paramOfId(std::move(o._paramOfId)),
       _errors(o._errors),
       _ignoredSets(o._ignoredSets),
-      _lastError(std::move(o._lastError)) {}
+      _lastError(std::move(o._lastError)) {
+}
 
 ComputeProgram& ComputeProgram::operator=(ComputeProgram&& o) noexcept {
     if (this != &o) {
@@ -40,6 +92,7 @@ ComputeProgram& ComputeProgram::operator=(ComputeProgram&& o) noexcept {
         _desc = std::exchange(o._desc, nullptr);
         _params = std::move(o._params);
         _kernels = std::move(o._kernels);
+        _paramOfId = std::move(o._paramOfId);
         _errors = o._errors;
         _ignoredSets = o._ignoredSets;
         _lastError = std::move(o._lastError);
@@ -74,7 +127,9 @@ int ComputeProgram::FindKernel(std::string_view kernelName) const {
     return -1;
 }
 
-int ComputeProgram::kernelCount() const { return _desc ? int(_desc->kernels.size()) : 0; }
+int ComputeProgram::kernelCount() const {
+    return _desc ? int(_desc->kernels.size()) : 0;
+}
 
 bool ComputeProgram::GetKernelThreadGroupSizes(int kernel, uint32_t& x, uint32_t& y, uint32_t& z) const {
     if (!_desc || kernel < 0 || kernel >= kernelCount()) return false;
@@ -85,87 +140,89 @@ bool ComputeProgram::GetKernelThreadGroupSizes(int kernel, uint32_t& x, uint32_t
     return true;
 }
 
-const ParamDesc* ComputeProgram::findParam(std::string_view name, ParamType type) {
+const ParamDesc* ComputeProgram::findParam(int id, ParamType type) {
     if (!_desc) return nullptr;
-    for (const ParamDesc& p : _desc->params) {
-        if (name == p.name) {
-            if (p.type == type) return &p;
-            fail("parameter " + std::string(name) + " set with the wrong type");
-            return nullptr;
-        }
+    const int16_t i = Lookup(_paramOfId, id);
+    if (i < 0) {
+        ++_ignoredSets;  // constants meant for another program are normal
+        return nullptr;
     }
-    ++_ignoredSets;  // constants meant for another program are normal
+    const ParamDesc& p = _desc->params[size_t(i)];
+    if (p.type == type) return &p;
+    fail("parameter " + PropertyName(id) + " set with the wrong type");
     return nullptr;
 }
 
-void ComputeProgram::SetInt(std::string_view name, int value) {
-    if (const ParamDesc* p = findParam(name, ParamType::Int))
+void ComputeProgram::SetInt(int id, int value) {
+    if (const ParamDesc* p = findParam(id, ParamType::Int))
         std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, &value, sizeof value);
 }
 
-void ComputeProgram::SetFloat(std::string_view name, float value) {
-    if (const ParamDesc* p = findParam(name, ParamType::Float))
+void ComputeProgram::SetFloat(int id, float value) {
+    if (const ParamDesc* p = findParam(id, ParamType::Float))
         std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, &value, sizeof value);
 }
 
-void ComputeProgram::SetVector(std::string_view name, Vec4 value) {
-    if (const ParamDesc* p = findParam(name, ParamType::Vector))
+void ComputeProgram::SetVector(int id, Vec4 value) {
+    if (const ParamDesc* p = findParam(id, ParamType::Vector))
         std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, &value, sizeof value);
 }
 
-void ComputeProgram::SetVectorArray(std::string_view name, std::span<const Vec4> values) {
-    if (const ParamDesc* p = findParam(name, ParamType::VectorArray)) {
+void ComputeProgram::SetVectorArray(int id, std::span<const Vec4> values) {
+    if (const ParamDesc* p = findParam(id, ParamType::VectorArray)) {
         const size_t n = std::min<size_t>(values.size(), p->count);
-        std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, values.data(), n * sizeof(Vec4));
+        std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, values.data(),
+                    n * sizeof(Vec4));
     }
 }
 
-void ComputeProgram::SetFloats(std::string_view name, std::span<const float> values) {
-    if (const ParamDesc* p = findParam(name, ParamType::FloatArray)) {
+void ComputeProgram::SetFloats(int id, std::span<const float> values) {
+    if (const ParamDesc* p = findParam(id, ParamType::FloatArray)) {
         const size_t n = std::min<size_t>(values.size(), p->count);
-        std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, values.data(), n * sizeof(float));
+        std::memcpy(reinterpret_cast<std::byte*>(_params.data()) + p->offset, values.data(),
+                    n * sizeof(float));
     }
 }
 
-void ComputeProgram::SetBuffer(int kernel, std::string_view name, const GpuBuffer* buffer) {
+void ComputeProgram::SetBuffer(int kernel, int id, const GpuBuffer* buffer) {
     if (!_desc) return;
     if (kernel < 0 || kernel >= kernelCount()) {
         fail("SetBuffer: no kernel " + std::to_string(kernel));
         return;
     }
-    const KernelDesc& kd = _desc->kernels[size_t(kernel)];
-    for (size_t s = 0; s < kd.buffers.size(); ++s) {
-        if (name != kd.buffers[s].name) continue;
-        _kernels[size_t(kernel)].buffers[s] = buffer ? buffer->handle() : BufferHandle{};
-        _kernels[size_t(kernel)].bufferStrides[s] = buffer ? uint32_t(buffer->stride()) : 0;
+    KernelState& ks = _kernels[size_t(kernel)];
+    const int16_t s = Lookup(ks.bufferOfId, id);
+    if (s < 0) {
+        ++_ignoredSets;
         return;
     }
-    ++_ignoredSets;
+    ks.buffers[size_t(s)] = buffer ? buffer->handle() : BufferHandle{};
+    ks.bufferStrides[size_t(s)] = buffer ? uint32_t(buffer->stride()) : 0;
 }
 
-void ComputeProgram::SetTexture(int kernel, std::string_view name, const TextureView& texture) {
+void ComputeProgram::SetTexture(int kernel, int id, const TextureView& texture) {
     if (!_desc) return;
     if (kernel < 0 || kernel >= kernelCount()) {
         fail("SetTexture: no kernel " + std::to_string(kernel));
         return;
     }
-    const KernelDesc& kd = _desc->kernels[size_t(kernel)];
     KernelState& ks = _kernels[size_t(kernel)];
-    for (size_t s = 0; s < kd.textures.size(); ++s) {
-        if (name != kd.textures[s].name) continue;
-        const TextureView& old = ks.textureViews[s];
-        const bool same = ks.textures[s] && old.pixels == texture.pixels && old.width == texture.width &&
-                          old.height == texture.height && old.format == texture.format && old.srgb == texture.srgb &&
-                          old.version == texture.version;
-        if (same) return;  // bound every frame; copy only what changed
-        ComputeBackend& be = ComputeDevice::backend();
-        if (ks.textures[s]) be.ReleaseTexture(ks.textures[s]);
-        ks.textures[s] = be.CreateTexture(texture);
-        ks.textureViews[s] = texture;
-        if (!ks.textures[s] && texture.pixels) fail("SetTexture: unusable texture for " + std::string(name));
+    const int16_t slot = Lookup(ks.textureOfId, id);
+    if (slot < 0) {
+        ++_ignoredSets;
         return;
     }
-    ++_ignoredSets;
+    const size_t s = size_t(slot);
+    const TextureView& old = ks.textureViews[s];
+    const bool same = ks.textures[s] && old.pixels == texture.pixels && old.width == texture.width &&
+                      old.height == texture.height && old.format == texture.format &&
+                      old.srgb == texture.srgb && old.version == texture.version;
+    if (same) return;  // bound every frame; copy only what changed
+    ComputeBackend& be = ComputeDevice::backend();
+    if (ks.textures[s]) be.ReleaseTexture(ks.textures[s]);
+    ks.textures[s] = be.CreateTexture(texture);
+    ks.textureViews[s] = texture;
+    if (!ks.textures[s] && texture.pixels) fail("SetTexture: unusable texture for " + PropertyName(id));
 }
 
 bool ComputeProgram::Dispatch(int kernel, int groupsX, int groupsY, int groupsZ) {

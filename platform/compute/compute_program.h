@@ -2,10 +2,14 @@
 // ComputeProgram: a set of named kernels that share named parameters, as registered with the
 // ComputeDevice under a program name (the CPU programs live in shaders/cpu).
 //
-// Every instance keeps its own parameter block and bindings. Set* calls resolve the name once and
-// write the value into the block (parameters are shared by all kernels of the program); buffers
-// and textures are bound per kernel. Dispatch validates, then hands the backend the block and the
-// resolved slots: no name is looked up during a dispatch and nothing is allocated.
+// Every instance keeps its own parameter block and bindings. Set* calls write the value into the
+// block (parameters are shared by all kernels of the program); buffers and textures are bound per
+// kernel. Dispatch validates, then hands the backend the block and the resolved slots: no name is
+// looked up during a dispatch and nothing is allocated.
+//
+// Names are turned into small integer ids once (PropertyToID, one table for every program, like
+// Shader::PropertyToID); the id overloads are what per-frame code calls, a table lookup each. The
+// string overloads convert the name on every call and are meant for set-up and tests.
 //
 // Failure values instead of exceptions: an unknown program gives an invalid instance whose calls
 // do nothing; FindKernel gives -1 for an unknown name; Set* with an unknown name is ignored (a
@@ -17,6 +21,7 @@
 #include "platform/compute/compute_types.h"
 #include "platform/compute/gpu_buffer.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,17 +51,39 @@ public:
     int kernelCount() const;
     bool GetKernelThreadGroupSizes(int kernel, uint32_t& x, uint32_t& y, uint32_t& z) const;
 
-    void SetInt(std::string_view name, int value);
-    void SetFloat(std::string_view name, float value);
-    void SetVector(std::string_view name, Vec4 value);
-    void SetVectorArray(std::string_view name, std::span<const Vec4> values);  // extra values dropped
-    void SetFloats(std::string_view name, std::span<const float> values);
+    // The id of a parameter, buffer or texture name (the same id in every program); never fails.
+    static int PropertyToID(std::string_view name);
+    static const std::string& PropertyName(int id);  // "" for an id never handed out
+
+    void SetInt(int id, int value);
+    void SetFloat(int id, float value);
+    void SetVector(int id, Vec4 value);
+    void SetVectorArray(int id, std::span<const Vec4> values);  // extra values dropped
+    void SetFloats(int id, std::span<const float> values);
+    void SetInt(std::string_view name, int value) { SetInt(PropertyToID(name), value); }
+    void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
+    void SetVector(std::string_view name, Vec4 value) { SetVector(PropertyToID(name), value); }
+    void SetVectorArray(std::string_view name, std::span<const Vec4> values) {
+        SetVectorArray(PropertyToID(name), values);
+    }
+    void SetFloats(std::string_view name, std::span<const float> values) {
+        SetFloats(PropertyToID(name), values);
+    }
 
     // nullptr unbinds. The program keeps the buffer's handle, not the object: releasing the
     // buffer afterwards makes later dispatches of that kernel refuse instead of reading freed memory.
-    void SetBuffer(int kernel, std::string_view name, const GpuBuffer* buffer);
-    void SetBuffer(int kernel, std::string_view name, const GpuBuffer& buffer) { SetBuffer(kernel, name, &buffer); }
-    void SetTexture(int kernel, std::string_view name, const TextureView& texture);
+    void SetBuffer(int kernel, int id, const GpuBuffer* buffer);
+    void SetBuffer(int kernel, int id, const GpuBuffer& buffer) { SetBuffer(kernel, id, &buffer); }
+    void SetBuffer(int kernel, std::string_view name, const GpuBuffer* buffer) {
+        SetBuffer(kernel, PropertyToID(name), buffer);
+    }
+    void SetBuffer(int kernel, std::string_view name, const GpuBuffer& buffer) {
+        SetBuffer(kernel, PropertyToID(name), &buffer);
+    }
+    void SetTexture(int kernel, int id, const TextureView& texture);
+    void SetTexture(int kernel, std::string_view name, const TextureView& texture) {
+        SetTexture(kernel, PropertyToID(name), texture);
+    }
 
     // Thread-group counts; a count of 0 on any axis dispatches nothing (and succeeds).
     bool Dispatch(int kernel, int groupsX, int groupsY, int groupsZ);
@@ -72,9 +99,11 @@ private:
         std::vector<uint32_t> bufferStrides;  // stride of the bound buffer, checked at dispatch
         std::vector<TextureHandle> textures;
         std::vector<TextureView> textureViews;  // what was copied, to skip re-copies
+        std::vector<int16_t> bufferOfId;        // property id -> buffer slot, -1 when none
+        std::vector<int16_t> textureOfId;       // property id -> texture slot, -1 when none
     };
 
-    const ParamDesc* findParam(std::string_view name, ParamType type);
+    const ParamDesc* findParam(int id, ParamType type);
     void fail(std::string message);
     void releaseTextures();
 
@@ -82,6 +111,7 @@ private:
     const ProgramDesc* _desc = nullptr;
     std::vector<Vec4> _params;  // the parameter block; Vec4 storage keeps it 16-byte aligned
     std::vector<KernelState> _kernels;
+    std::vector<int16_t> _paramOfId;  // property id -> index into the description's params, -1 when none
     int _errors = 0;
     int _ignoredSets = 0;
     std::string _lastError;

@@ -16,8 +16,8 @@ struct DensityArrays {
 };
 
 // Lanes at or past a range's end are masked, so a chunk may run over into the next range.
-PAIR_LOOP float DensitySum(float xi, float yi, const DensityArrays& __restrict a, const Ranges& rg,
-                           float h2) {
+LANES_INLINE float DensitySumBody(float xi, float yi, const DensityArrays& __restrict a, const Ranges& rg,
+                                  float h2) {
     const f32x8 x = Splat(xi), y = Splat(yi), hh = Splat(h2), zero = {};
     f32x8 acc = {};
     for (int r = 0; r < 3; ++r) {
@@ -34,8 +34,8 @@ PAIR_LOOP float DensitySum(float xi, float yi, const DensityArrays& __restrict a
 
 // Two particles of the same cell at once, sharing the candidate loads; per particle the same
 // arithmetic as DensitySum.
-PAIR_LOOP void DensitySumPair(float* out, const float* xy, const DensityArrays& __restrict a,
-                              const Ranges& rg, float h2) {
+LANES_INLINE void DensitySumPairBody(float* out, const float* xy, const DensityArrays& __restrict a,
+                                     const Ranges& rg, float h2) {
     const f32x8 x0 = Splat(xy[0]), y0 = Splat(xy[1]), x1 = Splat(xy[2]), y1 = Splat(xy[3]);
     const f32x8 hh = Splat(h2), zero = {};
     f32x8 acc0 = {}, acc1 = {};
@@ -54,6 +54,12 @@ PAIR_LOOP void DensitySumPair(float* out, const float* xy, const DensityArrays& 
     out[1] = Sum8(acc1);
 }
 
+SIMD_FORMS(float, DensitySum, (float xi, float yi, const DensityArrays& a, const Ranges& rg, float h2),
+           (xi, yi, a, rg, h2))
+SIMD_FORMS(void, DensitySumPair,
+           (float* out, const float* xy, const DensityArrays& a, const Ranges& rg, float h2),
+           (out, xy, a, rg, h2))
+
 }  // namespace
 
 void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
@@ -66,6 +72,8 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         {uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[1].count, ctx.buffers[2].count, ctx.buffers[3].count});
     const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
     if (begin >= end) return;
+    auto* const densitySum = DensitySum();
+    auto* const densitySumPair = DensitySumPair();
 
     Neighbourhood nbs[kGroup];
     int32_t rows[kGroup];
@@ -101,7 +109,7 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             std::memcmp(&nbs[i - begin].rows, &nbs[i + 1 - begin].rows, sizeof nb.rows) == 0) {
             const float xy[4] = {pos.x, pos.y, ptcl[i + 1].pos.x, ptcl[i + 1].pos.y};
             float sums[2];
-            DensitySumPair(sums, xy, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
+            densitySumPair(sums, xy, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
             store(i, sums[0]);
             store(i + 1, sums[1]);
             ++i;
@@ -109,12 +117,12 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         }
         float sum = 0.f;
         if (band.ok) {
-            sum = DensitySum(pos.x, pos.y, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
+            sum = densitySum(pos.x, pos.y, arr, RangesIn(nb, band, rows[i - begin]), s.h2);
         } else {
             for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
                 const uint32_t m = ForChunk(nb, skip, put);
                 pad(m);
-                sum += DensitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
+                sum += densitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
             }
         }
         store(i, sum);

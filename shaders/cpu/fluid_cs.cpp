@@ -3,10 +3,10 @@
 // fluid_kernels.h.
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
-#include "shaders/cpu/cpu_programs.h"
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,7 @@ void RegisterFluidProgram() {
         {"_BufForCPU_RW", 4, BufferAccess::ReadWrite},
     };
     d.kernels = {
-        {"DensityCS",
+        {DENSITY_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {{"_BufAroundPtclRange", 24, BufferAccess::Read},
           {"_BufPtclRW", ptclStride, BufferAccess::ReadWrite},
@@ -109,7 +109,7 @@ void RegisterFluidProgram() {
           {"_BufPressureRW", 4, BufferAccess::ReadWrite}},
          {},
          &fluid_kernels::Density},
-        {"ForceCS",
+        {FORCE_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {{"_BufAroundPtclRange", 24, BufferAccess::Read},
           {"_BufPtcl", ptclStride, BufferAccess::Read},
@@ -118,12 +118,12 @@ void RegisterFluidProgram() {
           {"_BufForceRW", 8, BufferAccess::ReadWrite}},
          {},
          &fluid_kernels::Force},
-        {"IntegrateCS",
+        {INTEGRATE_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {std::begin(integrateSlots), std::end(integrateSlots)},
          {},
          &fluid_kernels::Integrate},
-        {"IntegrateWithColorCS",
+        {INTEGRATE_WITH_COLOR_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {std::begin(integrateSlots), std::end(integrateSlots)},
          {{"_MatcapTex"}},

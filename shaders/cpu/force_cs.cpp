@@ -189,40 +189,41 @@ __attribute__((target("arch=x86-64-v3"))) void ForceSumAvx2Pair(ForceSums* __res
 }
 #endif
 
+// The AVX2 form of the force sums is written with intrinsics (a hardware reciprocal square
+// root refined by one Newton step, fused multiply-adds), so it differs from the baseline form in
+// the last bits; each form is the same on every thread count. The baseline form has no pair
+// version: it is the fallback, not the fast path.
 using ForceSumFn = void (*)(ForceSums&, const float*, const ForceArrays&, const Ranges&, float, float);
-
 using ForceSumPairFn = void (*)(ForceSums*, const float*, const float*, const ForceArrays&, const Ranges&,
                                 float, float);
 
-bool HasAvx2Fma() {
+ForceSumFn PickForceSum() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
+    if (UsesV3Simd()) return &ForceSumAvx2;
 #endif
+    return &ForceSumGeneric;
 }
 
+ForceSumPairFn PickForceSumPair() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-const ForceSumFn ForceSum = HasAvx2Fma() ? &ForceSumAvx2 : &ForceSumGeneric;
-const ForceSumPairFn ForceSumPair = HasAvx2Fma() ? &ForceSumAvx2Pair : nullptr;
-#else
-const ForceSumFn ForceSum = &ForceSumGeneric;
-const ForceSumPairFn ForceSumPair = nullptr;
+    if (UsesV3Simd()) return &ForceSumAvx2Pair;
 #endif
+    return nullptr;
+}
 
 // Turns copied densities and pressures into 1/rho and p/rho; m + padding lanes.
-PAIR_LOOP void FinishForceArrays(ForceArrays& __restrict a, uint32_t m) {
+LANES_INLINE void FinishForceArraysBody(ForceArrays& __restrict a, uint32_t m) {
     const f32x8 lo = Splat(1.0e-6f), one = Splat(1.f);
     for (uint32_t c = 0; c < m; c += kLanes) {
         f32x8 rho = Load(a.rhoRev + c);
         rho = rho > lo ? rho : lo;
         const f32x8 rr = one / rho;
         const f32x8 pp = Load(a.prsPerRho + c) * rr;
-        __builtin_memcpy(a.rhoRev + c, &rr, sizeof rr);
-        __builtin_memcpy(a.prsPerRho + c, &pp, sizeof pp);
+        Store(a.rhoRev + c, rr);
+        Store(a.prsPerRho + c, pp);
     }
 }
+SIMD_FORMS(void, FinishForceArrays, (ForceArrays & a, uint32_t m), (a, m))
 
 // The push of the fluid a wall hides. A particle within h of a wall is missing the neighbours
 // that fluid would have behind the wall; pretending they are there, with its own pressure and
@@ -273,6 +274,9 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     if (begin >= end) return;
     const float viscCoef = s.viscosity * s.lapCoef;
     const WallPush wallPush(s.h);
+    const ForceSumFn ForceSum = PickForceSum();
+    const ForceSumPairFn ForceSumPair = PickForceSumPair();
+    auto* const finishArrays = FinishForceArrays();
 
     Neighbourhood nbs[kGroup];
     int32_t rows[kGroup];
@@ -296,7 +300,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             arr.vx[k] = arr.vy[k] = arr.prsPerRho[k] = 0.f;
             arr.rhoRev[k] = 1.f;
         }
-        FinishForceArrays(arr, m);
+        finishArrays(arr, m);
     };
     if (band.ok) {
         CopyBand(band, put);

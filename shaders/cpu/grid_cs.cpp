@@ -6,9 +6,9 @@
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
-#include "shaders/cpu/cpu_programs.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,11 +32,13 @@ void BuildGrid(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t)
     const auto& p = ctx.Params<GridParams>();
     const auto* ptcl = ctx.buffers[0].as<const PtclDataStruct>();
     auto* grid = ctx.buffers[1].as<GridEntry>();
-    const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[0].count, ctx.buffers[1].count});
+    const uint32_t n =
+        std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[0].count, ctx.buffers[1].count});
     const int32_t dimX = SafeDim(p.gridDimX), dimY = SafeDim(p.gridDimY);
     const pf::Vec2 start(p.gridStartPos);
     const uint32_t end = std::min(n, (gx + 1) * kGroup);
-    for (uint32_t i = gx * kGroup; i < end; ++i) grid[i] = {CellOf(ptcl[i].pos, start, p.cellRevW, dimX, dimY), i};
+    for (uint32_t i = gx * kGroup; i < end; ++i)
+        grid[i] = {CellOf(ptcl[i].pos, start, p.cellRevW, dimX, dimY), i};
 }
 
 // ClearGridIndicesCS: _BufRangeRW (RW)
@@ -105,7 +107,8 @@ void RearrangeParticles(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, 
     const auto* grid = ctx.buffers[0].as<const GridEntry>();
     const auto* src = ctx.buffers[1].as<const PtclDataStruct>();
     auto* dst = ctx.buffers[2].as<PtclDataStruct>();
-    const uint32_t n = std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[0].count, ctx.buffers[2].count});
+    const uint32_t n =
+        std::min({uint32_t(std::max(p.ptclCnt, 0)), ctx.buffers[0].count, ctx.buffers[2].count});
     const uint32_t srcCount = ctx.buffers[1].count;
     const uint32_t end = std::min(n, (gx + 1) * kGroup);
     for (uint32_t i = gx * kGroup; i < end; ++i) {
@@ -132,20 +135,34 @@ void RegisterGridProgram() {
         {"_PtclCnt", ParamType::Int, offsetof(GridParams, ptclCnt)},
     };
     d.kernels = {
-        {"BuildGridCS", {kGroup, 1, 1},
-         {{"_BufPtcl", sizeof(PtclDataStruct), BufferAccess::Read}, {"_BufGridRW", 8, BufferAccess::ReadWrite}}, {},
+        {BUILD_GRID_KERNEL,
+         {kGroup, 1, 1},
+         {{"_BufPtcl", sizeof(PtclDataStruct), BufferAccess::Read},
+          {"_BufGridRW", 8, BufferAccess::ReadWrite}},
+         {},
          &BuildGrid},
-        {"ClearGridIndicesCS", {kGroup, 1, 1}, {{"_BufRangeRW", 8, BufferAccess::ReadWrite}}, {}, &ClearGridIndices},
-        {"BuildGridIndicesCS", {kGroup, 1, 1},
-         {{"_BufGrid", 8, BufferAccess::Read}, {"_BufRangeRW", 8, BufferAccess::ReadWrite}}, {}, &BuildGridIndices},
-        {"CollectAroundIdxCS", {kGroup, 1, 1},
-         {{"_BufRange", 8, BufferAccess::Read}, {"_BufAroundPtclRangeRW", 24, BufferAccess::ReadWrite}}, {},
+        {CLEAR_GRID_INDICES_KERNEL,
+         {kGroup, 1, 1},
+         {{"_BufRangeRW", 8, BufferAccess::ReadWrite}},
+         {},
+         &ClearGridIndices},
+        {BUILD_GRID_INDICES_KERNEL,
+         {kGroup, 1, 1},
+         {{"_BufGrid", 8, BufferAccess::Read}, {"_BufRangeRW", 8, BufferAccess::ReadWrite}},
+         {},
+         &BuildGridIndices},
+        {COLLECT_AROUND_KERNEL,
+         {kGroup, 1, 1},
+         {{"_BufRange", 8, BufferAccess::Read}, {"_BufAroundPtclRangeRW", 24, BufferAccess::ReadWrite}},
+         {},
          &CollectAroundIdx},
-        {"RearrangeParticlesCS", {kGroup, 1, 1},
+        {REARRANGE_KERNEL,
+         {kGroup, 1, 1},
          {{"_BufGrid", 8, BufferAccess::Read},
           {"_BufPtcl", sizeof(PtclDataStruct), BufferAccess::Read},
           {"_BufPtclRW", sizeof(PtclDataStruct), BufferAccess::ReadWrite}},
-         {}, &RearrangeParticles},
+         {},
+         &RearrangeParticles},
     };
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }

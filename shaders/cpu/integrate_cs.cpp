@@ -45,15 +45,8 @@ uint32_t LoadTouches(const pf::CpuKernelContext& ctx, int32_t tchCnt, Touch* out
 }
 
 // Integration runs eight particles at a time, one per lane, with lane by lane exactly the
-// arithmetic of a single particle. The x86 clone is plain AVX2 without FMA, so no product is
-// fused and both clones give the same bits. Lanes past the group's end repeat its last particle
-// and are not stored.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LANE_LOOP __attribute__((target_clones("avx2", "default"), noinline))
-#else
-#define LANE_LOOP
-#endif
-#define LANES_INLINE __attribute__((always_inline)) inline
+// arithmetic of a single particle. Lanes past the group's end repeat its last particle and are
+// not stored.
 
 typedef uint32_t u32x8 __attribute__((vector_size(32)));
 
@@ -138,10 +131,10 @@ struct TexelTaps {
 LANES_INLINE TexelTaps MatcapTaps(const Materials& mats, const pf::CpuTexture& tex, const Quat8& q,
                                   i32x8 mat) {
     const f32x8 zero = {}, one = Splat(1.f), two = Splat(2.f), half = Splat(0.5f);
-    const f32x8 halfScale = __builtin_shuffle(Load(mats.halfScale), mat);
+    const f32x8 halfScale = Permute8(Load(mats.halfScale), mat);
     const f32x8 nx = two * (q.x * q.z + q.w * q.y), ny = two * (q.y * q.z - q.w * q.x);
-    f32x8 u = nx * halfScale + half + __builtin_shuffle(Load(mats.shiftX), mat);
-    f32x8 v = ny * halfScale + half + __builtin_shuffle(Load(mats.shiftY), mat);
+    f32x8 u = nx * halfScale + half + Permute8(Load(mats.shiftX), mat);
+    f32x8 v = ny * halfScale + half + Permute8(Load(mats.shiftY), mat);
     u = u > zero ? (u < one ? u : one) : zero;
     v = v > zero ? (v < one ? v : one) : zero;
     const f32x8 fx = u * Splat(float(tex.width)) + half, fy = v * Splat(float(tex.height)) + half;
@@ -328,12 +321,15 @@ LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t en
     }
 }
 
-LANE_LOOP void IntegrateRange(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+LANES_INLINE void IntegrateRangeBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
     for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<false>(g, i, end);
 }
-LANE_LOOP void IntegrateRangeWithColour(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+LANES_INLINE void IntegrateRangeWithColourBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
     for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<true>(g, i, end);
 }
+SIMD_FORMS(void, IntegrateRange, (const IntegrateArgs& g, uint32_t begin, uint32_t end), (g, begin, end))
+SIMD_FORMS(void, IntegrateRangeWithColour, (const IntegrateArgs& g, uint32_t begin, uint32_t end),
+           (g, begin, end))
 
 template <bool kColour>
 void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
@@ -381,9 +377,9 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     g.mats = &mats;
     g.tex = ctx.textures[0];
     if constexpr (kColour)
-        IntegrateRangeWithColour(g, begin, end);
+        IntegrateRangeWithColour()(g, begin, end);
     else
-        IntegrateRange(g, begin, end);
+        IntegrateRange()(g, begin, end);
 }
 }  // namespace
 

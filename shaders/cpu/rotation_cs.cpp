@@ -11,8 +11,8 @@
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
-#include "shaders/cpu/cpu_programs.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +77,7 @@ void RegisterRotationProgram() {
         {"_Scale", ParamType::Vector, offsetof(RotationParams, scale)},
     };
     d.kernels = {
-        {"RotateCS",
+        {ROTATE_KERNEL,
          {kGroup, 1, 1},
          {{"_BufPtcl", sizeof(PtclDataStruct), BufferAccess::Read},
           {"_BufPtclRW", sizeof(PtclDataStruct), BufferAccess::ReadWrite}},

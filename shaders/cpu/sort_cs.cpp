@@ -10,9 +10,9 @@
 // the same order.
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
-#include "shaders/cpu/cpu_programs.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/program_names.h"
 
 #include <algorithm>
 #include <bit>
@@ -108,7 +108,8 @@ SORT_LOOP void MergeSteps8(i32x8* v, uint32_t base, uint32_t level, uint32_t lev
 
 // Sorts one full block on 32-bit keys (cell << ptclBits | ptcl) when every entry fits in 31
 // bits; returns false, touching nothing, when one does not.
-SORT_LOOP bool SortBlockNarrow(GridEntry* data, uint32_t base, uint32_t ptclBits, uint32_t level, uint32_t levelMask) {
+SORT_LOOP bool SortBlockNarrow(GridEntry* data, uint32_t base, uint32_t ptclBits, uint32_t level,
+                               uint32_t levelMask) {
     i32x8 v[kVecs];
     const i32x8* in = reinterpret_cast<const i32x8*>(data + base);  // 8 entries = two vectors
     i32x8 orCell = {}, orPtcl = {};
@@ -171,7 +172,8 @@ void MatrixTranspose(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t gy, 
     const uint64_t inCount = ctx.buffers[0].count, outCount = ctx.buffers[1].count;
     const uint64_t width = p.width, height = p.height;
     const uint64_t r0 = uint64_t(gx) * kTile, c0 = uint64_t(gy) * kTile;
-    const uint64_t lastSrc = (c0 + kTile - 1) * width + r0 + kTile - 1, lastDst = (r0 + kTile - 1) * height + c0 + kTile - 1;
+    const uint64_t lastSrc = (c0 + kTile - 1) * width + r0 + kTile - 1,
+                   lastDst = (r0 + kTile - 1) * height + c0 + kTile - 1;
     if (lastSrc < inCount && lastDst < outCount) {  // the whole tile is inside both buffers
         for (uint32_t ty = 0; ty < kTile; ++ty) {
             GridEntry* dst = out + (r0 + ty) * height + c0;
@@ -208,9 +210,13 @@ void RegisterSortProgram() {
         // A block takes about a microsecond and the transposes move every entry between blocks,
         // so a thread needs a few blocks to be worth waking; from 8 on, the split wins even
         // though the entries then travel between cores (the whole sort fits in each L2).
-        {"BitonicSort", {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort, 8},
-        {"MatrixTranspose", {kTile, kTile, 1},
-         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}}, {}, &MatrixTranspose, 8},
+        {BITONIC_SORT_KERNEL, {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort, 8},
+        {TRANSPOSE_KERNEL,
+         {kTile, kTile, 1},
+         {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}},
+         {},
+         &MatrixTranspose,
+         8},
     };
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }

@@ -1,6 +1,7 @@
 #include "fluid/fluid_test_world.h"
 
 #include "platform/input/scripted_input_source.h"
+#include "shaders/cpu/simd_form.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 
 namespace {
 
-// The same seed and input give bit-identical particles whatever the number of compute threads.
-std::vector<PtclDataStruct> RunWithThreads(int threads) {
+// The same seed and input give bit-identical particles whatever the number of compute threads,
+// in the AVX2 form of the kernels' vector loops and in the baseline form (the one machines
+// without AVX2, such as phones, run).
+std::vector<PtclDataStruct> RunWithThreads(int threads, bool baselineSimd = false) {
+    shaders::UseBaselineSimd(baselineSimd);
     FluidWorldConfig c;
     c.threads = threads;
     c.seed = 42;
@@ -26,16 +30,24 @@ std::vector<PtclDataStruct> RunWithThreads(int threads) {
         w.Run(1);
     }
     pf::Input::RemoveSource(&script);
+    shaders::UseBaselineSimd(false);
     return w.Particles();
 }
 
-TEST(Determinism, OneTwoAndFourThreadsGiveTheSameBits) {
-    const auto one = RunWithThreads(1);
-    ASSERT_FALSE(one.empty());
-    for (int threads : {2, 4}) {
-        const auto other = RunWithThreads(threads);
-        ASSERT_EQ(other.size(), one.size());
-        EXPECT_EQ(std::memcmp(one.data(), other.data(), one.size() * sizeof(PtclDataStruct)), 0) << threads;
+TEST(Determinism, EveryThreadCountGivesTheSameBitsInEitherVectorForm) {
+    const struct {
+        bool baseline;
+        std::vector<int> threads;
+    } forms[] = {{false, {1, 2, 4, 7}}, {true, {1, 3}}};
+    for (const auto& f : forms) {
+        const auto one = RunWithThreads(f.threads[0], f.baseline);
+        ASSERT_FALSE(one.empty());
+        for (size_t t = 1; t < f.threads.size(); ++t) {
+            const auto other = RunWithThreads(f.threads[t], f.baseline);
+            ASSERT_EQ(other.size(), one.size());
+            EXPECT_EQ(std::memcmp(one.data(), other.data(), one.size() * sizeof(PtclDataStruct)), 0)
+                << f.threads[t] << " threads" << (f.baseline ? ", baseline form" : "");
+        }
     }
     pf::ComputeDevice::SetThreadCount(2);
 }

@@ -20,6 +20,7 @@
 #include "screen/gyro_m.h"
 #include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
+#include "shaders/cpu/cpu_programs.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ public:
             pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, c.threads});
         else if (pf::ComputeDevice::threadCount() != c.threads)
             pf::ComputeDevice::SetThreadCount(c.threads);
+        shaders::RegisterCpuPrograms();
         pf::EngineConfig ec;
         ec.clock = std::make_shared<pf::VirtualClock>(1.0 / c.hz);
         hz = c.hz;

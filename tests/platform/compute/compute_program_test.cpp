@@ -1,5 +1,5 @@
-#include "platform/compute/compute_device.h"
 #include "platform/compute/compute_program.h"
+#include "platform/compute/compute_device.h"
 #include "platform/compute/gpu_buffer.h"
 #include "platform/compute/test_program.h"
 
@@ -70,6 +70,35 @@ TEST_P(ComputeProgramTest, IgnoresUnknownNamesAndRejectsWrongTypes) {
     EXPECT_EQ(prog.errorCount(), 1);
 }
 
+// Ids name the same thing in every program and behave exactly like the names, also after the
+// program was moved; ids that the program does not use are ignored like unknown names.
+TEST_P(ComputeProgramTest, IdsActLikeNamesInEveryProgram) {
+    using P = pf::ComputeProgram;
+    const int scale = P::PropertyToID("_Scale"), addId = P::PropertyToID("_Add");
+    EXPECT_EQ(P::PropertyToID("_Add"), addId);
+    EXPECT_EQ(P::PropertyName(addId), "_Add");
+    EXPECT_EQ(P::PropertyName(-1), "");
+    pf::ComputeProgram moved(std::move(prog));
+    const int n = 64 * 2;
+    pf::GpuBuffer data(n, 4), runs(2, 4);
+    data.SetData(std::vector<float>(n, 2.f));
+    moved.SetVector(scale, pf::Vec4(3.f, 0.f, 0.f, 0.f));
+    moved.SetFloat(addId, 1.f);
+    moved.SetBuffer(add, P::PropertyToID("Data"), data);
+    moved.SetBuffer(add, P::PropertyToID("Runs"), runs);
+    ASSERT_TRUE(moved.Dispatch(add, 2, 1, 1));
+    EXPECT_EQ(data.GetData<float>(), std::vector<float>(n, 7.f));
+
+    moved.SetFloat(P::PropertyToID("_GridDimX"), 1.f);  // another program's name
+    moved.SetFloat(-1, 1.f);
+    moved.SetFloat(1 << 20, 1.f);                           // never handed out
+    moved.SetBuffer(add, P::PropertyToID("Out"), nullptr);  // a slot of the other kernel
+    EXPECT_EQ(moved.ignoredSetCount(), 4);
+    EXPECT_EQ(moved.errorCount(), 0);
+    moved.SetInt(addId, 3);
+    EXPECT_EQ(moved.errorCount(), 1);
+}
+
 TEST_P(ComputeProgramTest, RefusesDispatchesItCannotRunSafely) {
     pf::GpuBuffer data(64, 4), runs(1, 4), wrongStride(64, 8);
     auto bindBoth = [&] {
@@ -81,9 +110,24 @@ TEST_P(ComputeProgramTest, RefusesDispatchesItCannotRunSafely) {
         std::function<void()> setup;
         int kernel, gx;
     } cases[] = {
-        {"unbound slot", [&] { prog.SetBuffer(add, "Data", data); prog.SetBuffer(add, "Runs", nullptr); }, 0, 1},
-        {"released buffer", [&] { bindBoth(); data.Release(); }, 0, 1},
-        {"wrong stride", [&] { bindBoth(); prog.SetBuffer(add, "Data", wrongStride); }, 0, 1},
+        {"unbound slot",
+         [&] {
+             prog.SetBuffer(add, "Data", data);
+             prog.SetBuffer(add, "Runs", nullptr);
+         },
+         0, 1},
+        {"released buffer",
+         [&] {
+             bindBoth();
+             data.Release();
+         },
+         0, 1},
+        {"wrong stride",
+         [&] {
+             bindBoth();
+             prog.SetBuffer(add, "Data", wrongStride);
+         },
+         0, 1},
         {"bad kernel", bindBoth, 5, 1},
         {"negative groups", bindBoth, 0, -1},
     };

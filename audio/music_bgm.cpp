@@ -1,0 +1,79 @@
+#include "audio/music_bgm.h"
+
+#include "audio/sound_m.h"
+#include "audio/sound_tween.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/scene/game_object.h"
+#include "platform/storage/resources.h"
+#include "platform/tween/tween.h"
+
+namespace {
+
+float VolBG() {
+    SoundM* sm = SoundM::ST();
+    return sm ? sm->VolBG() : 1.f;
+}
+
+}  // namespace
+
+void MusicBGM::Awake() {
+    if (!m_Asc) m_Asc = gameObject()->GetComponent<pf::AudioSource>();
+    if (!m_Asc) m_Asc = gameObject()->AddComponent<pf::AudioSource>();
+    pf::AudioSource* a = asc();
+    if (!a->clip)
+        if (auto path = pf::Resources::Find("sounds/bgm_calm")) a->clip = pf::AudioClips::Load(*path);
+    a->ignoreListenerPause = true;
+    a->loop = true;
+    a->playOnEnable = true;
+    a->priority = 0;  // the voice cap never takes the music
+    a->outputAudioMixerGroup = SoundMixer::Build().grpBGM;
+    a->SetVolume(0.f);
+    a->SetEnabled(false);
+}
+
+void MusicBGM::fadeTo(float to, float dur, bool disableAtEnd) {
+    pf::AudioSource* a = asc();
+    pf::Handle<pf::AudioSource> h = m_Asc;
+    const auto get = [h] { return h ? h->volume() : 0.f; };
+    const auto set = [h](float v) {
+        if (h) h->SetVolume(v);
+    };
+    SoundFade(pf::tw::To(get, set, to, dur), GetInstanceID(), a->GetInstanceID())
+        .OnComplete([h, to, disableAtEnd] {
+            if (!h) return;
+            h->SetVolume(to);
+            if (disableAtEnd) h->SetEnabled(false);
+        });
+}
+
+void MusicBGM::OnEnable() {
+    pf::tw::Kill(GetInstanceID());
+    pf::AudioSource* a = asc();
+    if (!a) return;
+    if (VolBG() <= VOL_EPS) {
+        a->SetVolume(m_AimVol);
+        return;
+    }
+    a->SetEnabled(true);
+    fadeTo(m_AimVol, m_FadeInDur, false);
+}
+
+void MusicBGM::OnDisable() {
+    pf::tw::Kill(GetInstanceID());
+    pf::AudioSource* a = asc();
+    if (!a) return;
+    if (VolBG() <= VOL_EPS) {
+        a->SetVolume(0.f);
+        a->SetEnabled(false);
+        return;
+    }
+    fadeTo(0.f, FADE_OUT_SEC, true);
+}
+
+void MusicBGM::VolSliderChanged(float slider) {
+    if (pf::AudioSource* a = asc()) a->SetEnabled(slider > VOL_EPS);
+}
+
+void MusicBGM::OnDestroy() {
+    pf::tw::Kill(GetInstanceID());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The app's mixer layout (the "mixer asset", built in code):
+//   Master  "VolByScript"   everything
+//   ├─ SE   "VolSE"         effects
+//   │  ├─ LV "VolLV"        level sounds (paused with the simulation)
+//   │  └─ UI                interface sounds
+//   └─ BGM  "VolBGM"        background sounds and the music
+// Building it twice gives the same groups. Main thread only.
+#include "platform/audio/audio_mixer.h"
+
+struct SoundMixer {
+    pf::AudioMixer* mixer = nullptr;
+    int grpLV = 0, grpUI = 0, grpBGM = 0;
+
+    static SoundMixer Build();
+};

@@ -1,0 +1,41 @@
+#include "platform/native/haptic_plugin.h"
+
+namespace pf {
+
+namespace {
+
+std::shared_ptr<HapticDevice>& Device() {
+    static std::shared_ptr<HapticDevice> s_device;
+    return s_device;
+}
+
+}  // namespace
+
+void SetHapticDevice(std::shared_ptr<HapticDevice> device) {
+    Device() = std::move(device);
+}
+
+HapticDevice* CurrentHapticDevice() {
+    return Device().get();
+}
+
+}  // namespace pf
+
+bool PL_Haptic_IsSupport() {
+    pf::HapticDevice* d = pf::CurrentHapticDevice();
+    return d && d->IsSupport();
+}
+
+void PL_Haptic_Impact(int32_t style) {
+    if (style < 0 || style > 3) return;
+    if (pf::HapticDevice* d = pf::CurrentHapticDevice()) d->Impact(style);
+}
+
+void PL_Haptic_Notification(int32_t type) {
+    if (type < 0 || type > 2) return;
+    if (pf::HapticDevice* d = pf::CurrentHapticDevice()) d->Notification(type);
+}
+
+void PL_Haptic_Selection() {
+    if (pf::HapticDevice* d = pf::CurrentHapticDevice()) d->Selection();
+}

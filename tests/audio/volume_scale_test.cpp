@@ -1,0 +1,66 @@
+// The output scale (adverts and menus) and the menu duck of UIMenuSoundVol.
+#include "audio/ui_menu_sound_vol.h"
+#include "platform/ui/ui_tweens.h"
+#include "sound_fixture.h"
+#include "ui/canvas_group_h.h"
+
+namespace {
+
+TEST_F(SoundSceneTest, VolByScriptFollowsAdvertAndMenu) {
+    SoundVolM* v = Build().volume;
+    struct Case {
+        float ad, menu, dB;
+    };
+    const Case cases[] = {
+        {0.f, 1.f, -80.f}, {1.f, 0.5f, -40.f}, {1.f, 1.f, 0.f}, {0.5f, 0.5f, -60.f}, {1.f, 0.f, -80.f}};
+    for (const Case& c : cases) {
+        v->SetVolAD(c.ad);
+        v->SetVolMenu(c.menu);
+        EXPECT_FLOAT_EQ(Param("VolByScript"), c.dB) << c.ad << " × " << c.menu;
+    }
+}
+
+TEST_F(SoundSceneTest, AdvertMutesThroughItsManager) {
+    // The advertising side only knows SoundVolM by name; it must find this one.
+    SoundVolM* v = Build().volume;
+    EXPECT_EQ(SoundVolM::ST(), v);
+    SoundVolM::ST()->SetVolAD(0.f);
+    EXPECT_FLOAT_EQ(Param("VolByScript"), -80.f);
+}
+
+TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
+    SoundVolM* v = Build().volume;
+    pf::GameObject* panel = MakeRect("menu", {0, 0, kW, kH});
+    auto* node = panel->AddComponent<CanvasGroupH>();
+    node->SetAlpha(0.f);
+    auto* duck = panel->AddComponent<UIMenuSoundVol>();
+    duck->m_MinVol = 0.2f;
+    duck->m_Dur = 1.f;
+
+    node->SetAlpha(1.f);  // shown
+    Frame(10);            // 0.5 s of a 1 s in-out-sine fade from 1 to 0.2
+    EXPECT_NEAR(v->VolMenu(), 0.6f, 0.02f);
+    Frame(12);
+    EXPECT_FLOAT_EQ(v->VolMenu(), 0.2f);
+    EXPECT_NEAR(Param("VolByScript"), -64.f, 1e-3f);
+
+    // The alpha that showed the panel arrives before the duck listens, so the fade-out is seen
+    // falling from its second step on.
+    node->DOFade(0.f, 0.5f).SetUpdate(true).SetEase(pf::tw::Ease::Linear);
+    Frame(2);
+    EXPECT_EQ(v->VolMenu(), 1.f) << "the fade-out restores the sound at once";
+    Frame(12);
+    EXPECT_EQ(v->VolMenu(), 1.f);
+
+    // Shown again and closed in the middle of the duck: the duck stops, nothing drifts back down.
+    node->SetAlpha(1.f);
+    Frame(4);
+    EXPECT_LT(v->VolMenu(), 1.f);
+    node->DOFade(0.f, 0.5f).SetUpdate(true).SetEase(pf::tw::Ease::Linear);
+    Frame(2);
+    EXPECT_EQ(v->VolMenu(), 1.f);
+    Frame(30);
+    EXPECT_EQ(v->VolMenu(), 1.f);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "tools/sounds/synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace synth {
+
+namespace {
+
+constexpr double TAU = 6.283185307179586;
+
+float RaisedCosine(float t, float len) {
+    if (len <= 0.f || t >= len) return 1.f;
+    if (t <= 0.f) return 0.f;
+    return 0.5f - 0.5f * std::cos(float(TAU / 2) * t / len);
+}
+
+// Where frame i lands in a buffer of n frames: wrapped around, or -1 when it falls outside.
+int64_t Place(int64_t i, int64_t n, bool wrap) {
+    if (wrap) {
+        i %= n;
+        return i < 0 ? i + n : i;
+    }
+    return i >= 0 && i < n ? i : -1;
+}
+
+}  // namespace
+
+float NoteHz(int midi) {
+    return 440.f * std::pow(2.f, float(midi - 69) / 12.f);
+}
+
+void AddStrike(std::vector<float>& out, int64_t start, const Strike& s, float gain, bool wrap) {
+    const int64_t n = int64_t(s.length * RATE);
+    const int64_t size = int64_t(out.size());
+    std::vector<Partial> parts = s.partials;
+    if (s.detune != 0.f && !parts.empty())
+        parts.push_back({parts[0].ratio + s.detune / s.freq, parts[0].amp * 0.5f, parts[0].decay});
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t at = Place(start + i, size, wrap);
+        if (at < 0) continue;
+        const float t = float(i) / RATE;
+        // The last 30 ms fade out, so a cut tail never clicks.
+        const float tail = std::clamp((s.length - t) / 0.03f, 0.f, 1.f);
+        float v = 0.f;
+        for (const Partial& p : parts) {
+            const float f = s.freq * p.ratio;
+            if (f >= RATE * 0.45f) continue;
+            v += p.amp * std::exp(-t / p.decay) * float(std::sin(TAU * f * t));
+        }
+        out[size_t(at)] += gain * v * RaisedCosine(t, s.attack) * tail;
+    }
+}
+
+void AddPad(std::vector<float>& stereo, const PadNote& n, bool wrap) {
+    const int64_t frames = int64_t(stereo.size() / 2);
+    const float total = n.duration + n.release;
+    const int64_t len = int64_t(total * RATE);
+    const int64_t start = int64_t(n.start * RATE);
+    const float a = (std::clamp(n.pan, -1.f, 1.f) + 1.f) * float(TAU / 8);
+    const float gl = std::cos(a), gr = std::sin(a);
+    // Soft harmonics only: a warm, round tone with nothing sharp in it.
+    static const float harm[] = {1.f, 0.28f, 0.1f, 0.04f};
+    double phase[4] = {0, 0, 0, 0};
+    for (int64_t i = 0; i < len; ++i) {
+        const int64_t at = Place(start + i, frames, wrap);
+        if (at < 0) continue;
+        const float t = float(i) / RATE;
+        float env = RaisedCosine(t, n.attack);
+        if (t > n.duration) env *= 1.f - RaisedCosine(t - n.duration, n.release);
+        const float vib = 1.f + 0.0015f * std::sin(float(TAU) * 0.21f * t + n.freq);
+        float v = 0.f;
+        for (int h = 0; h < 4; ++h) {
+            phase[h] += TAU * n.freq * float(h + 1) * vib / RATE;
+            v += harm[h] * float(std::sin(phase[h]));
+        }
+        v *= env * n.gain;
+        stereo[size_t(at) * 2] += v * gl;
+        stereo[size_t(at) * 2 + 1] += v * gr;
+    }
+}
+
+void AddMonoToStereo(std::vector<float>& stereo, const std::vector<float>& mono, int64_t start, float gain,
+                     float pan, bool wrap) {
+    const int64_t frames = int64_t(stereo.size() / 2);
+    const float a = (std::clamp(pan, -1.f, 1.f) + 1.f) * float(TAU / 8);
+    const float gl = std::cos(a) * gain, gr = std::sin(a) * gain;
+    for (size_t i = 0; i < mono.size(); ++i) {
+        const int64_t at = Place(start + int64_t(i), frames, wrap);
+        if (at < 0) continue;
+        stereo[size_t(at) * 2] += mono[i] * gl;
+        stereo[size_t(at) * 2 + 1] += mono[i] * gr;
+    }
+}
+
+void Normalize(std::vector<float>& buf, float peak) {
+    float m = 0.f;
+    for (float v : buf) m = std::max(m, std::fabs(v));
+    if (m <= 0.f) return;
+    const float k = peak / m;
+    for (float& v : buf) v *= k;
+}
+
+}  // namespace synth

@@ -1,11 +1,11 @@
 #include "render/draw_ptcl.h"
 
 #include "contents/content_m.h"
-#include "render/fluid_ptcl_source.h"
 #include "platform/gfx/camera_data.h"
 #include "platform/gfx/command_buffer.h"
 #include "platform/gfx/material.h"
 #include "platform/scene/time.h"
+#include "render/fluid_ptcl_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +38,9 @@ std::shared_ptr<pf::Material> DrawPtcl::CreateMaterial() {
     return std::make_shared<pf::Material>(pf::ShaderLibrary::Default().Find("ptcl_droplet"), "DrawPtcl");
 }
 
-void DrawPtcl::Awake() { s_st = this; }
+void DrawPtcl::Awake() {
+    s_st = this;
+}
 
 void DrawPtcl::Update() {
     if (_isDrawed) {
@@ -48,7 +50,9 @@ void DrawPtcl::Update() {
     _renderDeltaTime = std::min(_renderDeltaTime + pf::Time::deltaTime(), MAX_RENDER_DELTA_TIME);
 }
 
-void DrawPtcl::OnDisable() { _glBuf.Release(); }
+void DrawPtcl::OnDisable() {
+    _glBuf.Release();
+}
 
 void DrawPtcl::setParams(const ContSetting& sel) {
     const Ids& id = ids();

@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kDefaultW = 1080, kDefaultH = 2400;
 
-std::string RecordPath(const std::string& dir, int n) { return fmt::format("{}/frame_{:05d}.png", dir, n); }
+std::string RecordPath(const std::string& dir, int n) {
+    return fmt::format("{}/frame_{:05d}.png", dir, n);
+}
 
 // F12 pictures go to the working folder; a later run must not overwrite the shots of an earlier one.
 std::string NextShotPath(int& counter) {
@@ -40,7 +42,8 @@ std::string NextShotPath(int& counter) {
 }  // namespace
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
-    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")->type_name("FILE");
+    app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
+        ->type_name("FILE");
     app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
 }
@@ -91,9 +94,8 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     rt->_pipeline = std::make_unique<pf::RenderPipeline>(rt->_device.get());
     NormalMapBlurPostEffect::RegisterDefaults(rt->_pipeline->postStack());
     rt->_drawFeature = std::make_unique<DrawPtclRenderFeature>();
-    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(
-        NormalMapBlurRenderFeature::Settings{pf::RenderPassEvent::BeforePostProcessing,
-                                             NormalMapBlurRenderFeature::CreateMaterial()});
+    rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(NormalMapBlurRenderFeature::Settings{
+        pf::RenderPassEvent::BeforePostProcessing, NormalMapBlurRenderFeature::CreateMaterial()});
     rt->_pipeline->AddFeature(rt->_drawFeature.get());
     rt->_pipeline->AddFeature(rt->_blurFeature.get());
     InstallMatcapResolver();
@@ -110,7 +112,9 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     return rt;
 }
 
-RenderRuntime::~RenderRuntime() { Finish(); }
+RenderRuntime::~RenderRuntime() {
+    Finish();
+}
 
 void RenderRuntime::reportWindowSize() {
     const int w = _device->width(), h = _device->height();
@@ -211,8 +215,10 @@ void RenderRuntime::RenderNow() {
     if (_shotRequested) {
         _shotRequested = false;
         const std::string path = NextShotPath(_f12Shots);
-        if (SaveScreenshot(path)) std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
-        else std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
+        if (SaveScreenshot(path))
+            std::fprintf(stderr, "slosh: screenshot saved to %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
     _device->Present();
 }

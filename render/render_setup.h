@@ -35,12 +35,12 @@
 namespace pf {
 class SdlInputSource;
 struct PostProfile;
-}
+}  // namespace pf
 
 struct RenderOptions {
-    std::string screenshot;  // --screenshot FILE: PNG of the last frame
-    std::string record;      // --record DIR: a PNG per rendered frame, frame_00001.png on
-    bool fullscreen = false; // --fullscreen
+    std::string screenshot;   // --screenshot FILE: PNG of the last frame
+    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
+    bool fullscreen = false;  // --fullscreen
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);

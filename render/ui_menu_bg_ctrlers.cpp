@@ -36,8 +36,11 @@ void UINormalMapBlurCtrler::OnDisableUI() {
 }
 
 void UINormalMapBlurCtrler::OnShowed() {
-    if (CanvasGroupH* n = CGrpH())
-        n->AddEvtAlpha(HCallback<float>(this, &UINormalMapBlurCtrler::onAlphaChanged));
+    CanvasGroupH* n = CGrpH();
+    if (!n) return;
+    n->AddEvtAlpha(HCallback<float>(this, &UINormalMapBlurCtrler::onAlphaChanged));
+    // A page shown without a fade is already at its opacity: no alpha change will follow.
+    onAlphaChanged(n->InheritedAlpha());
 }
 
 void UINormalMapBlurCtrler::OnHided() {
@@ -76,8 +79,11 @@ pf::PostProfile* UICtrlPostEffectBGDark::profile() {
 }
 
 void UICtrlPostEffectBGDark::OnShowed() {
-    if (CanvasGroupH* n = CGrpH())
-        n->AddEvtAlpha(HCallback<float>(this, &UICtrlPostEffectBGDark::onAlphaChanged));
+    CanvasGroupH* n = CGrpH();
+    if (!n) return;
+    n->AddEvtAlpha(HCallback<float>(this, &UICtrlPostEffectBGDark::onAlphaChanged));
+    // A page shown without a fade is already at its opacity: no alpha change will follow.
+    onAlphaChanged(n->InheritedAlpha());
 }
 
 void UICtrlPostEffectBGDark::OnHided() {

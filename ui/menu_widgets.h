@@ -17,7 +17,7 @@ class UIRoundRect;
 }  // namespace pf
 
 namespace menu_style {
-inline constexpr pf::Rgba PANEL{0.075f, 0.085f, 0.115f, 0.92f};
+inline constexpr pf::Rgba PANEL{0.075f, 0.085f, 0.115f, 0.74f};
 inline constexpr pf::Rgba PANEL_EDGE{1.f, 1.f, 1.f, 0.10f};
 inline constexpr pf::Rgba ROW{1.f, 1.f, 1.f, 0.055f};
 inline constexpr pf::Rgba TEXT{0.95f, 0.96f, 0.98f, 1.f};

@@ -6,6 +6,7 @@
 
 #include "app/scenes/main_scene.h"
 #include "contents/content_m.h"
+#include "core/android_backkey.h"
 #include "data/app_setting_m.h"
 #include "data/downloader.h"
 #include "data/localize_m.h"
@@ -13,6 +14,7 @@
 #include "platform/native/dialog_plugin.h"
 #include "platform/net/http.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/font.h"
 #include "slosh/build_settings.h"
 #include "ui/dialog_m.h"
 
@@ -44,8 +46,8 @@ protected:
             dm->Show2BtnFmt(name, DialogM::Hap::Warn, {}, {newestVersion()});
         else if (name == "Review")
             dm->Show2Btn(name, DialogM::Hap::None);
-        else
-            dm->Show2Btn("Exit", DialogM::Hap::Warn);
+        else if (auto* backkey = pf::FindObjectOfType<AndroidBackkey>())
+            backkey->OnBackkey();  // the quit question, answered as the back key's
     }
 
 private:
@@ -62,10 +64,17 @@ void AddPromptsToMainScene(pf::GameObject* root) {
     if (!Options().dialog.empty()) root->AddComponent<DialogOnStart>()->name = Options().dialog;
 }
 
+// Every label draws with the glyph forms of the current language (Han characters differ between
+// Japanese, Chinese and Korean).
+void SelectFontOfLanguage() {
+    if (LocalizeM* lm = LocalizeM::ST()) pf::Font::SelectLanguage(lm->Lang());
+}
+
 bool StartRemote(AppRunner& /*runner*/) {
     Downloader::SetSheetHost(Options().sheetHost);
     Downloader::SetSheetId(slosh::build::kSheetId);
     LocalizeM::SetRunLang(Options().lang.empty() ? std::string() : LocalizeM::LangFromCode(Options().lang));
+    LocalizeM::AddEvtLocalizeChanged(HCallback<>(&SelectFontOfLanguage));
     scenes::AddMainSceneExtension(&AddPromptsToMainScene);
     return true;
 }

@@ -53,7 +53,7 @@ void PtclSound::MakeSE(const pf::GpuBuffer& buf) {
     });
 }
 
-PtclSound::Rings PtclSound::Decide(float peak, float dt, float draw) {
+PtclSound::Rings PtclSound::Decide(float peak, float dt, std::optional<float> draw) {
     Rings out;
     if (!std::isfinite(peak)) return out;
     _graph[0] = peak;
@@ -73,7 +73,7 @@ PtclSound::Rings PtclSound::Decide(float peak, float dt, float draw) {
     out.intensity = c;
     out.count = count;
     if (count < 1.f)
-        out.n = draw < count ? 1 : 0;
+        out.n = (draw ? *draw : pf::Random::Value()) < count ? 1 : 0;
     else
         out.n = int(count);
     out.volume = m_MinVol + (m_MaxVol - m_MinVol) * c;
@@ -91,8 +91,7 @@ void PtclSound::OnReadback(std::span<const float> data, std::span<const pf::Vec2
             at = i;
         }
     const pf::Vec3 where = at < pos.size() ? pf::Vec3(pos[at], 0.f) : pf::Vec3(0.f);
-    const float draw = pf::Random::Value();
-    const Rings r = Decide(peak, dt, draw);
+    const Rings r = Decide(peak, dt);
     for (int i = 0; i < r.n; ++i) {
         const float d = pf::Random::Range(0.01f, 0.02f);
         if (AuCon* rin = SoundM::AuCon("SE_Rin")) {

@@ -12,6 +12,7 @@
 #include "platform/base/types.h"
 #include "platform/scene/component.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,8 +47,8 @@ public:
 
     void MakeSE(const pf::GpuBuffer& bufForCPU);
     // The completion step on a peak: moves the base value, then decides. `draw` is the uniform
-    // number used when fewer than one ring is expected.
-    Rings Decide(float peak, float dt, float draw);
+    // number used when fewer than one ring is expected (none: drawn then, and only then).
+    Rings Decide(float peak, float dt, std::optional<float> draw = std::nullopt);
     // The sound values of a completed readback; `pos` the particle positions of the same frame
     // (empty: the rings sound at the centre).
     void OnReadback(std::span<const float> data, std::span<const pf::Vec2> pos, float dt);

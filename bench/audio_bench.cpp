@@ -1,6 +1,6 @@
 // Mixing cost: 32 voices with pitch (resampling) and pan, rendered the way the device callback
 // asks for them (512 frames at 48 kHz). "core_percent" is the percentage of one core the mix takes (the goal
-// is below 2).
+// is below 2; the library prints it with an "s" after it, as it does for every inverted rate).
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mix_core.h"
 

@@ -21,14 +21,6 @@ Downloader* downloaderObject() {
     return d;
 }
 
-// Cancels the request when the task is dropped before it finished (the object was destroyed).
-struct CancelUnlessDone {
-    std::shared_ptr<pf::HttpCall> call;
-    ~CancelUnlessDone() {
-        if (call && !call->done()) pf::Http::Cancel(call);
-    }
-};
-
 }  // namespace
 
 void Downloader::Download(const std::string& url, Callback callback) {
@@ -72,16 +64,21 @@ void Downloader::Awake() {
 }
 
 void Downloader::OnDestroy() {
+    // The tasks go with the object; what they were waiting for must not answer anyone.
+    for (const std::shared_ptr<pf::HttpCall>& call : _calls) pf::Http::Cancel(call);
+    _calls.clear();
     if (_hook) pf::Engine::RemoveHook(_hook);
     _hook = 0;
 }
 
 pf::Task Downloader::fetch(std::string url, Callback callback) {
-    ++_pending;
-    CancelUnlessDone guard{pf::Http::Get(url, s_options)};
-    const std::shared_ptr<pf::HttpCall> call = guard.call;
-    co_await pf::WaitUntil{[call] { return call->done(); }};
-    --_pending;
+    std::shared_ptr<pf::HttpCall> call = pf::Http::Get(url, s_options);
+    _calls.push_back(call);
+    // _calls keeps the call alive while the task waits; the wait itself holds only a plain
+    // pointer, so nothing with a destructor lives in the awaited expression.
+    const pf::HttpCall* raw = call.get();
+    co_await pf::WaitUntil{[raw] { return raw->done(); }};
+    std::erase(_calls, call);
     const pf::HttpResponse& r = call->response();
     if (r.ok && r.code == 200 && callback) callback(r.body);
 }

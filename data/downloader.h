@@ -12,8 +12,10 @@
 // (--sheet-host); empty means "no download" and SheetUrl gives "".
 // Main thread only.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/net/http.h"
 #include "platform/scene/component.h"
@@ -39,7 +41,7 @@ public:
     static const pf::HttpOptions& HttpOptions() { return s_options; }
 
     // Requests still running.
-    int pendingCount() const { return _pending; }
+    int pendingCount() const { return static_cast<int>(_calls.size()); }
 
     static void ResetForTests();
 
@@ -51,7 +53,7 @@ private:
     pf::Task fetch(std::string url, Callback callback);
 
     int _hook = 0;
-    int _pending = 0;
+    std::vector<std::shared_ptr<pf::HttpCall>> _calls;
     static inline std::string s_sheetHost;
     static inline std::string s_sheetId;
     static inline pf::HttpOptions s_options;

@@ -24,35 +24,6 @@ static_assert(CONT_MAX_MAT_CNT == CommonData::MAX_MAT_CNT,
 
 namespace {
 
-pf::Vec4 v4(pf::Vec2 v) {
-    return {v.x, v.y, 0.f, 0.f};
-}
-
-// The solver program's parameter and buffer names, turned into ids once per process.
-struct SolverIds {
-    static int id(const char* name) { return pf::ComputeProgram::PropertyToID(name); }
-    int ptclCnt = id("_PtclCnt"), timeDelta = id("_TimeDelta"), ptclEffectR = id("_PtclEffectR");
-    int pressureStiffness = id("_PressureStiffness"), restDensity = id("_RestDensity"),
-        viscosity = id("_Viscosity");
-    int densityCoef = id("_DensityCoef"), gradPressureCoef = id("_GradPressureCoef");
-    int lapViscosityCoef = id("_LapViscosityCoef"), wallStiffness = id("_WallStiffness");
-    int simSpaceSzHalf = id("_SimSpaceSzHalf"), simAreaMaxHalf = id("_SimAreaMaxHalf"),
-        gravity = id("_Gravity");
-    int tchCnt = id("_TchCnt"), rotSpeed = id("_RotSpeed"), matcapTex = id("_MatcapTex");
-    int matcapTexShift = id("_MatcapTexShift"), reflectionAdd = id("_ReflectionAdd");
-    int reflectionTint = id("_ReflectionTint"), densityColor = id("_DensityColor");
-    int bufPtcl = id("_BufPtcl"), bufPtclRW = id("_BufPtclRW"), bufDensity = id("_BufDensity");
-    int bufDensityRW = id("_BufDensityRW"), bufPressure = id("_BufPressure"),
-        bufPressureRW = id("_BufPressureRW");
-    int bufForce = id("_BufForce"), bufForceRW = id("_BufForceRW"), bufTch = id("_BufTch");
-    int bufForCPU = id("_BufForCPU_RW");
-};
-
-const SolverIds& Ids() {
-    static const SolverIds ids;
-    return ids;
-}
-
 int validCount(EnumParticleCnt e) {
     switch (e) {
         case EnumParticleCnt::NUM_4K:
@@ -67,12 +38,9 @@ int validCount(EnumParticleCnt e) {
 }  // namespace
 
 void FluidSPH::loadProgram() {
-    if (m_FluidCS.IsValid() && _kDensity >= 0) return;
+    if (m_FluidCS.IsValid() && _stepper.IsBound()) return;
     if (!m_FluidCS.IsValid()) m_FluidCS = pf::ComputeProgram(shaders::FLUID_PROGRAM);
-    _kDensity = m_FluidCS.FindKernel(shaders::DENSITY_KERNEL);
-    _kForce = m_FluidCS.FindKernel(shaders::FORCE_KERNEL);
-    _kIntegrate = m_FluidCS.FindKernel(shaders::INTEGRATE_KERNEL);
-    _kIntegrateColor = m_FluidCS.FindKernel(shaders::INTEGRATE_WITH_COLOR_KERNEL);
+    _stepper.Bind(m_FluidCS);
 }
 
 void FluidSPH::Enabled_Ston() {
@@ -89,12 +57,7 @@ void FluidSPH::OnScrnSizeChanged() {
 }
 
 void FluidSPH::releaseAllBufs() {
-    UsefullCS::ReleaseBuf(_bufPtcl);
-    UsefullCS::ReleaseBuf(_bufPtclTemp);
-    UsefullCS::ReleaseBuf(_bufDensity);
-    UsefullCS::ReleaseBuf(_bufPressure);
-    UsefullCS::ReleaseBuf(_bufForce);
-    UsefullCS::ReleaseBuf(_bufForCPU);
+    _stepper.Release();
     UsefullCS::ReleaseBuf(_bufNoTch);
 }
 
@@ -103,18 +66,10 @@ void FluidSPH::ResetBuffers() {
     _ptclCnt = n;
     if (NeighborSearch* ns = m_NeiborSearch.Get()) ns->ResetBuffers(n);
 
-    bool recreated = false;
-    if (!_bufPtcl || _bufPtcl->count() != n) {
-        releaseAllBufs();
-        _bufPtcl = UsefullCS::MakeBuf(n, int(sizeof(PtclDataStruct)));
-        _bufPtclTemp = UsefullCS::MakeBuf(n, int(sizeof(PtclDataStruct)));
-        _bufDensity = UsefullCS::MakeBuf(n, 4);
-        _bufPressure = UsefullCS::MakeBuf(n, 4);
-        _bufForce = UsefullCS::MakeBuf(n, 8);
-        _bufForCPU = UsefullCS::MakeBuf(n, 4);
-        ++_bufferGeneration;
-        recreated = true;
-    }
+    const bool recreated = _stepper.Reset(n);
+    if (recreated) ++_bufferGeneration;
+    GpuBufferPtr& ptcl = _stepper.ptclSlot();
+    GpuBufferPtr& temp = _stepper.ptclTempSlot();
 
     const bool same = MathH::EqAlmost(ScSizeM::SimAreaHalf, ScSizeM::PreSimAreaHalf, 2.0f);
     const bool swapped = MathH::EqAlmost(ScSizeM::SimAreaHalf, MathH::swapXY(ScSizeM::PreSimAreaHalf), 2.0f);
@@ -123,10 +78,10 @@ void FluidSPH::ResetBuffers() {
         PtclGenerator::GeneratePtcl();
     } else if (ScSizeM::IsRotated && (same || swapped)) {
         _lastDecision = ResetDecision::Rotated;
-        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->Rotate(_bufPtcl, _bufPtclTemp);
+        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->Rotate(ptcl, temp);
     } else if (same) {
         _lastDecision = ResetDecision::Kept;
-        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->FitIntoNewBox(_bufPtcl, _bufPtclTemp);
+        if (PtclDataRotation* rot = PtclDataRotation::ST()) rot->FitIntoNewBox(ptcl, temp);
     } else {
         _lastDecision = ResetDecision::Generated;
         PtclGenerator::GeneratePtcl();
@@ -134,12 +89,7 @@ void FluidSPH::ResetBuffers() {
 }
 
 FluidSPH::StepPlan FluidSPH::PlanFrame(float dt) const {
-    if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
-    StepPlan p;
-    const int base = std::max(1, m_Iterations);
-    p.iterations = dt >= 0.025f ? base * 2 : base;
-    p.deltaTime = std::min(MAX_SUB_STEP, dt / float(p.iterations) * DELTA_TIME_COEF);
-    return p;
+    return SphStepper::PlanFrame(dt, m_Iterations);
 }
 
 float FluidSPH::ImpulseScale(const StepPlan& plan) {
@@ -157,16 +107,14 @@ pf::Vec2 FluidSPH::frameFlow() const {
     return f;
 }
 
-// pi in single precision; the denominators below are the single-precision values of pi h^8,
-// pi h^5 and 3 pi h^5 for h = 0.6.
 float FluidSPH::DensityCoef() const {
-    return 4.f * m_PtclMass / 0.052766714f;
+    return SphStepper::DensityCoef(m_PtclMass);
 }
 float FluidSPH::GradPressureCoef() const {
-    return -30.f * m_PtclMass / 0.24429031f;
+    return SphStepper::GradPressureCoef(m_PtclMass);
 }
 float FluidSPH::LapViscosityCoef() const {
-    return 20.f * m_PtclMass / 0.73287094f;
+    return SphStepper::LapViscosityCoef(m_PtclMass);
 }
 
 bool FluidSPH::steppedThisFrame() const {
@@ -179,7 +127,7 @@ void FluidSPH::LateUpdate() {
 
 void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     if (!(timeScale >= 0.1f)) return;
-    if (!_bufPtcl || !_bufPtcl->IsValid()) return;
+    if (!_stepper.HasBuffers() || !_stepper.bufPtcl()->IsValid()) return;
     loadProgram();
     NeighborSearch* ns = m_NeiborSearch.Get();
     if (!ns || ns->ptclCnt() != _ptclCnt || !ns->bufGrid()) return;
@@ -192,22 +140,21 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     _gradPressureCoef = GradPressureCoef();
     _lapViscosityCoef = LapViscosityCoef();
 
-    const SolverIds& ids = Ids();
-    pf::ComputeProgram& cs = m_FluidCS;
-    cs.SetInt(ids.ptclCnt, _ptclCnt);
-    cs.SetFloat(ids.timeDelta, _deltaTime);
-    cs.SetFloat(ids.ptclEffectR, PTCL_EFFECT_R);
-    cs.SetFloat(ids.pressureStiffness, m_PressureStiffness);
-    cs.SetFloat(ids.restDensity, m_RestDensity);
-    cs.SetFloat(ids.viscosity, m_Viscosity);
-    cs.SetFloat(ids.densityCoef, _densityCoef);
-    cs.SetFloat(ids.gradPressureCoef, _gradPressureCoef);
-    cs.SetFloat(ids.lapViscosityCoef, _lapViscosityCoef);
-    cs.SetFloat(ids.wallStiffness, m_WallStiffness);
-    cs.SetVector(ids.simSpaceSzHalf, v4(ScSizeM::SimAreaHalf));
-    cs.SetVector(ids.simAreaMaxHalf, v4(ScSizeM::MaxSimAreaHalf));
     const float impulseScale = ImpulseScale(plan);
-    cs.SetVector(ids.gravity, v4(frameFlow() * impulseScale));
+    SphFrame f;
+    f.ptclCnt = _ptclCnt;
+    f.timeDelta = _deltaTime;
+    f.effectR = PTCL_EFFECT_R;
+    f.pressureStiffness = m_PressureStiffness;
+    f.restDensity = m_RestDensity;
+    f.viscosity = m_Viscosity;
+    f.densityCoef = _densityCoef;
+    f.gradPressureCoef = _gradPressureCoef;
+    f.lapViscosityCoef = _lapViscosityCoef;
+    f.wallStiffness = m_WallStiffness;
+    f.simHalf = ScSizeM::SimAreaHalf;
+    f.maxHalf = ScSizeM::MaxSimAreaHalf;
+    f.gravity = frameFlow() * impulseScale;
     setContentParams();
     // The count is read before the upload empties it; without a touch buffer the kernels get an
     // empty one and a count of 0, so they never read records that are not there.
@@ -219,66 +166,33 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         _tchBuf = _bufNoTch.get();
         tchCnt = 0;
     }
-    cs.SetInt(ids.tchCnt, tchCnt);
-    ns->SetNSGridConstant(cs);
+    f.tchCnt = tchCnt;
+    _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;
     for (int i = 0; i < plan.iterations; ++i) RunFluidSolver(i == plan.iterations - 1, willRender);
 
     _steppedFrame = pf::Time::frameCount();
     _lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    EvtMakeSE.Invoke(*_bufForCPU);
+    EvtMakeSE.Invoke(*_stepper.bufForCPU());
 }
 
 void FluidSPH::setContentParams() {
-    const SolverIds& ids = Ids();
     ContentM* cm = ContentM::ST();
     ContSetting* s = cm ? cm->Selected() : nullptr;
     if (!s) {
-        m_FluidCS.SetTexture(_kIntegrateColor, ids.matcapTex, DefaultMatcap());
-        m_FluidCS.SetFloat(ids.rotSpeed, 0.5f);
+        _stepper.SetMatcap(DefaultMatcap());
+        _stepper.SetRotSpeed(0.5f);
         return;
     }
-    m_FluidCS.SetTexture(_kIntegrateColor, ids.matcapTex, ResolveMatcap(s->m_PtclTex));
-    m_FluidCS.SetFloat(ids.rotSpeed, s->m_RotSpeed * 0.5f);
-    m_FluidCS.SetVectorArray(ids.matcapTexShift, s->TexShiftAry);
-    m_FluidCS.SetVectorArray(ids.reflectionAdd, s->ReflectionAddAry);
-    m_FluidCS.SetVectorArray(ids.reflectionTint, s->ReflectionTintAry);
-    m_FluidCS.SetVectorArray(ids.densityColor, s->DensityColorAry);
-}
-
-void FluidSPH::dispatch(int kernel) {
-    if (!m_FluidCS.Dispatch(kernel, _ptclCnt / THREAD_SIZE_FLUID_SPH, 1, 1)) ++_dispatchErrors;
+    _stepper.SetMatcap(ResolveMatcap(s->m_PtclTex));
+    _stepper.SetRotSpeed(s->m_RotSpeed * 0.5f);
+    _stepper.SetMaterials(s->TexShiftAry, s->ReflectionAddAry, s->ReflectionTintAry, s->DensityColorAry);
 }
 
 void FluidSPH::RunFluidSolver(bool isLast, bool willRender) {
-    const SolverIds& ids = Ids();
     NeighborSearch* ns = m_NeiborSearch.Get();
-    ns->GridSort(_bufPtcl, _bufPtclTemp);
-
-    ns->SetNSGridBuffer(m_FluidCS, _kDensity);
-    m_FluidCS.SetBuffer(_kDensity, ids.bufPtclRW, _bufPtcl.get());
-    m_FluidCS.SetBuffer(_kDensity, ids.bufDensityRW, _bufDensity.get());
-    m_FluidCS.SetBuffer(_kDensity, ids.bufPressureRW, _bufPressure.get());
-    dispatch(_kDensity);
-
-    ns->SetNSGridBuffer(m_FluidCS, _kForce);
-    m_FluidCS.SetBuffer(_kForce, ids.bufPtcl, _bufPtcl.get());
-    m_FluidCS.SetBuffer(_kForce, ids.bufDensity, _bufDensity.get());
-    m_FluidCS.SetBuffer(_kForce, ids.bufPressure, _bufPressure.get());
-    m_FluidCS.SetBuffer(_kForce, ids.bufForceRW, _bufForce.get());
-    dispatch(_kForce);
-
     const bool color = isLast && willRender;
-    const int k = color ? _kIntegrateColor : _kIntegrate;
     if (color) ++_lastColorSubSteps;
-    m_FluidCS.SetBuffer(k, ids.bufPtcl, _bufPtcl.get());
-    m_FluidCS.SetBuffer(k, ids.bufDensity, _bufDensity.get());
-    m_FluidCS.SetBuffer(k, ids.bufForce, _bufForce.get());
-    m_FluidCS.SetBuffer(k, ids.bufPtclRW, _bufPtclTemp.get());
-    m_FluidCS.SetBuffer(k, ids.bufTch, _tchBuf);
-    m_FluidCS.SetBuffer(k, ids.bufForCPU, _bufForCPU.get());
-    dispatch(k);
-
-    UsefullCS::SwapBuffer(_bufPtcl, _bufPtclTemp);
+    _stepper.SubStep(ns->sorter(), *_tchBuf, color);
 }

@@ -23,6 +23,7 @@
 // sound maker subscribes while it is enabled. Main thread only.
 #include "core/h_callback.h"
 #include "core/ston_base.h"
+#include "fluid/sph_stepper.h"
 #include "fluid/usefull_cs.h"
 #include "platform/compute/compute_program.h"
 #include "platform/scene/object.h"
@@ -36,9 +37,9 @@ enum class EnumParticleCnt : int32_t { NUM_4K = 4096, NUM_8K = 8192, NUM_16K = 1
 class FluidSPH : public StonBehaviour<FluidSPH> {
 public:
     static constexpr float PTCL_EFFECT_R = 0.6f;
-    static constexpr float DELTA_TIME_COEF = 1.2f;
-    static constexpr int THREAD_SIZE_FLUID_SPH = 256;
-    static constexpr float MAX_SUB_STEP = 0.025f;
+    static constexpr float DELTA_TIME_COEF = SphStepper::DELTA_TIME_COEF;
+    static constexpr int THREAD_SIZE_FLUID_SPH = SphStepper::THREADS;
+    static constexpr float MAX_SUB_STEP = SphStepper::MAX_SUB_STEP;
     // The largest flow vector taken from the tilt, per 60th of a second: a hard shake gives a few
     // hundred.
     static constexpr float MAX_FLOW = 500.f;
@@ -57,17 +58,14 @@ public:
     static inline HEvent<const pf::GpuBuffer&> EvtMakeSE;
 
     int PtclCnt() const { return _ptclCnt; }
-    pf::GpuBuffer* BufPtcl() const { return _bufPtcl.get(); }
-    pf::GpuBuffer* BufForCPU() const { return _bufForCPU.get(); }
+    pf::GpuBuffer* BufPtcl() const { return _stepper.bufPtcl(); }
+    pf::GpuBuffer* BufForCPU() const { return _stepper.bufForCPU(); }
 
     void OnScrnSizeChanged();
     void ResetBuffers();
 
     // Sub-step plan for a frame time: how many sub-steps and how long each is.
-    struct StepPlan {
-        int iterations = 0;
-        float deltaTime = 0.f;
-    };
+    using StepPlan = SphStepper::Plan;
     StepPlan PlanFrame(float dt) const;
     // The factor that turns a 60 Hz frame's impulse into the acceleration over this plan's
     // simulated time (1 at 60 Hz; 1 as well for a frame that simulates no time).
@@ -87,7 +85,7 @@ public:
     float lastDeltaTime() const { return _deltaTime; }
     int lastColorSubSteps() const { return _lastColorSubSteps; }
     double lastStepMs() const { return _lastStepMs; }
-    int dispatchErrors() const { return _dispatchErrors; }
+    int dispatchErrors() const { return _stepper.dispatchErrors(); }
 
     // One frame step with an explicit frame time and time scale (the late update passes the
     // engine's values).
@@ -107,21 +105,18 @@ private:
     void setContentParams();
     pf::Vec2 frameFlow() const;
     void RunFluidSolver(bool isLast, bool willRender);
-    void dispatch(int kernel);
 
     int _ptclCnt = 0;
     float _deltaTime = 0.f;
     float _densityCoef = 0.f, _gradPressureCoef = 0.f, _lapViscosityCoef = 0.f;
-    GpuBufferPtr _bufPtcl, _bufPtclTemp, _bufDensity, _bufPressure, _bufForce, _bufForCPU;
+    SphStepper _stepper;               // the six buffers and the dispatch sequence
     GpuBufferPtr _bufNoTch;            // stands in when there is no touch controller
     pf::GpuBuffer* _tchBuf = nullptr;  // this frame's touch buffer
 
-    int _kDensity = -1, _kForce = -1, _kIntegrate = -1, _kIntegrateColor = -1;
     ResetDecision _lastDecision = ResetDecision::None;
     int _bufferGeneration = 0;
     int _lastIterations = 0;
     int _lastColorSubSteps = 0;
     double _lastStepMs = 0.0;
-    int _dispatchErrors = 0;
     int64_t _steppedFrame = -1;  // engine frame of the last step
 };

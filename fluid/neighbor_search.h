@@ -9,6 +9,7 @@
 // own) and only remade when the particle count or the box changes; disabling releases them.
 // The particle count must be sortable (4096 * 2^k); other counts leave the grid without buffers
 // and GridSort does nothing. Main thread only.
+#include "fluid/grid_sorter.h"
 #include "fluid/usefull_cs.h"
 #include "platform/base/types.h"
 #include "platform/compute/compute_program.h"
@@ -18,11 +19,11 @@
 
 class NeighborSearch : public pf::Component {
 public:
-    static constexpr int THREAD_SIZE_NS_GRID_PTCL = 64;
-    static constexpr int THREAD_SIZE_NS_GRID_CELL = 64;
-    static constexpr uint32_t THREAD_SIZE_NS_BITONIC = 256;
-    static constexpr uint32_t THREAD_SIZE_NS_TRANSPOSE = 16;
-    static constexpr float CELL_WIDTH = 0.6f;
+    static constexpr int THREAD_SIZE_NS_GRID_PTCL = GridGeometry::THREADS_PTCL;
+    static constexpr int THREAD_SIZE_NS_GRID_CELL = GridGeometry::THREADS_CELL;
+    static constexpr uint32_t THREAD_SIZE_NS_BITONIC = GridSorter::BITONIC_BLOCK;
+    static constexpr uint32_t THREAD_SIZE_NS_TRANSPOSE = GridSorter::TRANSPOSE_TILE;
+    static constexpr float CELL_WIDTH = GridGeometry::CELL_WIDTH;
 
     pf::ComputeProgram m_GridCS;  // loaded from the registered grid program when left invalid
     pf::ComputeProgram m_SortCS;
@@ -34,18 +35,20 @@ public:
     void SetNSGridBuffer(pf::ComputeProgram& cs, int kernel) const;
     void releaseAllBufs();
 
-    int ptclCnt() const { return _ptclCnt; }
-    int gridDimW() const { return _gridDimW; }
-    int gridDimH() const { return _gridDimH; }
-    pf::Vec2 gridStartPos() const { return _gridStartPos; }
-    float cellRevW() const { return _cellRevW; }
-    int threadGrpSzPtcl() const { return _threadGrpSzPtcl; }
-    int threadGrpSzCell() const { return _threadGrpSzCell; }
-    const pf::GpuBuffer* bufGrid() const { return _bufGrid.get(); }
-    const pf::GpuBuffer* bufGridPtclRange() const { return _bufGridPtclRange.get(); }
-    const pf::GpuBuffer* bufGridPtclRangeAround() const { return _bufGridPtclRangeAround.get(); }
+    int ptclCnt() const { return _sorter.geometry().ptclCnt; }
+    int gridDimW() const { return _sorter.geometry().dimW; }
+    int gridDimH() const { return _sorter.geometry().dimH; }
+    pf::Vec2 gridStartPos() const { return _sorter.geometry().startPos; }
+    float cellRevW() const { return GridGeometry::CELL_REV_W; }
+    int threadGrpSzPtcl() const { return _sorter.geometry().groupsPtcl; }
+    int threadGrpSzCell() const { return _sorter.geometry().groupsCell; }
+    const pf::GpuBuffer* bufGrid() const { return _sorter.bufGrid(); }
+    const pf::GpuBuffer* bufGridPtclRange() const { return _sorter.bufRange(); }
+    const pf::GpuBuffer* bufGridPtclRangeAround() const { return _sorter.bufAround(); }
     int bufferGeneration() const { return _bufferGeneration; }  // counts (re)creations
-    int dispatchErrors() const { return _dispatchErrors; }
+    int dispatchErrors() const { return _sorter.dispatchErrors(); }
+    const GridSorter& sorter() const { return _sorter; }
+    GridSorter& sorter() { return _sorter; }
 
 protected:
     void Awake() override;
@@ -53,21 +56,8 @@ protected:
 
 private:
     void loadPrograms();
-    void bitonicSort(pf::GpuBuffer& inBuffer, pf::GpuBuffer& tempBuffer);
-    void setGPUSortConstants(uint32_t level, uint32_t levelMask, uint32_t width, uint32_t height);
-    void dispatch(pf::ComputeProgram& cs, int kernel, int x, int y, int z);
 
-    int _ptclCnt = 0;
     pf::Vec2 _preSimAreaHalf{0.f};
-    float _cellRevW = 1.6666666f;
-    int _gridDimW = 0, _gridDimH = 0;
-    pf::Vec2 _gridStartPos{0.f};
-    int _threadGrpSzPtcl = 0, _threadGrpSzCell = 0;
     int _bufferGeneration = 0;
-    int _dispatchErrors = 0;
-
-    int _kBuildGrid = -1, _kClearGridIndices = -1, _kBuildGridIndices = -1, _kCollectAround = -1,
-        _kRearrange = -1, _kBitonic = -1, _kTranspose = -1;
-
-    GpuBufferPtr _bufGrid, _bufBitonicTemp, _bufGridPtclRange, _bufGridPtclRangeAround;
+    GridSorter _sorter;
 };

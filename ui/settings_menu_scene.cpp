@@ -9,6 +9,7 @@
 #include "ui/localize_pref_btn_receiver.h"
 #include "ui/localize_text.h"
 #include "ui/menu_pages.h"
+#include "ui/menu_text.h"
 #include "ui/menu_widgets.h"
 #include "ui/ui_cell_slider.h"
 #include "ui/ui_pref_btns.h"
@@ -216,15 +217,19 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     {
         auto* lang = list->AddComponent<LocalizePrefBtnReceiver>();
         pf::Handle<LocalizePrefBtnReceiver> h(lang);
+        // The language is a preference: the menu saves it when it hides.
         pf::Text* value = ChooserRow(
             rows, "Lang", "Pref.Lang",
             [h] {
                 if (LocalizePrefBtnReceiver* l = h.Get()) l->PrefBtnL();
+                UISavePrefsOnHide::SetSaveFlag();
             },
             [h] {
                 if (LocalizePrefBtnReceiver* l = h.Get()) l->PrefBtnR();
+                UISavePrefsOnHide::SetSaveFlag();
             });
-        lang->m_Label = value->gameObject()->AddComponent<LocalizeText>();
+        // The key's text is each language's own name, so the label follows the choice.
+        SetLabelKey(value->gameObject()->AddComponent<LocalizeText>(), "Pref.LangName");
     }
 
     // The buttons: reset (everything resettable on this page), other apps, the social page.
@@ -237,6 +242,7 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     s.resetBtn =
         PillButton("ResetBtn", resetGo, "Pref.Reset", [h = pf::Handle<UIPrefBtnSettingsDefault>(reset)] {
             if (UIPrefBtnSettingsDefault* r = h.Get()) r->ResetToDefaultAll();
+            UISavePrefsOnHide::SetSaveFlag();  // the language and the quality mode are preferences too
         });
     Stretch(s.resetBtn->rectTransform());
     pf::GameObject* otherGo = Stretched("OtherAt", btns);

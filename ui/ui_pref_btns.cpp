@@ -93,6 +93,7 @@ void UIPrefBtnQuality::PrefBtnL() {
         d.DrawQAuto = 0;
     }
     refreshLabel();
+    UISavePrefsOnHide::SetSaveFlag();
 }
 
 void UIPrefBtnQuality::PrefBtnR() {
@@ -104,6 +105,7 @@ void UIPrefBtnQuality::PrefBtnR() {
         d.DrawQAuto = 0;
     }
     refreshLabel();
+    UISavePrefsOnHide::SetSaveFlag();
 }
 
 void UIPrefBtnQuality::ResetToDefault() {

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/storage_test_support.h"
+#include "slosh/build_settings.h"
 #include "support/run_program.h"
+#include "tools/sheet_server/sheet_server.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -36,12 +41,14 @@ protected:
 TEST_F(CliTest, HelpListsTheOptions) {
     const RunResult r = RunSlosh("--help");
     EXPECT_EQ(r.code, 0);
-    for (const char* opt : {"--help", "--headless", "--frames", "--seed", "--data-dir", "--dump-prefs"})
+    for (const char* opt : {"--help", "--headless", "--frames", "--seed", "--data-dir", "--dump-prefs",
+                            "--lang", "--sheet-host", "--dialog"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
 TEST_F(CliTest, BadArgumentsFail) {
-    for (const char* args : {"--frames 0", "--frames x", "--seed -1", "--no-such-option"})
+    for (const char* args : {"--frames 0", "--frames x", "--seed -1", "--no-such-option", "--lang xx",
+                             "--sheet-host ftp://example.org", "--sheet-host '-x'", "--dialog Nope"})
         EXPECT_NE(RunSlosh(args).code, 0) << args;
 }
 
@@ -65,4 +72,40 @@ TEST_F(CliTest, EachRunCountsOneLaunchAndDumpingCountsNone) {
             EXPECT_EQ(j.value("LchCnt", -1), launch) << dump.out;
         }
     }
+}
+
+TEST_F(CliTest, ARunDownloadsFromTheSheetHostAndKeepsTheTexts) {
+    storage_test::TempDir tabs;
+    std::filesystem::create_directories(tabs.path() + "/slosh");
+    const std::string table = "Key,English,Japanese\r\nMain.Next,Onward,進む\r\n";
+    std::ofstream(tabs.path() + "/slosh/0.csv", std::ios::binary) << table;
+    std::ofstream(tabs.path() + "/slosh/1.csv", std::ios::binary)
+        << "AppSetting,\"{\"\"Review\"\":{\"\"SpanDays\"\":12}}\"\r\n";
+    SheetServer server;
+    ASSERT_TRUE(server.Start(tabs.path()));
+    ASSERT_EQ(RunSlosh("--headless --frames 90 --particles 4096 --lang ja --sheet-host " + server.url() +
+                       " " + dataDir())
+                  .code,
+              0);
+    server.Stop();
+
+    pf::KeyValueStore store((dir / pf::KeyValueStore::kFileName).string());
+    EXPECT_EQ(store.Get("Localization"), table);
+    EXPECT_FALSE(store.Get(slosh::build::kBackupName).empty()) << "the settings backup was written";
+}
+
+TEST_F(CliTest, AScriptAnswersTheQuitQuestion) {
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "answers.json").string();
+    std::ofstream(script)
+        << R"({"events":[{"t":1,"type":"key","key":"back"},{"t":1.5,"type":"dialog","button":"no"},
+                                           {"t":2,"type":"key","key":"back"},{"t":2.5,"type":"dialog","button":"yes"}]})";
+    const RunResult r =
+        RunSlosh("--headless --frames 600 --particles 4096 --stats --script '" + script + "' " + dataDir());
+    ASSERT_EQ(r.code, 0);
+    const auto j = nlohmann::json::parse(r.out.substr(r.out.rfind('{')), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    const int frames = j.value("frames", 600);
+    EXPECT_GT(frames, 2 * 60) << "no does not quit";
+    EXPECT_LT(frames, 2.5 * 60 + 10) << "yes quits the app a frame after the answer";
 }

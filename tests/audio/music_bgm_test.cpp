@@ -2,6 +2,9 @@
 #include "audio/music_bgm.h"
 #include "sound_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 pf::AudioSource* Src(MusicBGM* m) {
@@ -13,6 +16,22 @@ TEST_F(SoundSceneTest, MusicFadesInAndOut) {
     pf::AudioSource* src = Src(m);
     ASSERT_TRUE(src->clip) << "the synthesised loop is found";
     EXPECT_GE(src->clip->length(), 60.0);
+    // Seamless: no fade to silence at the loop point, and the step from the last frame back to the
+    // first is an ordinary step of the waveform, not a jump.
+    const std::vector<float>& x = src->clip->samples;
+    const size_t n = x.size(), half = 48000;  // 0.5 s of stereo frames
+    double steps = 0.0, head = 0.0, tail = 0.0, all = 0.0;
+    for (size_t i = 2; i < n; ++i) steps += std::fabs(x[i] - x[i - 2]);
+    for (size_t i = 0; i < n; ++i) all += double(x[i]) * x[i];
+    for (size_t i = 0; i < half; ++i) {
+        head += double(x[i]) * x[i];
+        tail += double(x[n - 1 - i]) * x[n - 1 - i];
+    }
+    const double meanStep = steps / double(n - 2), meanPower = all / double(n);
+    EXPECT_LT(std::fabs(x[0] - x[n - 2]), 3.0 * meanStep);
+    EXPECT_LT(std::fabs(x[1] - x[n - 1]), 3.0 * meanStep);
+    EXPECT_GT(head / double(half), 0.25 * meanPower);
+    EXPECT_GT(tail / double(half), 0.25 * meanPower);
     EXPECT_TRUE(src->ignoreListenerPause);
     EXPECT_TRUE(src->enabled());
     EXPECT_TRUE(src->isPlaying());

@@ -2,6 +2,9 @@
 // on a virtual clock. The server also answers badly on purpose: errors, silence, a huge body,
 // garbage and broken documents must change nothing and lose nothing.
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <gtest/gtest.h>
 
@@ -454,6 +457,60 @@ TEST(HttpTest, RedirectsAreLimitedAndQuitDropsARequestInFlight) {
     release = true;
     srv.stop();
     t.join();
+}
+
+}  // namespace
+
+namespace {
+
+// A throw-away self-signed certificate for 127.0.0.1, written as PEM files.
+bool writeSelfSigned(const std::string& certPath, const std::string& keyPath) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (!key || !cert) return false;
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    const bool signedOk = X509_sign(cert, key, EVP_sha256()) > 0;
+    FILE* c = std::fopen(certPath.c_str(), "wb");
+    FILE* k = std::fopen(keyPath.c_str(), "wb");
+    const bool written = c && k && PEM_write_X509(c, cert) &&
+                         PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (c) std::fclose(c);
+    if (k) std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return signedOk && written;
+}
+
+TEST(HttpTest, AnUntrustedCertificateIsAFailure) {
+    storage_test::TempDir dir;
+    ASSERT_TRUE(writeSelfSigned(dir / "cert.pem", dir / "key.pem"));
+    httplib::SSLServer srv((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
+    ASSERT_TRUE(srv.is_valid());
+    srv.Get("/",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+    const int port = srv.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { srv.listen_after_bind(); });
+    while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    auto call = pf::Http::Get("https://127.0.0.1:" + std::to_string(port) + "/");
+    for (int i = 0; i < 20000 && !call->done(); ++i) {
+        pf::Http::Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(call->done());
+    EXPECT_FALSE(call->response().ok);
+    EXPECT_TRUE(call->response().body.empty());
+    EXPECT_NE(call->response().error.find("certificate"), std::string::npos) << call->response().error;
+    srv.stop();
+    t.join();
+    pf::Http::Shutdown();
 }
 
 }  // namespace

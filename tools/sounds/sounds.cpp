@@ -117,7 +117,7 @@ std::vector<float> Music() {
         AddStrike(note, 0, bell, 1.f, false);
         const float pan = rng.Unit() * 1.2f - 0.6f;
         const int64_t at = int64_t((beat + (rng.Unit() < 0.3f ? 0.5f : 0.f)) * RATE);
-        float gain = 0.08f;
+        float gain = 0.1f;
         for (int echo = 0; echo < 4; ++echo) {
             AddMonoToStereo(mix, note, at + int64_t(echo * 0.75f * RATE), gain, echo % 2 ? -pan : pan, true);
             gain *= 0.4f;

@@ -59,9 +59,11 @@ void AddPad(std::vector<float>& stereo, const PadNote& n, bool wrap) {
     const int64_t start = int64_t(n.start * RATE);
     const float a = (std::clamp(n.pan, -1.f, 1.f) + 1.f) * float(TAU / 8);
     const float gl = std::cos(a), gr = std::sin(a);
-    // Soft harmonics only: a warm, round tone with nothing sharp in it.
+    // Soft harmonics only: a warm, round tone with nothing sharp in it. A second voice a few
+    // cents sharp sits on the other side, and their slow beating makes the pad breathe and wide.
     static const float harm[] = {1.f, 0.28f, 0.1f, 0.04f};
-    double phase[4] = {0, 0, 0, 0};
+    double phase[2][4] = {};
+    const float detune[2] = {1.f, 1.0012f};
     for (int64_t i = 0; i < len; ++i) {
         const int64_t at = Place(start + i, frames, wrap);
         if (at < 0) continue;
@@ -69,14 +71,15 @@ void AddPad(std::vector<float>& stereo, const PadNote& n, bool wrap) {
         float env = RaisedCosine(t, n.attack);
         if (t > n.duration) env *= 1.f - RaisedCosine(t - n.duration, n.release);
         const float vib = 1.f + 0.0015f * std::sin(float(TAU) * 0.21f * t + n.freq);
-        float v = 0.f;
-        for (int h = 0; h < 4; ++h) {
-            phase[h] += TAU * n.freq * float(h + 1) * vib / RATE;
-            v += harm[h] * float(std::sin(phase[h]));
-        }
-        v *= env * n.gain;
-        stereo[size_t(at) * 2] += v * gl;
-        stereo[size_t(at) * 2 + 1] += v * gr;
+        float v[2] = {0.f, 0.f};
+        for (int k = 0; k < 2; ++k)
+            for (int h = 0; h < 4; ++h) {
+                phase[k][h] += TAU * n.freq * detune[k] * float(h + 1) * vib / RATE;
+                v[k] += harm[h] * float(std::sin(phase[k][h]));
+            }
+        const float g = env * n.gain * 0.7f;
+        stereo[size_t(at) * 2] += g * (v[0] * gl + v[1] * gr);
+        stereo[size_t(at) * 2 + 1] += g * (v[0] * gr + v[1] * gl);
     }
 }
 

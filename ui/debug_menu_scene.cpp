@@ -94,7 +94,7 @@ void BuildDebugMenu(const MenuPage& page) {
     auto* prefs = list->AddComponent<DebugPrefToggles>();
     MenuRows rows{list};
     auto* readout = list->AddComponent<UIDebugReadout>();
-    readout->m_Fps = InfoRow(rows, "Fps", "Debug.ShowFPS");
+    readout->m_Fps = InfoRow(rows, "Fps", "Debug.FPS");
     readout->m_Quality = InfoRow(rows, "Quality", "Debug.Quality");
     const char* keys[4] = {"Debug.ShowFPS", "Debug.DisableSafeArea", "Debug.HideScBtns",
                            "Debug.DisableTestAds"};

@@ -161,7 +161,7 @@ void BuildScBtns(MainUiScene& s, pf::GameObject* parent, const MainUiHooks& hook
                                  open(PAGE_SETTINGS));
     if (MenuPrefs().DebugShowMenuBtn) {
         pf::GameObject* at = Anchored("DebugAt", fadeWhileTch, {1.f, 1.f}, {-70.f, -70.f}, {96.f, 96.f});
-        s.debugButton = CircleButton("DebugBtn", at, MenuIcon::Settings, 84.f, open(PAGE_DEBUG));
+        s.debugButton = CircleButton("DebugBtn", at, MenuIcon::Tools, 84.f, open(PAGE_DEBUG));
     }
 }
 

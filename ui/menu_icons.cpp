@@ -115,6 +115,17 @@ float Check(V p) {
                  Segment(p, {-0.15f, -0.42f}, {0.6f, 0.45f}, 0.14f));
 }
 
+// Three sliders: the developer's switches.
+float Tools(V p) {
+    float d = 1e9f;
+    const float ys[3] = {0.5f, 0.f, -0.5f}, knobs[3] = {-0.3f, 0.35f, -0.05f};
+    for (int i = 0; i < 3; ++i) {
+        d = Union(d, Segment(p, {-0.7f, ys[i]}, {0.7f, ys[i]}, 0.07f));
+        d = Union(d, Circle(p, {knobs[i], ys[i]}, 0.17f));
+    }
+    return d;
+}
+
 float Distance(MenuIcon icon, V p) {
     switch (icon) {
         case MenuIcon::Looks:

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 35> FALLBACK{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 36> FALLBACK{{
     {"Main.Next", "Next"},
     {"Main.Reset", "Reset"},
     {"Main.Auto", "Auto"},
@@ -43,6 +43,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 35> FALLBACK
     {"Debug.Title", "Debug"},
     {"Debug.ShowFPS", "Show frame rate"},
     {"Debug.Quality", "Quality level"},
+    {"Debug.FPS", "Frame rate"},
     {"Debug.DisableSafeArea", "Ignore safe area"},
     {"Debug.HideScBtns", "Hide on-screen buttons"},
     {"Debug.DisableTestAds", "Real ads on test devices"},

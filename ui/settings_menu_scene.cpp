@@ -53,6 +53,17 @@ protected:
 
 using Rows = MenuRows;
 
+// One part of a slider's bar, filled from `origin`.
+pf::UIImage* FilledBar(const char* name, pf::GameObject* bar, pf::Rgba color, pf::FillOrigin origin) {
+    auto* img = Stretched(name, bar)->AddComponent<pf::UIImage>();
+    img->SetColor(color);
+    img->SetType(pf::ImageType::Filled);
+    img->SetFillMethod(pf::FillMethod::Horizontal);
+    img->SetFillOrigin(origin);
+    img->SetRaycastTarget(false);
+    return img;
+}
+
 pf::GameObject* RowBase(Rows& rows, const char* name, float height, const std::string& key,
                         float labelTop = 0.f) {
     pf::GameObject* row = rows.Next(name, height);
@@ -77,20 +88,8 @@ UICellSlider* SliderRow(Rows& rows, const char* name, const std::string& key, IC
     brt->SetPivot({0.5f, 0.5f});
     brt->SetSizeDelta({-2.f * (st::PAD + 14.f), BAR_H});
     brt->SetAnchoredPosition({0.f, 48.f});
-    pf::GameObject* baseGo = Stretched("Base", bar);
-    auto* base = baseGo->AddComponent<pf::UIImage>();
-    base->SetColor(st::TRACK);
-    base->SetType(pf::ImageType::Filled);
-    base->SetFillMethod(pf::FillMethod::Horizontal);
-    base->SetFillOrigin(pf::FillOrigin::Right);
-    base->SetRaycastTarget(false);
-    pf::GameObject* fillGo = Stretched("Fill", bar);
-    auto* fill = fillGo->AddComponent<pf::UIImage>();
-    fill->SetColor(st::ACCENT);
-    fill->SetType(pf::ImageType::Filled);
-    fill->SetFillMethod(pf::FillMethod::Horizontal);
-    fill->SetFillOrigin(pf::FillOrigin::Left);
-    fill->SetRaycastTarget(false);
+    pf::UIImage* base = FilledBar("Base", bar, st::TRACK, pf::FillOrigin::Right);
+    pf::UIImage* fill = FilledBar("Fill", bar, st::ACCENT, pf::FillOrigin::Left);
     pf::GameObject* knob = Anchored("Knob", bar, {0.f, 0.5f}, {0, 0}, {46.f, 46.f});
     knob->rectTransform()->SetPivot({0.5f, 0.5f});
     auto* k = RoundFill(knob, {0.97f, 0.98f, 1.f, 1.f}, 23.f, 0.f);

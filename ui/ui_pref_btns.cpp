@@ -85,23 +85,19 @@ bool UIPrefBtnHapticFeedback::SholdShowToggle(int32_t) {
 // ---- Quality selector ----------------------------------------------------------------------------
 
 void UIPrefBtnQuality::PrefBtnL() {
-    if (PrefBtnServices::qualityChangeMode) {
-        PrefBtnServices::qualityChangeMode(false);
-    } else {
-        AppData& d = MenuPrefs();
-        d.DrawQMode = (d.DrawQMode + 3) % 4;
-        d.DrawQAuto = 0;
-    }
-    refreshLabel();
-    UISavePrefsOnHide::SetSaveFlag();
+    step(false);
+}
+void UIPrefBtnQuality::PrefBtnR() {
+    step(true);
 }
 
-void UIPrefBtnQuality::PrefBtnR() {
+void UIPrefBtnQuality::step(bool isUp) {
     if (PrefBtnServices::qualityChangeMode) {
-        PrefBtnServices::qualityChangeMode(true);
+        PrefBtnServices::qualityChangeMode(isUp);
     } else {
+        // Auto, High, Mid, Low, wrapping at both ends; a new mode starts its automatic level afresh.
         AppData& d = MenuPrefs();
-        d.DrawQMode = (d.DrawQMode + 1) % 4;
+        d.DrawQMode = (d.DrawQMode + (isUp ? 1 : 3)) % 4;
         d.DrawQAuto = 0;
     }
     refreshLabel();

@@ -36,7 +36,6 @@ struct PrefBtnServices {
 // The social page's address ("" when there is none).
 std::string SocialUrl();
 
-
 class UIPrefBtnHapticFeedback : public pf::Component, public ICellToggleCtrlValue {
 public:
     static constexpr bool DEFAULT_VALUE = true;
@@ -62,6 +61,9 @@ protected:
     void OnDisableUI() override {}
     void OnShowed() override { refreshLabel(); }
     void OnHided() override {}
+
+private:
+    void step(bool isUp);
 };
 
 class UIPrefBtnSettingsDefault : public pf::Component {

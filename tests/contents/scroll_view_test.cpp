@@ -23,10 +23,7 @@ class ScrollViewTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        // One screen pixel is one UI unit here.
-        ScSizeM::CanvRefRes = 1000.f;
-        ScSizeM::RevScrnShort = 1.f / 1000.f;
-        ScSizeM::ScrnShort = 1000.f;
+        OnePixelPerUIUnit();
         pf::GameObject::Create("Hub")->AddComponent<UpdateM>();
         MakeEventSystem();
         esGo->AddComponent<HInputModule>();

@@ -43,9 +43,7 @@ class ContentMenuTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        ScSizeM::CanvRefRes = 1000.f;
-        ScSizeM::RevScrnShort = 1.f / 1000.f;
-        ScSizeM::ScrnShort = 1000.f;
+        OnePixelPerUIUnit();
         pf::GameObject* r = pf::GameObject::Create("Root");
         r->SetTag(StonBase::ROOT_TAG);
         cm = r->AddComponent<ContentM>();

@@ -1,8 +1,10 @@
 #include "ui/debug_menu_scene.h"
 
+#include "core/useful.h"
 #include "data/app_data.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/time.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "screen/ui_scrn_safe_area.h"
 #include "ui/menu_pages.h"
@@ -81,11 +83,19 @@ void DebugPrefToggles::SetToggleVal(int32_t id, bool value) {
     bool* f = Field(MenuPrefs(), id);
     if (!f) return;
     *f = value;
+    if (id == HIDE_SC_BTNS) ApplyHideScBtns(pf::GameObject::Find(SC_BTNS_ROW), value);
     if (id == DISABLE_SAFE_AREA) {
         std::vector<UIScrnSafeArea*> areas;
         pf::FindObjectsOfType(areas);
         for (UIScrnSafeArea* a : areas) a->CheckSafeArea();
     }
+}
+
+void DebugPrefToggles::ApplyHideScBtns(pf::GameObject* row, bool hide) {
+    if (!row) return;
+    pf::CanvasGroup* cg = Useful::GetCanvasGroup(row);
+    cg->SetAlpha(hide ? 0.f : 1.f);
+    cg->SetBlocksRaycasts(!hide);
 }
 
 void BuildDebugMenu(const MenuPage& page) {

@@ -130,6 +130,9 @@ void BuildScBtns(MainUiScene& s, pf::GameObject* parent, const MainUiHooks& hook
     s.buttons->AddComponent<CanvasGroupH>();
     pf::GameObject* fade = Stretched("Fade", s.buttons);
     pf::GameObject* fadeWhileTch = Stretched("FadeWhileTch", fade);
+    // The row itself: the debug switch DebugHideScBtns hides it (for clean pictures of the fluid).
+    pf::GameObject* row = Stretched(DebugPrefToggles::SC_BTNS_ROW, fadeWhileTch);
+    DebugPrefToggles::ApplyHideScBtns(row, MenuPrefs().DebugHideScBtns);
 
     auto* idleToggle = s.buttons->AddComponent<UIToggleShow>();
     idleToggle->m_Target = fade->rectTransform();
@@ -143,22 +146,21 @@ void BuildScBtns(MainUiScene& s, pf::GameObject* parent, const MainUiHooks& hook
 
     const auto open = [&pages](int idx) { return OpenPage(pages, idx); };
     constexpr int N = 5;
-    s.looksButton =
-        RowButton("LooksBtn", "Main.Looks", MenuIcon::Looks, 0, N, fadeWhileTch, open(PAGE_LOOKS));
-    s.nextButton = RowButton("NextBtn", "Main.Next", MenuIcon::Next, 1, N, fadeWhileTch,
+    s.looksButton = RowButton("LooksBtn", "Main.Looks", MenuIcon::Looks, 0, N, row, open(PAGE_LOOKS));
+    s.nextButton = RowButton("NextBtn", "Main.Next", MenuIcon::Next, 1, N, row,
                              hooks.nextLook ? hooks.nextLook : &NextLook);
     s.resetButton = RowButton(
-        "ResetBtn", "Main.Reset", MenuIcon::Refill, 2, N, fadeWhileTch,
+        "ResetBtn", "Main.Reset", MenuIcon::Refill, 2, N, row,
         hooks.resetFluid ? hooks.resetFluid : [] { PtclGenerator::GeneratePtcl(); });
     std::function<bool()> toggle = hooks.toggleAutoTap ? hooks.toggleAutoTap : &ToggleAutoTap;
     auto onLook = std::make_shared<OnLook>();
     s.autoTapButton = RowButton(
-        "AutoTapBtn", "Main.Auto", MenuIcon::Auto, 3, N, fadeWhileTch,
-        [toggle, onLook] { onLook->Set(toggle()); }, onLook.get());
+        "AutoTapBtn", "Main.Auto", MenuIcon::Auto, 3, N, row, [toggle, onLook] { onLook->Set(toggle()); },
+        onLook.get());
     onLook->Set(!hooks.toggleAutoTap && AutoTapIsOn());
     s.autoTapLabel = onLook->label.Get();
-    s.settingsButton = RowButton("SettingsBtn", "Main.Settings", MenuIcon::Settings, 4, N, fadeWhileTch,
-                                 open(PAGE_SETTINGS));
+    s.settingsButton =
+        RowButton("SettingsBtn", "Main.Settings", MenuIcon::Settings, 4, N, row, open(PAGE_SETTINGS));
     if (MenuPrefs().DebugShowMenuBtn) {
         pf::GameObject* at = Anchored("DebugAt", fadeWhileTch, {1.f, 1.f}, {-70.f, -70.f}, {96.f, 96.f});
         s.debugButton = CircleButton("DebugBtn", at, MenuIcon::Tools, 84.f, open(PAGE_DEBUG));

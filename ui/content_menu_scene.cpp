@@ -108,7 +108,8 @@ void LayoutPack(UIContPack& pack) {
     const int cols = Columns(pack);
     const int n = static_cast<int>(pack.BtnUIs().size());
     const float w = pack.gameObject()->rectTransform()->rect().width;
-    const int used = std::min(cols, std::max(1, n));
+    // Every section uses the full grid, so the titles and the first column line up down the list.
+    const int used = cols;
     const float left = (w - static_cast<float>(used) * CELL) * 0.5f;
     // The title starts where the grid's first thumbnail does.
     if (pf::RectTransform* title = pack.m_PackNameLocalize.Get() ? pack.m_PackNameLocalize.Get()

@@ -1,6 +1,7 @@
 #include "app/features.h"
 
 #include "app/menu_options.h"
+#include "app/compute_choice.h"
 #include "app/remote_feature.h"
 #include "app/scenes/main_scene.h"
 #include "audio/sound_options.h"
@@ -77,6 +78,17 @@ bool StartMenusUi(AppRunner& runner) {
     return true;
 }
 
+// Where the kernels run; decided once the renderer's context (if any) exists.
+struct ComputeFeature {
+    ComputeOptions options;
+    ComputeSetup setup;
+};
+
+ComputeFeature& Compute() {
+    static ComputeFeature s_compute;
+    return s_compute;
+}
+
 SoundOptions& Sound() {
     static SoundOptions s_sound;
     return s_sound;
@@ -125,6 +137,12 @@ bool StartRender(AppRunner& runner) {
     return true;
 }
 
+bool StartCompute(AppRunner& /*runner*/) {
+    RenderFeature& r = Render();
+    Compute().setup.Start(Compute().options, r.runtime ? &r.runtime->device() : nullptr, r.options.es);
+    return true;
+}
+
 bool StartAudio(AppRunner& runner) {
     StartSound(Sound(), runner.windowed());
     // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
@@ -132,9 +150,16 @@ bool StartAudio(AppRunner& runner) {
     return true;
 }
 
+// Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
+// read from its buffers after this and GPU buffers live on it.
 void StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+}
+
+void ReleaseGl() {
+    RenderFeature& r = Render();
+    Compute().setup.Shutdown();
     r.ui.reset();
     r.runtime.reset();
 }
@@ -157,6 +182,7 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
     adders.push_back([](CLI::App& app) { AddMenuOptions(app, Menus()); });
+    adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
     adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
 }
@@ -166,6 +192,7 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartMenus);
     runner.AddStartUp(&StartRender);
+    runner.AddStartUp(&StartCompute);
     runner.AddStartUp(&StartAudio);
     runner.AddStartUp(&StartMenusUi);
     runner.AddBeforeFrame([] {
@@ -173,7 +200,9 @@ void InstallFeatures(AppRunner& runner) {
     });
     runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
     // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
-    // read the sound's), then the sound.
+    // read the sound's and, on the GPU, its buffers), then the sound, then the compute backend and
+    // the GL context.
+    runner.AddShutdown(&ReleaseGl);
     runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
     runner.AddShutdown(&StopRender);

@@ -42,7 +42,7 @@ float SoundM::VolumeCurveDb(float v) {
 
 ::AuCon* SoundM::AuCon(std::string_view name) {
     if (!s_auDic) return nullptr;
-    auto it = s_auDic->find(std::string(name));
+    auto it = s_auDic->find(name);
     return it == s_auDic->end() ? nullptr : it->second;
 }
 

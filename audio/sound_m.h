@@ -17,8 +17,10 @@
 #include "core/ston_base.h"
 #include "ui/value_providers.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 enum class PlayTyp : int32_t { LV = 0, UI = 1, BG = 2 };
@@ -78,5 +80,11 @@ private:
 
     float _volSE = 1.f;
     float _volBG = 1.f;
-    static inline std::optional<std::unordered_map<std::string, ::AuCon*>> s_auDic;
+    // Looked up with a string_view as it is: the rings ask every frame, without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using AuDic = std::unordered_map<std::string, ::AuCon*, NameHash, std::equal_to<>>;
+    static inline std::optional<AuDic> s_auDic;
 };

@@ -16,7 +16,8 @@ constexpr int BLOCK = 512;
 
 pf::ClipPtr MakeClip(int channels) {
     std::vector<float> s(size_t(2 * RATE * channels));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = 0.3f * std::sin(float(i) * 0.031f) * std::exp(-float(i % RATE) / RATE);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.3f * std::sin(float(i) * 0.031f) * std::exp(-float(i % RATE) / RATE);
     return pf::AudioClips::FromSamples("bench", RATE, channels, std::move(s));
 }
 
@@ -51,5 +52,10 @@ void BM_Mix(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Mix)->ArgNames({"voices", "channels"})->Args({32, 1})->Args({32, 2})->Args({8, 1})->Args({64, 1});
+BENCHMARK(BM_Mix)
+    ->ArgNames({"voices", "channels"})
+    ->Args({32, 1})
+    ->Args({32, 2})
+    ->Args({8, 1})
+    ->Args({64, 1});
 BENCHMARK_MAIN();

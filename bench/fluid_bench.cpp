@@ -8,7 +8,13 @@
 // across counts and implementations: nbrs (neighbours within h per particle, itself excluded),
 // cands (candidates in the 3 x 3 cells per particle, each row range rounded up to 8 lanes as the
 // pair loops scan them) and ns_pair (nanoseconds per real neighbour pair, per sub-step).
+//
+// The Gl* benchmarks run the same stages on the GL compute backend (a headless context; on a
+// machine without a GPU that is llvmpipe, so the ratio to the CPU figures is the cost of the
+// software path, not of a phone) and count the kernel dispatches of one iteration.
 #include "bench/fluid_scene.h"
+#include "platform/compute/gl/gl_backend.h"
+#include "platform/gfx/gfx_device.h"
 #include "shaders/cpu/grid_layout.h"
 
 #include <benchmark/benchmark.h>
@@ -53,9 +59,32 @@ const Workload& WorkOf(int n, fluidscene::Scene& s) {
     return it->second;
 }
 
-fluidscene::Scene& SettledScene(int n) {
+std::map<int, std::unique_ptr<fluidscene::Scene>>& Scenes() {
     static std::map<int, std::unique_ptr<fluidscene::Scene>> scenes;
-    auto& s = scenes[n];
+    return scenes;
+}
+
+// The compute device on the CPU or the GL backend. Scenes belong to one backend and are made
+// again after a switch. False when no GL context with compute shaders can be made.
+bool UseBackend(bool gl) {
+    static std::unique_ptr<pf::GfxDevice> device;
+    const bool onGl =
+        pf::ComputeDevice::IsInitialized() && std::string(pf::ComputeDevice::backend().name()) == "gl";
+    if (onGl == gl) return true;
+    Scenes().clear();
+    if (!gl) {
+        pf::ComputeDevice::Init();
+        return true;
+    }
+    if (!device) device = pf::GfxDevice::Create({.headless = true, .width = 16, .height = 16});
+    std::unique_ptr<pf::GlBackend> backend = device ? pf::GlBackend::Create() : nullptr;
+    if (!backend) return false;
+    pf::ComputeDevice::Init(std::move(backend));
+    return true;
+}
+
+fluidscene::Scene& SettledScene(int n) {
+    auto& s = Scenes()[n];
     if (!s) {
         fluidscene::Config cfg;
         cfg.ptclCnt = n;
@@ -67,41 +96,49 @@ fluidscene::Scene& SettledScene(int n) {
 
 enum class Stage { Frame, GridSort, BitonicSort, Density, Force, Integrate, IntegrateWithColor };
 
+// Leaves valid grid buffers and sums, so each stage can be timed alone.
+void Prime(fluidscene::Scene& s) {
+    s.SetFrameConstants(0.005f, {}, {});
+    s.GridSort();
+    s.Density();
+    s.Force();
+}
+
+void RunStage(fluidscene::Scene& s, Stage stage, int n) {
+    switch (stage) {
+        case Stage::Frame:
+            s.Frame(1.f / 60.f);
+            break;
+        case Stage::GridSort:
+            s.GridSort();
+            break;
+        case Stage::BitonicSort:
+            s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n));
+            break;
+        case Stage::Density:
+            s.Density();
+            break;
+        case Stage::Force:
+            s.Force();
+            break;
+        case Stage::Integrate:
+            s.IntegrateOnly(false);
+            break;
+        case Stage::IntegrateWithColor:
+            s.IntegrateOnly(true);
+            break;
+    }
+}
+
 void Run(benchmark::State& state, Stage stage) {
     const int n = int(state.range(0));
     const int threads = int(state.range(1));
+    UseBackend(false);
     pf::ComputeDevice::SetThreadCount(threads);
     fluidscene::Scene& s = SettledScene(n);
     const Workload work = WorkOf(n, s);
-    s.SetFrameConstants(0.005f, {}, {});
-    s.GridSort();  // leaves valid grid buffers for the stages timed alone
-    s.Density();
-    s.Force();
-    for (auto _ : state) {
-        switch (stage) {
-            case Stage::Frame:
-                s.Frame(1.f / 60.f);
-                break;
-            case Stage::GridSort:
-                s.GridSort();
-                break;
-            case Stage::BitonicSort:
-                s.BitonicSort(s.gridBuffer(), s.bitonicTempBuffer(), uint32_t(n));
-                break;
-            case Stage::Density:
-                s.Density();
-                break;
-            case Stage::Force:
-                s.Force();
-                break;
-            case Stage::Integrate:
-                s.IntegrateOnly(false);
-                break;
-            case Stage::IntegrateWithColor:
-                s.IntegrateOnly(true);
-                break;
-        }
-    }
+    Prime(s);
+    for (auto _ : state) RunStage(s, stage, n);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["threads"] = threads;
     if (stage == Stage::Frame || stage == Stage::Density || stage == Stage::Force) {
@@ -121,6 +158,30 @@ void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"N", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
+void RunGl(benchmark::State& state, Stage stage) {
+    const int n = int(state.range(0));
+    if (!UseBackend(true)) {
+        state.SkipWithError("no GL context with compute shaders");
+        return;
+    }
+    fluidscene::Scene& s = SettledScene(n);
+    Prime(s);
+    pf::GfxDevice::current()->Finish();
+    const uint64_t before = pf::ComputeDevice::backend().dispatchCount();
+    for (auto _ : state) {
+        RunStage(s, stage, n);
+        pf::GfxDevice::current()->Finish();  // the work, not only its issue
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["dispatches"] = double(pf::ComputeDevice::backend().dispatchCount() - before) /
+                                   double(std::max<int64_t>(state.iterations(), 1));
+}
+
+void GlArgs(benchmark::internal::Benchmark* b) {
+    for (int n : {4096, 8192}) b->Args({n});
+    b->ArgNames({"N"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(Run, Frame, Stage::Frame)->Apply(Args);
@@ -130,5 +191,13 @@ BENCHMARK_CAPTURE(Run, DensityCS, Stage::Density)->Apply(Args);
 BENCHMARK_CAPTURE(Run, ForceCS, Stage::Force)->Apply(Args);
 BENCHMARK_CAPTURE(Run, IntegrateCS, Stage::Integrate)->Apply(Args);
 BENCHMARK_CAPTURE(Run, IntegrateWithColorCS, Stage::IntegrateWithColor)->Apply(Args);
+
+BENCHMARK_CAPTURE(RunGl, GlFrame, Stage::Frame)->Apply(GlArgs);
+BENCHMARK_CAPTURE(RunGl, GlGridSort, Stage::GridSort)->Apply(GlArgs);
+BENCHMARK_CAPTURE(RunGl, GlBitonicSort, Stage::BitonicSort)->Apply(GlArgs);
+BENCHMARK_CAPTURE(RunGl, GlDensityCS, Stage::Density)->Apply(GlArgs);
+BENCHMARK_CAPTURE(RunGl, GlForceCS, Stage::Force)->Apply(GlArgs);
+BENCHMARK_CAPTURE(RunGl, GlIntegrateCS, Stage::Integrate)->Apply(GlArgs);
+BENCHMARK_CAPTURE(RunGl, GlIntegrateWithColorCS, Stage::IntegrateWithColor)->Apply(GlArgs);
 
 BENCHMARK_MAIN();

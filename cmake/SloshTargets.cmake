@@ -25,7 +25,9 @@ function(slosh_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
   if(A_ES)
-    set(es_props ENVIRONMENT "SLOSH_SOURCE_DIR=${PROJECT_SOURCE_DIR};SLOSH_TEST_GL=es" LABELS "${A_LABELS};es")
+    # One value per property: the discovery script splits lists (labels take the first only).
+    set(es_props ENVIRONMENT "SLOSH_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "SLOSH_TEST_GL=set:es"
+                 LABELS es)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "es." TEST_LIST ${name}_ES_TESTS
                          PROPERTIES ${es_props})
   endif()

@@ -17,9 +17,7 @@ void CamFovCtrler::OnEnable() {
     if (ScSizeM::OK) Fit();
 }
 
-void CamFovCtrler::OnDestroy() {
-    ScSizeM::RemEventSizeChanged2(HCallback<>(this, &CamFovCtrler::onScrnSizeChanged));
-}
+void CamFovCtrler::OnDestroy() { ScSizeM::RemEventSizeChanged2(HCallback<>(this, &CamFovCtrler::onScrnSizeChanged)); }
 
 void CamFovCtrler::Fit() {
     pf::Camera* c = cam();

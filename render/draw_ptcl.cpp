@@ -18,6 +18,8 @@ struct Ids {
     int zShift = pf::Shader::PropertyToID("_ZShift");
     int glarePw = pf::Shader::PropertyToID("_GlarePw");
     int glareSz = pf::Shader::PropertyToID("_GlareSz");
+    int ptclKeep = pf::Shader::PropertyToID("_PtclKeep");
+    int ptclCnt = pf::Shader::PropertyToID("_PtclCnt");
 };
 const Ids& ids() {
     static const Ids s;
@@ -72,7 +74,12 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     setParams(*sel);
 
     const int pass = sel->m_BlendAdd ? drawPtclAdd : drawPtcl;
-    const int n = DrawnCount(sel->m_Density, count);
+    const int kept = DrawnCount(sel->m_Density, count);
+    // Straight from the solver's buffer the kept share is spread over all records, which the
+    // shader sorts out; a copy holds the kept ones first.
+    const int n = _glBuf.direct() && kept > 0 ? count : kept;
+    m_Mat->SetInt(ids().ptclKeep, kept);
+    m_Mat->SetInt(ids().ptclCnt, count);
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;
     m_Mat->SetKeyword(STAR_KEYWORD, star);
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);

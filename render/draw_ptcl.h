@@ -10,8 +10,9 @@
 // one included, and every camera of one frame draws with the same value.
 //
 // The particles come from m_FluidSPH (its current buffer and count); without a solver an
-// explicit source can be given (tools and tests). They are copied into the GL buffer the shader
-// reads at most once per rendered frame (PtclGlBuffer).
+// explicit source can be given (tools and tests). On the GL compute backend the shader reads the
+// solver's buffer itself; on the CPU backend they are copied into the GL buffer the shader reads
+// at most once per rendered frame (PtclGlBuffer).
 //
 // ST is the last DrawPtcl created; it reads as null once that one is destroyed.
 // sAllowGlare is the draw quality's say on glare. Main thread only.

@@ -9,5 +9,4 @@ namespace pf {
 class GpuBuffer;
 }
 
-const pf::GpuBuffer* CurrentPtclBuffer(const pf::Handle<FluidSPH>& solver, const pf::GpuBuffer* fallback,
-                                       int& count);
+const pf::GpuBuffer* CurrentPtclBuffer(const pf::Handle<FluidSPH>& solver, const pf::GpuBuffer* fallback, int& count);

@@ -2,6 +2,8 @@
 
 #include "contents/content_m.h"
 #include "core/ston_base.h"
+#include "platform/compute/compute_device.h"
+#include "platform/compute/gl/gl_backend.h"
 #include "platform/device/device_info.h"
 #include "platform/device/screen.h"
 #include "platform/device/sensors.h"
@@ -39,13 +41,20 @@ LookWorld::LookWorld(const LookWorldConfig& c) {
     rc.width = c.width;
     rc.height = c.height;
     rc.installHook = c.renderHook;
+    rc.es = c.es;
     _render = RenderRuntime::Create(rc, &_error);
+    if (c.gpuCompute && _render) {
+        std::unique_ptr<pf::GlBackend> gl = pf::GlBackend::Create(&_error);
+        _gpu = gl != nullptr;
+        if (gl) pf::ComputeDevice::Init(std::move(gl));
+    }
 
     _parts = BuildLookScene({c.particles, c.content, c.threads});
 }
 
 LookWorld::~LookWorld() {
     if (_render) _render->Finish();
+    if (_gpu) pf::ComputeDevice::Shutdown();  // its GL names go while the context is there
     _render.reset();
     pf::Engine::Shutdown();
     StonBase::ResetForTests();

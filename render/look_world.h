@@ -22,6 +22,8 @@ struct LookWorldConfig {
     uint32_t seed = 1;
     int threads = -1;  // compute worker threads; 0 = one per hardware thread, negative: as they are
     bool renderHook = false;
+    bool es = false;          // a GLES 3.1 context instead of desktop GL
+    bool gpuCompute = false;  // the fluid on the GL compute backend of the renderer's context
 };
 
 class LookWorld {
@@ -33,6 +35,8 @@ public:
 
     // False when no headless GL device could be made (error() says why); the scene still runs.
     bool hasRenderer() const { return _render != nullptr; }
+    // True when the fluid runs on the GL compute backend (asked for and available).
+    bool onGpu() const { return _gpu; }
     const std::string& error() const { return _error; }
 
     void Run(int frames);
@@ -48,4 +52,5 @@ private:
     std::unique_ptr<RenderRuntime> _render;
     RenderSceneParts _parts;
     std::string _error;
+    bool _gpu = false;
 };

@@ -23,10 +23,8 @@ const pf::Image* FindMatcapImage(const std::string& name) {
         std::optional<pf::Image> img;
         if (auto bytes = pf::Resources::LoadBytes(name)) {
             img = pf::LoadImageMemory(*bytes);
-            if (img && !img->empty())
-                pf::FlipRows(*img);  // the kernels read row 0 as v = 0
-            else
-                img.reset();
+            if (img && !img->empty()) pf::FlipRows(*img);  // the kernels read row 0 as v = 0
+            else img.reset();
         }
         it = c.emplace(name, std::move(img)).first;
     }

@@ -1,5 +1,6 @@
 #include "render/ptcl_gl_buffer.h"
 
+#include "platform/compute/compute_device.h"
 #include "platform/compute/gpu_buffer.h"
 
 #include <cstring>
@@ -15,8 +16,26 @@ int PtclGlBuffer::SlotOf(uint32_t ptclIdx, int count) {
     return int((uint64_t(ptclIdx) * kScramble) % uint64_t(count));
 }
 
+bool PtclGlBuffer::syncDirect(const pf::GpuBuffer* src) {
+    const uint32_t name = pf::ComputeDevice::backend().GlBufferName(src->handle());
+    if (name == 0) return false;
+    for (const auto& v : _views) {
+        if (v->glName() == name && v->count() == src->count()) {
+            _view = v;
+            return true;
+        }
+    }
+    if (_views.size() >= 4) _views.erase(_views.begin());  // buffers the solver made before
+    _view = pf::StorageBuffer::Borrow(name, src->count(), src->stride());
+    if (!_view) return false;
+    _views.push_back(_view);
+    return true;
+}
+
 bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int64_t frame) {
     if (!src || !src->IsValid() || src->stride() != int(sizeof(PtclDataStruct))) return false;
+    _direct = syncDirect(src);
+    if (_direct) return true;
     const int n = src->count();
     if (frame == _frame && _buf && _buf->count() == n) return true;
     if (!_buf || _buf->count() != n) {
@@ -38,6 +57,9 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int64_t frame) {
 
 void PtclGlBuffer::Release() {
     _buf.reset();
+    _views.clear();
+    _view.reset();
+    _direct = false;
     _raw = {};
     _ordered = {};
     _frame = -1;

@@ -27,18 +27,10 @@ RenderSceneParts BuildLookScene(const LookSceneConfig& cfg) {
     ContentM::s_fallbackLastContID = cfg.content;
     FluidSceneConfig sc;
     switch (cfg.particles) {
-        case 4096:
-            sc.particles = EnumParticleCnt::NUM_4K;
-            break;
-        case 16384:
-            sc.particles = EnumParticleCnt::NUM_16K;
-            break;
-        case 32768:
-            sc.particles = EnumParticleCnt::NUM_32K;
-            break;
-        default:
-            sc.particles = EnumParticleCnt::NUM_8K;
-            break;
+        case 4096: sc.particles = EnumParticleCnt::NUM_4K; break;
+        case 16384: sc.particles = EnumParticleCnt::NUM_16K; break;
+        case 32768: sc.particles = EnumParticleCnt::NUM_32K; break;
+        default: sc.particles = EnumParticleCnt::NUM_8K; break;
     }
     return AddRenderComponents(BuildFluidScene(nullptr, sc));
 }

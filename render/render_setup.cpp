@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
@@ -46,6 +47,10 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
         ->type_name("FILE");
     app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
+    const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};
+    app.add_option("--gl", opts.es, "OpenGL flavour: desktop (4.3 core) or es (GLES 3.1, as on a phone)")
+        ->transform(CLI::CheckedTransformer(apis, CLI::ignore_case))
+        ->type_name("desktop|es");
 }
 
 RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headless, int width, int height) {
@@ -54,6 +59,7 @@ RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headl
     c.width = width;
     c.height = height;
     c.fullscreen = o.fullscreen;
+    c.es = o.es;
     c.screenshot = o.screenshot;
     c.record = o.record;
     return c;
@@ -66,6 +72,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     pf::GfxDeviceConfig dc;
     dc.headless = cfg.headless;
     dc.fullscreen = cfg.fullscreen;
+    dc.es = cfg.es;
     dc.width = cfg.width;
     dc.height = cfg.height;
     const bool screenKnown = pf::Screen::width() > 0 && pf::Screen::height() > 0;
@@ -81,6 +88,10 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     }
     rt->_device = pf::GfxDevice::Create(dc, error);
     if (!rt->_device) return nullptr;
+    if (rt->_device->vertexStorageBlocks() < 1)  // allowed by GLES 3.1; no phone we target does it
+        std::fprintf(
+            stderr,
+            "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
 
     if (!cfg.record.empty()) {
         std::error_code ec;
@@ -255,7 +266,7 @@ void RenderRuntime::Finish() {
     _drawFeature.reset();
     _pipeline.reset();
     _sdlInput.reset();
-    // GL objects still held by the scene (the particle material's buffer) become inert with
-    // the device; they are never deleted twice.
-    _device.reset();
+    // The device itself stays until the runtime goes: the GPU compute backend may still hold the
+    // fluid's buffers on it. GL objects the scene holds after that (the particle material's
+    // buffer) become inert with the device; they are never deleted twice.
 }

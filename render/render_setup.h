@@ -41,6 +41,7 @@ struct RenderOptions {
     std::string screenshot;   // --screenshot FILE: PNG of the last frame
     std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
     bool fullscreen = false;  // --fullscreen
+    bool es = false;          // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
@@ -51,6 +52,7 @@ public:
         bool headless = false;
         int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display
         bool fullscreen = false;
+        bool es = false;
         std::string screenshot;
         std::string record;
         bool installHook = true;  // false: the caller calls RenderNow itself (tools, benchmarks)
@@ -67,7 +69,8 @@ public:
     void PumpEvents();
     // Draws one frame of every camera, records it when asked and shows it.
     void RenderNow();
-    // Saves --screenshot, removes the hook and releases the renderer's GL objects.
+    // Saves --screenshot, removes the hook and releases the renderer's GL objects; the device
+    // (the context) lives on until the runtime is destroyed.
     void Finish();
 
     bool SaveScreenshot(const std::string& path);

@@ -1,7 +1,6 @@
 #include "platform/device/virtual_device.h"
 
 #include "platform/device/desktop_sleep.h"
-
 #include "platform/device/sensors.h"
 
 #include <algorithm>
@@ -69,12 +68,8 @@ void VirtualDevice::Uninstall() {
     V().installed = false;
 }
 
-bool VirtualDevice::installed() {
-    return V().installed;
-}
-const VirtualDeviceConfig& VirtualDevice::config() {
-    return V().cfg;
-}
+bool VirtualDevice::installed() { return V().installed; }
+const VirtualDeviceConfig& VirtualDevice::config() { return V().cfg; }
 
 void VirtualDevice::SetSize(int w, int h) {
     if (w < 1 || h < 1) return;
@@ -89,9 +84,9 @@ void VirtualDevice::SetDpi(float dpi) {
     Screen::ReportDpi(dpi);
 }
 
-void VirtualDevice::Turn(DeviceOrientation o) {
-    Screen::ReportDeviceOrientation(o);
-}
+void VirtualDevice::Turn(DeviceOrientation o) { Screen::ReportDeviceOrientation(o); }
+
+void VirtualDevice::OnSleepTimeoutChanged(int timeout) { ApplyDesktopSleepTimeout(timeout); }
 
 void VirtualDevice::TurnClockwise() {
     const int d = static_cast<int>(Screen::deviceOrientation());
@@ -138,17 +133,10 @@ void VirtualDevice::reportSafeArea() {
     // Device-frame insets seen on the screen in each orientation (see the header's convention).
     float l = c.insetLeft, b = c.insetBottom, r = c.insetRight, t = c.insetTop;
     switch (c.orientation) {
-        case 2:
-            std::tie(l, b, r, t) = std::make_tuple(c.insetRight, c.insetTop, c.insetLeft, c.insetBottom);
-            break;
-        case 3:
-            std::tie(l, b, r, t) = std::make_tuple(c.insetTop, c.insetLeft, c.insetBottom, c.insetRight);
-            break;
-        case 4:
-            std::tie(l, b, r, t) = std::make_tuple(c.insetBottom, c.insetRight, c.insetTop, c.insetLeft);
-            break;
-        default:
-            break;
+        case 2: std::tie(l, b, r, t) = std::make_tuple(c.insetRight, c.insetTop, c.insetLeft, c.insetBottom); break;
+        case 3: std::tie(l, b, r, t) = std::make_tuple(c.insetTop, c.insetLeft, c.insetBottom, c.insetRight); break;
+        case 4: std::tie(l, b, r, t) = std::make_tuple(c.insetBottom, c.insetRight, c.insetTop, c.insetLeft); break;
+        default: break;
     }
     const float w = float(c.width), h = float(c.height);
     Screen::ReportSafeArea(Rect{l, b, std::max(0.f, w - l - r), std::max(0.f, h - b - t)});
@@ -166,10 +154,4 @@ std::optional<Vec2Int> ParseScreenSize(std::string_view text) {
     return Vec2Int{w, h};
 }
 
-}  // namespace pf
-
-namespace pf {
-void VirtualDevice::OnSleepTimeoutChanged(int timeout) {
-    ApplyDesktopSleepTimeout(timeout);
-}
 }  // namespace pf

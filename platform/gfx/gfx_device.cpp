@@ -215,6 +215,7 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
 void GfxDevice::DetectFeatures() {
     // Float colour targets are core in desktop GL; GLES needs EXT_color_buffer_float.
     _floatTargets = epoxy_is_desktop_gl() || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
 }
 
 bool GfxDevice::CreateScreenTarget(int w, int h) {
@@ -292,6 +293,17 @@ void GfxDevice::Finish() {
 int GfxDevice::DrainErrors() {
     int n = 0;
     while (glGetError() != GL_NO_ERROR && n < 64) ++n;
+    return n;
+}
+
+GfxDevice::LiveObjects GfxDevice::CountLiveObjects(uint32_t maxName) const {
+    LiveObjects n;
+    for (GLuint name = 1; name <= maxName; ++name) {
+        n.buffers += glIsBuffer(name) ? 1 : 0;
+        n.programs += glIsProgram(name) ? 1 : 0;
+        n.textures += glIsTexture(name) ? 1 : 0;
+        n.framebuffers += glIsFramebuffer(name) ? 1 : 0;
+    }
     return n;
 }
 

@@ -65,9 +65,19 @@ public:
     void Finish();
     // Counts and clears pending GL errors; tests expect 0 after a frame.
     int DrainErrors();
+    // GL objects alive in the context, whoever made them, found by asking about every name up
+    // to maxName (names are small integers handed out from 1). For leak tests, not per frame.
+    struct LiveObjects {
+        int buffers = 0, programs = 0, textures = 0, framebuffers = 0;
+        bool operator==(const LiveObjects&) const = default;
+    };
+    LiveObjects CountLiveObjects(uint32_t maxName = 8192) const;
 
     std::string rendererName() const;
     bool SupportsFloatTargets() const { return _floatTargets; }
+    // Storage blocks a vertex shader may read (the particle pass reads one). GLES 3.1 guarantees
+    // none; desktop GL 4.3 and Mesa offer several.
+    int vertexStorageBlocks() const { return _vertexStorageBlocks; }
 
     // The framebuffer the screen is: 0 for a window, the offscreen one headless.
     uint32_t screenFramebuffer() const { return _screenFbo; }
@@ -90,6 +100,7 @@ private:
     int _w = 0, _h = 0;
     uint32_t _screenFbo = 0, _screenTex = 0;
     bool _floatTargets = false;
+    int _vertexStorageBlocks = 0;
     // EGL
     void* _eglDisplay = nullptr;
     void* _eglContext = nullptr;

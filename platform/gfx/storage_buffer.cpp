@@ -19,8 +19,20 @@ std::shared_ptr<StorageBuffer> StorageBuffer::Create(int count, int stride) {
     return b;
 }
 
+std::shared_ptr<StorageBuffer> StorageBuffer::Borrow(uint32_t glName, int count, int stride) {
+    if (glName == 0 || count <= 0 || stride <= 0 || !GfxDevice::current()) return nullptr;
+    std::shared_ptr<StorageBuffer> b(new StorageBuffer());
+    b->_buf = glName;
+    b->_count = count;
+    b->_stride = stride;
+    b->_generation = GlGeneration();
+    b->_borrowed = true;
+    return b;
+}
+
 void StorageBuffer::SetData(const void* data, size_t bytes, int firstRecord) {
-    if (!data || !_buf || !GlAlive(_generation) || firstRecord < 0 || firstRecord >= _count) return;
+    if (_borrowed || !data || !_buf || !GlAlive(_generation) || firstRecord < 0 || firstRecord >= _count)
+        return;
     const size_t offset = size_t(firstRecord) * _stride;
     bytes = std::min(bytes, byteSize() - offset);
     if (bytes == 0) return;
@@ -37,7 +49,7 @@ void StorageBuffer::SetData(const void* data, size_t bytes, int firstRecord) {
 }
 
 StorageBuffer::~StorageBuffer() {
-    if (_buf && GlAlive(_generation)) glDeleteBuffers(1, &_buf);
+    if (_buf && !_borrowed && GlAlive(_generation)) glDeleteBuffers(1, &_buf);
 }
 
 }  // namespace pf

@@ -12,6 +12,11 @@ class StorageBuffer {
 public:
     // nullptr when count or stride is not positive or no device exists.
     static std::shared_ptr<StorageBuffer> Create(int count, int stride);
+    // A view of a GL buffer that another facility owns (the GL compute backend's), so shaders
+    // can read it where it is: binding works, SetData does nothing, destruction leaves it alone.
+    // The owner must keep the buffer alive while the view is bound. nullptr for name 0.
+    static std::shared_ptr<StorageBuffer> Borrow(uint32_t glName, int count, int stride);
+    bool borrowed() const { return _borrowed; }
     ~StorageBuffer();
     StorageBuffer(const StorageBuffer&) = delete;
     StorageBuffer& operator=(const StorageBuffer&) = delete;
@@ -30,6 +35,7 @@ private:
     uint32_t _generation = 0;
     int _count = 0, _stride = 0;
     uint64_t _uploads = 0;
+    bool _borrowed = false;
 };
 
 }  // namespace pf

@@ -3,9 +3,10 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <cctype>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>

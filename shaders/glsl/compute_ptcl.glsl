@@ -18,6 +18,9 @@ const uint W_IDX = 0u, W_CELL = 1u, W_POS = 2u, W_VEL = 4u, W_DENSITY = 6u, W_QU
 #define PTCL_COPY(dst, di, src, si)                                                              \
     for (uint w_ = 0u; w_ < PTCL_WORDS; ++w_) dst[(di) * PTCL_WORDS + w_] = src[(si) * PTCL_WORDS + w_]
 
+// A bit test rather than isnan/isinf, which a compiler may assume away.
+bool IsFinite(float v) { return (floatBitsToUint(v) & 0x7fffffffu) < 0x7f800000u; }
+
 // Cells are numbered row-major from the grid's minimum corner (-_GridStartPos); positions
 // outside fall into the border cells and NaN into cell 0.
 int CellCoord(float p, float startHalf, float cellRev, int dim) {

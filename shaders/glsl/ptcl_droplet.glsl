@@ -26,12 +26,27 @@ uniform float _MotionBlurCoef;
 uniform vec4 _ZShift;
 uniform float _GlarePw;
 uniform float _GlareSz;
+// Drawing a share of the particles straight from the solver's buffer (in grid-cell order): the
+// draw covers all _PtclCnt records and keeps those whose scrambled identity slot is below
+// _PtclKeep, the same evenly spread particles a copy ordered by slot would put first.
+uniform int _PtclKeep;
+uniform int _PtclCnt;
 const float PI2 = 6.2831853;
 
 @vertex
 out vec4 vColor;
 out vec2 vLocal;   // position inside the shape, particle radius = 1
 flat out int vKind; // 0 bead, 1 sparkle, 2 halo, 3 streak
+
+// (ptclIdx * 2654435761) mod count, as the copy orders records; exact for counts up to 65536.
+bool Hidden(uint ptclIdx) {
+    if (_PtclKeep <= 0 || _PtclKeep >= _PtclCnt || _PtclCnt > 65536) return false;
+    uint c = uint(_PtclCnt), hi, lo;
+    umulExtended(ptclIdx, 2654435761u, hi, lo);
+    uint wrap = (0xFFFFFFFFu % c + 1u) % c;  // 2^32 mod c
+    uint slot = ((hi % c) * wrap % c + lo % c) % c;
+    return slot >= uint(_PtclKeep);
+}
 
 vec2 ReadVec2(int base, int w) { return vec2(_ptcl[base + w], _ptcl[base + w + 1]); }
 vec4 ReadVec4(int base, int w) {
@@ -131,7 +146,8 @@ void main() {
     vec3 right = _MatrixM[0].xyz, up = _MatrixM[1].xyz;
     vec3 world = vec3(pos, 0.0) + right * shape.x + up * shape.y;
     gl_Position = _MatrixVP * vec4(world, 1.0);
-    if (!(radius > 0.0)) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // empty record: off screen
+    // An empty record, or one this draw leaves out: off screen.
+    if (!(radius > 0.0) || Hidden(floatBitsToUint(_ptcl[base]))) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
     vColor = col;
     vLocal = local;
     vKind = kind;

@@ -10,7 +10,9 @@ uniform int _Height;
 
 #ifdef KERNEL_BitonicSort
 layout(std430, binding = 0) buffer Data { uvec2 data[]; };
-shared uvec2 s_block[256];
+// Two copies of the block: each merge step reads one and writes the other, so a step needs a
+// single barrier.
+shared uvec2 s_block[2][256];
 
 bool KeyLess(uvec2 a, uvec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
@@ -20,29 +22,33 @@ void main() {
     uint base = gl_WorkGroupID.x * 256u;
     if (base >= count) return;  // the whole group leaves together
     uint n = min(256u, count - base);
-    if (t < n) s_block[t] = data[base + t];
+    if (t < n) s_block[0][t] = data[base + t];
     memoryBarrierShared();
     barrier();
     uint levelMask = uint(_LevelMask);
     bool down = (levelMask & (base + t)) != 0u;
+    int from = 0;
     for (uint j = min(uint(_Level), 256u) >> 1; j > 0u; j >>= 1) {
         // The lower of a pair keeps the minimum unless its direction bit is set, the upper the
         // maximum; a pair whose partner lies past the buffer's end is left alone.
         uint partner = t ^ j;
-        uvec2 mine = s_block[t];
-        uvec2 other = partner < n ? s_block[partner] : mine;
-        memoryBarrierShared();
-        barrier();
-        if (t < n && partner < n) {
-            bool lower = (t & j) == 0u;
-            uvec2 mn = KeyLess(mine, other) ? mine : other;
-            uvec2 mx = KeyLess(mine, other) ? other : mine;
-            s_block[t] = lower != down ? mn : mx;
+        if (t < n) {
+            uvec2 mine = s_block[from][t];
+            uvec2 result = mine;
+            if (partner < n) {
+                uvec2 other = s_block[from][partner];
+                bool lower = (t & j) == 0u;
+                uvec2 mn = KeyLess(mine, other) ? mine : other;
+                uvec2 mx = KeyLess(mine, other) ? other : mine;
+                result = lower != down ? mn : mx;
+            }
+            s_block[1 - from][t] = result;
         }
+        from = 1 - from;
         memoryBarrierShared();
         barrier();
     }
-    if (t < n) data[base + t] = s_block[t];
+    if (t < n) data[base + t] = s_block[from][t];
 }
 #endif
 

@@ -134,6 +134,12 @@ TEST_F(SoundWavTest, ARingSitsOnTheSideOfTheTap) {
             EXPECT_GT(l, 1.3 * r);
         else
             EXPECT_GT(r, 1.3 * l);
+        // A clear splash rings low (pitch 0.6 to 1 of the clips' C6, on a pentatonic step from G5
+        // to E6): its fundamental, which the zero crossings follow, lies between about 470 and
+        // 1320 Hz.
+        const double hz = ZeroCrossHz(d, on + F(0.05), on + F(0.25), RATE, leftWins ? 0 : 1);
+        EXPECT_GT(hz, 450.0);
+        EXPECT_LT(hz, 1350.0);
     }
 }
 

@@ -8,9 +8,10 @@
 #include "render/normal_map_blur_pass.h"
 #include "render/normal_map_blur_post_effect.h"
 #include "screen/sc_size_m.h"
+#include "support/test_gl.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
 
@@ -23,7 +24,10 @@ constexpr float kHalfH = 10.f, kHalfW = kHalfH * kW / kH;
 
 class DrawPtclPixels : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_device = GfxDevice::Create({.headless = true, .width = kW, .height = kH}, &s_error); }
+    static void SetUpTestSuite() {
+        s_device =
+            GfxDevice::Create({.headless = true, .width = kW, .height = kH, .es = TestWantsGles()}, &s_error);
+    }
     static void TearDownTestSuite() { s_device.reset(); }
     void SetUp() override {
         if (!s_device) GTEST_SKIP() << "no headless GL: " << s_error;
@@ -60,7 +64,9 @@ protected:
 };
 
 // One large particle in the middle of the screen.
-std::shared_ptr<GpuBuffer> CentreBead(Vec4 color) { return MakePtclBuffer({{{0.f, 0.f}, 2.5f, color}}); }
+std::shared_ptr<GpuBuffer> CentreBead(Vec4 color) {
+    return MakePtclBuffer({{{0.f, 0.f}, 2.5f, color}});
+}
 
 TEST_F(DrawPtclPixels, BackgroundShowsWhereNoParticleIs) {
     DrawScene scene([](ContSetting& cs) { cs.m_UseGlare = false; });
@@ -124,7 +130,8 @@ TEST_F(DrawPtclPixels, HalfRenderScaleRendersSmallAndStillFillsTheScreen) {
     ASSERT_EQ(img.width, kW);
     // The bead stays in the middle and the background reaches every corner of the full screen.
     EXPECT_GT(Px(img, kW / 2, kH / 2)[0], 200);
-    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}}) EXPECT_NEAR(Px(img, x, y)[2], 153, 3);
+    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+        EXPECT_NEAR(Px(img, x, y)[2], 153, 3);
 }
 
 TEST_F(DrawPtclPixels, MotionBlurStretchesTheBeadBehindItsVelocity) {
@@ -173,7 +180,8 @@ TEST_F(DrawPtclPixels, FrostedGlassBlurSpreadsTheBeadIntoItsSurroundings) {
         NormalMapBlurPostEffect{on ? 20.f : 0.f, 1.f}.WriteTo(NormalMapBlurPostEffect::FindOrAdd(*profile));
         pipe.postStack().AddProfile(profile);
         DrawPtclRenderFeature draw;
-        NormalMapBlurRenderFeature blur({RenderPassEvent::BeforePostProcessing, NormalMapBlurRenderFeature::CreateMaterial()});
+        NormalMapBlurRenderFeature blur(
+            {RenderPassEvent::BeforePostProcessing, NormalMapBlurRenderFeature::CreateMaterial()});
         pipe.AddFeature(&draw);
         pipe.AddFeature(&blur);
         CameraData cam;

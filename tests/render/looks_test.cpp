@@ -3,6 +3,7 @@
 #include "platform/gfx/image.h"
 #include "render/look_world.h"
 #include "render/render_scene.h"
+#include "support/test_gl.h"
 #include "tools/thumbnails/picture_ops.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ double Detail(const pf::Image& img) {
     double sum = 0.0;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x + 1 < img.width; ++x)
-            for (int c = 0; c < 3; ++c) sum += std::abs(int(img.pixel(x, y)[c]) - int(img.pixel(x + 1, y)[c]));
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(img.pixel(x, y)[c]) - int(img.pixel(x + 1, y)[c]));
     return sum / (double(img.width - 1) * img.height * 3.0);
 }
 
@@ -38,7 +40,8 @@ TEST(ContentLooks, EveryContentLooksDistinctAndShowsBeads) {
     std::vector<pf::Image> small;
     const char* keep = std::getenv("SLOSH_LOOKS_DIR");  // set it to keep the pictures
     for (const std::string& id : ids) {
-        LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = id});
+        LookWorld world(
+            {.width = 1080, .height = 2400, .particles = 8192, .content = id, .es = TestWantsGles()});
         if (!world.hasRenderer()) GTEST_SKIP() << "no headless GL: " << world.error();
         world.Run(239);
         const pf::Image shot = world.Capture();

@@ -7,6 +7,8 @@
 #include "platform/compute/gl/gl_backend.h"
 #include "platform/gfx/gfx_device.h"
 
+#include "support/test_gl.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,8 +19,7 @@
 namespace gltest {
 
 inline bool WantsEs() {
-    const char* v = std::getenv("SLOSH_TEST_GL");
-    return v && std::string_view(v) == "es";
+    return TestWantsGles();
 }
 
 class GlComputeTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
+#include "support/test_gl.h"
 #include "ui/ui_toggle_show.h"
 #include "ui_test_support.h"
 
@@ -88,7 +89,8 @@ TEST_F(MainUiSceneTest, TouchingTheFluidFadesTheButtonsUntilRelease) {
 
 TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {
     std::string error;
-    auto device = pf::GfxDevice::Create({.headless = true, .width = int(kW), .height = int(kH)}, &error);
+    auto device = pf::GfxDevice::Create(
+        {.headless = true, .width = int(kW), .height = int(kH), .es = TestWantsGles()}, &error);
     if (!device) GTEST_SKIP() << "no headless GL: " << error;
     pf::RenderPipeline pipeline(device.get());
     pf::UIRenderer renderer;

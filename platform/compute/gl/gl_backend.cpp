@@ -75,6 +75,37 @@ GlComputeLimits QueryGlComputeLimits() {
     return l;
 }
 
+GlComputeLimits Gles31MinimumLimits() {
+    GlComputeLimits l;
+    l.es = true;
+    l.maxComputeStorageBlocks = 4;
+    l.maxCombinedStorageBlocks = 4;
+    l.maxVertexStorageBlocks = 0;
+    l.maxComputeInvocations = 128;
+    l.maxComputeGroupSize[0] = l.maxComputeGroupSize[1] = 128;
+    l.maxComputeGroupSize[2] = 64;
+    l.maxComputeSharedBytes = 16384;
+    l.maxTextureUnits = 16;
+    l.maxStorageBlockBytes = int64_t(1) << 27;
+    return l;
+}
+
+std::string KernelLimitShortfall(const KernelDesc& kd, const GlComputeLimits& l) {
+    const auto& g = kd.threadGroupSize;
+    if (int(kd.buffers.size()) > l.maxComputeStorageBlocks)
+        return "needs " + std::to_string(kd.buffers.size()) + " storage blocks, the context offers " +
+               std::to_string(l.maxComputeStorageBlocks);
+    if (int(kd.textures.size()) > l.maxTextureUnits)
+        return "needs " + std::to_string(kd.textures.size()) + " texture units, the context offers " +
+               std::to_string(l.maxTextureUnits);
+    const uint64_t invocations = uint64_t(g[0]) * g[1] * g[2];
+    if (invocations > uint64_t(l.maxComputeInvocations) || int64_t(g[0]) > l.maxComputeGroupSize[0] ||
+        int64_t(g[1]) > l.maxComputeGroupSize[1] || int64_t(g[2]) > l.maxComputeGroupSize[2])
+        return "needs groups of " + std::to_string(invocations) + " threads, the context offers " +
+               std::to_string(l.maxComputeInvocations);
+    return "";
+}
+
 std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
     const uint32_t gen = CurrentDeviceGeneration();
     const int version = gen ? epoxy_gl_version() : 0;
@@ -365,6 +396,10 @@ GlBackend::Kernel GlBackend::compile(const ProgramDesc& program, int index) {
     const std::string file = GlKernelFileName(program.name);
     const std::string where = program.name + "." + kd.name + ": ";
     Kernel k;
+    if (std::string shortfall = KernelLimitShortfall(kd, _limits); !shortfall.empty()) {
+        _lastError = where + shortfall;
+        return k;
+    }
     const std::optional<std::string> text = ShaderLibrary::Default().ReadFile(file);
     std::string source, log;
     if (!text) log = "no kernel source " + file;

@@ -49,6 +49,11 @@ struct GlComputeLimits {
     int64_t maxStorageBlockBytes = 0;        // 2^27
 };
 GlComputeLimits QueryGlComputeLimits();
+// The limits the GLES 3.1 specification guarantees, what a phone may offer and no more.
+GlComputeLimits Gles31MinimumLimits();
+// Why a kernel cannot run within the limits ("" when it can): storage blocks, texture units,
+// group size. A context that falls short refuses the kernel before compiling it.
+std::string KernelLimitShortfall(const KernelDesc& kernel, const GlComputeLimits& limits);
 
 class GlBackend final : public ComputeBackend {
 public:

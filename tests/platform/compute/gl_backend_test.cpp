@@ -176,3 +176,31 @@ TEST_F(GlBackendTest, EveryGlObjectIsReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a phone that offers only the GLES 3.1 minimums could run: the grid kernels fit, the
+// kernels with six buffers or groups of 256 do not, and the backend refuses them before
+// compiling (the program then stays on the CPU).
+TEST(GlLimits, KernelsAreHeldAgainstTheGles31Minimums) {
+    const pf::GlComputeLimits minimum = pf::Gles31MinimumLimits();
+    struct Case {
+        pf::KernelDesc kernel;
+        const char* shortfall;
+    };
+    auto slots = [](int n) {
+        std::vector<pf::BufferSlotDesc> s;
+        for (int i = 0; i < n; ++i) s.push_back({"B", 4, pf::BufferAccess::Read});
+        return s;
+    };
+    const Case cases[] = {
+        {{"Grid", {64, 1, 1}, slots(3), {}, nullptr}, ""},
+        {{"Integrate", {64, 1, 1}, slots(6), {}, nullptr}, "needs 6 storage blocks, the context offers 4"},
+        {{"Sort", {256, 1, 1}, slots(1), {}, nullptr}, "needs groups of 256 threads, the context offers 128"},
+        {{"Tile", {16, 16, 1}, slots(2), {}, nullptr}, "needs groups of 256 threads, the context offers 128"},
+        {{"Deep", {1, 1, 65}, slots(1), {}, nullptr}, "needs groups of 65 threads, the context offers 128"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pf::KernelLimitShortfall(c.kernel, minimum), c.shortfall) << c.kernel.name;
+}
+
+}  // namespace

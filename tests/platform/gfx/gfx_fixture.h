@@ -4,6 +4,7 @@
 #include "platform/gfx/material.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
+#include "support/test_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ class GfxTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         pf::ShaderLibrary::Default().AddSearchPath(GFX_TEST_SHADER_DIR);
-        s_device = pf::GfxDevice::Create({.headless = true, .width = kW, .height = kH}, &s_error);
+        s_device = pf::GfxDevice::Create({.headless = true, .width = kW, .height = kH, .es = TestWantsGles()},
+                                         &s_error);
     }
     static void TearDownTestSuite() { s_device.reset(); }
     void SetUp() override {

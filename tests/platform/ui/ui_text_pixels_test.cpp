@@ -5,9 +5,10 @@
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
 #include "platform/gfx/shader.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
-#include "platform/ui/canvas_group.h"
+#include "support/test_gl.h"
 #include "support/ui_scene_fixture.h"
 
 namespace {
@@ -19,7 +20,8 @@ protected:
     void SetUp() override {
         UISceneTest::SetUp();
         std::string error;
-        device = pf::GfxDevice::Create({.headless = true, .width = kDevW, .height = kDevH}, &error);
+        device = pf::GfxDevice::Create(
+            {.headless = true, .width = kDevW, .height = kDevH, .es = TestWantsGles()}, &error);
         if (!device) GTEST_SKIP() << "no headless GL: " << error;
         if (!pf::Font::Default()) GTEST_SKIP() << "system fonts not installed";
         pf::Canvas::SetScreenSizeOverride({float(kDevW), float(kDevH)});
@@ -75,7 +77,8 @@ TEST_F(TextPixelsTest, EnglishAndJapaneseLabelsDrawGlyphsInsideTheirRects) {
     panel->SetColor({0.1f, 0.1f, 0.3f, 1.f});
     const pf::Rect en{20, 180, 360, 80}, ja{20, 40, 360, 80};
     Label("en", "Next look", en, {1, 1, 1, 1});
-    Label("ja", "\xE3\x81\xBE\xE3\x81\x9C\xE3\x82\x8B \xE6\xB5\x81\xE4\xBD\x93", ja, {1, 1, 1, 1});  // まぜる 流体
+    Label("ja", "\xE3\x81\xBE\xE3\x81\x9C\xE3\x82\x8B \xE6\xB5\x81\xE4\xBD\x93", ja,
+          {1, 1, 1, 1});  // まぜる 流体
 
     pf::Image img = Render();
     ASSERT_EQ(img.width, kDevW);

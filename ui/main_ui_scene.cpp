@@ -103,6 +103,9 @@ pf::GameObject* RowButton(const char* name, const char* key, MenuIcon icon, int 
     Icon(plateGo, icon, PLATE * 0.5f, st::TEXT);
 
     pf::GameObject* labelBox = Anchored("LabelBox", go, {0.5f, 0.f}, {0.f, 0.f}, {BTN_W + 20.f, LABEL_H});
+    // A soft dark pill keeps the label readable on the lightest looks too.
+    pf::GameObject* pill = Anchored("Pill", labelBox, {0.5f, 0.5f}, {0.f, 0.f}, {BTN_W - 8.f, LABEL_H - 8.f});
+    RoundFill(pill, {0.f, 0.f, 0.f, 0.38f}, (LABEL_H - 8.f) * 0.5f)->SetRaycastTarget(false);
     pf::GameObject* shadow = Stretched("Shadow", labelBox, {2.f, -3.f}, {2.f, -3.f});
     Label(shadow, "Text", key, FONT, {0.f, 0.f, 0.f, 0.55f}, static_cast<int>(pf::TextAnchor::MiddleCenter));
     pf::Text* label =

@@ -3,6 +3,7 @@
 #include "app/menu_options.h"
 #include "app/compute_choice.h"
 #include "app/remote_feature.h"
+#include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
@@ -12,12 +13,15 @@
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_renderer.h"
+#include "render/frame_time_stats.h"
+#include "render/quality_m.h"
 #include "render/render_scene.h"
 #include "render/render_setup.h"
 #include "shaders/cpu/cpu_programs.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -40,6 +44,7 @@ FluidFeature& Fluid() {
 // A headless run that wants no pictures simulates only, without GL.
 struct RenderFeature {
     RenderOptions options;
+    FrameTimeStats frameTimes;  // --stats: frame_ms_median, frame_ms_p99
     std::unique_ptr<RenderRuntime> runtime;
     std::unique_ptr<pf::UIRenderer> ui;  // the canvas over the finished frame
 };
@@ -111,7 +116,10 @@ bool StartFluid(AppRunner& /*runner*/) {
         // The preferences are loaded by now, so --content can override the remembered look.
         ApplyFluidContentOption(Fluid().options);
         const FluidScene scene = BuildFluidScene(root, FluidSceneConfigOf(Fluid().options));
-        if (Render().runtime) AddRenderComponents(scene);
+        if (Render().runtime) {
+            AddRenderComponents(scene);
+            AddQualityComponents(scene);
+        }
     });
     return true;
 }
@@ -134,6 +142,10 @@ bool StartRender(AppRunner& runner) {
     }
     r.ui = std::make_unique<pf::UIRenderer>();
     r.ui->Install(r.runtime->pipeline());
+    if (!r.options.quality.empty()) QualityM::s_runMode = QualityModeOf(r.options.quality);
+    // Unless --threads says otherwise, few compute workers beside a software rasteriser.
+    if (const int t = r.runtime->computeThreadsBesideRenderer(); t > 0 && Fluid().options.threads < 0)
+        pf::ComputeDevice::SetThreadCount(t);
     return true;
 }
 
@@ -170,6 +182,11 @@ void StopFluid() {
     if (f.options.stats) {
         std::string json = f.stats.ToJson();
         if (!json.empty() && json.back() == '}') json.insert(json.size() - 1, "," + AudioStatsJson());
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(json, nullptr, false);
+        if (!j.is_discarded()) {
+            Render().frameTimes.AddTo(j);
+            json = j.dump();
+        }
         std::printf("%s\n", json.c_str());
     }
     scenes::ClearMainSceneExtensions();
@@ -188,6 +205,7 @@ void AddFeatureOptions(std::vector<OptionAdder>& adders) {
 }
 
 void InstallFeatures(AppRunner& runner) {
+    scenes::SetQuickLoading(!runner.windowed());
     InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
     runner.AddStartUp(&StartMenus);
@@ -198,7 +216,10 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });
-    runner.AddAfterFrame([] { Fluid().stats.OnFrame(); });
+    runner.AddAfterFrame([] {
+        Fluid().stats.OnFrame();
+        Render().frameTimes.OnFrame();
+    });
     // Shutdown hooks run in reverse: pictures are finished first, then the fluid's figures (which
     // read the sound's and, on the GPU, its buffers), then the sound, then the compute backend and
     // the GL context.

@@ -12,12 +12,15 @@
 
 namespace {
 
-bool s_storedDebug = false;
+bool s_storedDebug = false, s_storedHide = false;
+bool s_runDebug = false, s_runHide = false;
 
-// Saves write the stored value back, so --debug lasts for the run only.
+// Saves write the stored values back, so --debug and --hide-buttons last for the run only.
 void KeepStoredDebug() {
     PrefsM* p = PrefsM::ST();
-    if (p && p->Dat) p->Dat->DebugShowMenuBtn = s_storedDebug;
+    if (!p || !p->Dat) return;
+    if (s_runDebug) p->Dat->DebugShowMenuBtn = s_storedDebug;
+    if (s_runHide) p->Dat->DebugHideScBtns = s_storedHide;
 }
 
 }  // namespace
@@ -43,6 +46,8 @@ void AddMenuOptions(CLI::App& app, MenuOptions& o) {
         },
         "Print the device presets and exit");
     app.add_flag("--debug", o.debug, "Show the debug menu's button for this run");
+    app.add_flag("--hide-buttons", o.hideButtons,
+                 "Hide the on-screen buttons for this run (pictures of the fluid)");
     app.add_option("--menu", o.menu, "Open a menu at start: looks, settings or debug")
         ->check(CLI::IsMember({"looks", "settings", "debug"}));
 }
@@ -60,11 +65,15 @@ bool ApplyMenuDevice(const MenuOptions& o, std::string& error) {
 }
 
 void ApplyMenuPrefs(const MenuOptions& o) {
-    if (!o.debug) return;
+    if (!o.debug && !o.hideButtons) return;
     PrefsM* p = PrefsM::ST();
     if (!p || !p->Dat) return;
+    s_runDebug = o.debug;
+    s_runHide = o.hideButtons;
     s_storedDebug = p->Dat->DebugShowMenuBtn;
-    p->Dat->DebugShowMenuBtn = true;
+    s_storedHide = p->Dat->DebugHideScBtns;
+    if (o.debug) p->Dat->DebugShowMenuBtn = true;
+    if (o.hideButtons) p->Dat->DebugHideScBtns = true;
     PrefsM::AddEvtSaveData(HCallback<>(&KeepStoredDebug));
 }
 

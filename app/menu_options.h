@@ -5,6 +5,7 @@
 //   --list-devices  the same list
 //   --debug         shows the debug menu's button for this run (the preference DebugShowMenuBtn,
 //                   written back as it was stored when the preferences are saved)
+//   --hide-buttons  hides the on-screen buttons for this run (DebugHideScBtns, like --debug)
 //   --menu PAGE     opens looks, settings or debug at start (pictures and scripted runs)
 // Use: AddMenuOptions before parsing; ApplyMenuDevice after the fluid's options installed the
 // device; ApplyMenuPrefs once the preferences are loaded; MenuStartPage for the UI. Main thread only.
@@ -15,6 +16,7 @@
 struct MenuOptions {
     std::string device;
     bool debug = false;
+    bool hideButtons = false;
     std::string menu;
 };
 

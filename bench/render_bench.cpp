@@ -5,13 +5,19 @@
 //   BM_RenderFrame      the rendering alone: particle copy, draws, post-processing, present,
 //                       waiting for the GPU (the solver's frame runs outside the timing)
 //   BM_WholeFrame       one engine frame as the program runs it: solver and rendering
+//   BM_RenderStages     BM_RenderFrame with every stage waited for and timed: counters
+//                       ms_<stage> (clear, DrawPtcl = particle copy and draws, the blur pass,
+//                       bloom, final = colour pass and upscale), a mean per frame
 // The counter ptcl_copies_per_frame must stay at 1: the particles cross to the GL once per
 // rendered frame.
+#include "platform/scene/engine.h"
 #include "render/draw_ptcl.h"
 #include "render/look_world.h"
-#include "platform/scene/engine.h"
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -26,29 +32,43 @@ void Report(benchmark::State& state, LookWorld& world, uint64_t uploads0, uint64
     state.SetLabel(world.render()->device().rendererName());
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+void RenderFrames(benchmark::State& state, bool stages) {
     LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = kContent});
     if (!world.hasRenderer()) {
         state.SkipWithError(("no headless GL: " + world.error()).c_str());
         return;
     }
-    world.render()->pipeline().SetRenderScale(float(state.range(0)) / 100.f);
-    world.Run(60);          // the fluid settles
-    world.RunRendered(2);   // shaders compiled, target pool filled
+    pf::RenderPipeline& pipe = world.render()->pipeline();
+    pipe.SetRenderScale(float(state.range(0)) / 100.f);
+    pipe.SetStageTiming(stages);
+    std::map<std::string, double> stageMs;
+    world.Run(60);         // the fluid settles
+    world.RunRendered(2);  // shaders compiled, target pool filled
     world.render()->device().Finish();
-    const uint64_t uploads0 = world.parts().drawPtcl->ptclUploads(), frames0 = world.render()->framesRendered();
+    const uint64_t uploads0 = world.parts().drawPtcl->ptclUploads(),
+                   frames0 = world.render()->framesRendered();
     for (auto _ : state) {
         state.PauseTiming();
         pf::Engine::Step();
         state.ResumeTiming();
         world.render()->RenderNow();
         world.render()->device().Finish();
+        for (const auto& st : pipe.stageTimes()) stageMs[st.name] += st.ms;
     }
     Report(state, world, uploads0, frames0);
+    for (const auto& [name, ms] : stageMs) state.counters["ms_" + name] = ms / double(state.iterations());
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    RenderFrames(state, false);
+}
+void BM_RenderStages(benchmark::State& state) {
+    RenderFrames(state, true);
 }
 
 void BM_WholeFrame(benchmark::State& state) {
-    LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = kContent, .renderHook = true});
+    LookWorld world(
+        {.width = 1080, .height = 2400, .particles = 8192, .content = kContent, .renderHook = true});
     if (!world.hasRenderer()) {
         state.SkipWithError(("no headless GL: " + world.error()).c_str());
         return;
@@ -56,7 +76,8 @@ void BM_WholeFrame(benchmark::State& state) {
     world.render()->pipeline().SetRenderScale(float(state.range(0)) / 100.f);
     world.Run(62);
     world.render()->device().Finish();
-    const uint64_t uploads0 = world.parts().drawPtcl->ptclUploads(), frames0 = world.render()->framesRendered();
+    const uint64_t uploads0 = world.parts().drawPtcl->ptclUploads(),
+                   frames0 = world.render()->framesRendered();
     for (auto _ : state) {
         pf::Engine::Step();
         world.render()->device().Finish();
@@ -66,6 +87,22 @@ void BM_WholeFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RenderFrame)->Arg(100)->Arg(50)->ArgName("scale_pct")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WholeFrame)->Arg(100)->Arg(50)->ArgName("scale_pct")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->Arg(100)
+    ->Arg(50)
+    ->ArgName("scale_pct")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RenderStages)
+    ->Arg(100)
+    ->Arg(50)
+    ->ArgName("scale_pct")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_WholeFrame)
+    ->Arg(100)
+    ->Arg(50)
+    ->ArgName("scale_pct")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -17,7 +17,9 @@ void CamFovCtrler::OnEnable() {
     if (ScSizeM::OK) Fit();
 }
 
-void CamFovCtrler::OnDestroy() { ScSizeM::RemEventSizeChanged2(HCallback<>(this, &CamFovCtrler::onScrnSizeChanged)); }
+void CamFovCtrler::OnDestroy() {
+    ScSizeM::RemEventSizeChanged2(HCallback<>(this, &CamFovCtrler::onScrnSizeChanged));
+}
 
 void CamFovCtrler::Fit() {
     pf::Camera* c = cam();

@@ -1,11 +1,13 @@
 #include "render/draw_ptcl.h"
 
 #include "contents/content_m.h"
+#include "fluid/default_matcap.h"
 #include "platform/gfx/camera_data.h"
 #include "platform/gfx/command_buffer.h"
 #include "platform/gfx/material.h"
 #include "platform/scene/time.h"
 #include "render/fluid_ptcl_source.h"
+#include "render/matcap_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,9 @@ struct Ids {
     int zShift = pf::Shader::PropertyToID("_ZShift");
     int glarePw = pf::Shader::PropertyToID("_GlarePw");
     int glareSz = pf::Shader::PropertyToID("_GlareSz");
+    int matcapTex = pf::Shader::PropertyToID("_MatcapTex");
+    int texShift = pf::Shader::PropertyToID("_MatcapTexShift");
+    int reflectionTint = pf::Shader::PropertyToID("_ReflectionTint");
     int ptclKeep = pf::Shader::PropertyToID("_PtclKeep");
     int ptclCnt = pf::Shader::PropertyToID("_PtclCnt");
 };
@@ -54,12 +59,29 @@ void DrawPtcl::Update() {
 
 void DrawPtcl::OnDisable() {
     _glBuf.Release();
+    _matcap.reset();
+    _matcapName.clear();
 }
 
 void DrawPtcl::setParams(const ContSetting& sel) {
     const Ids& id = ids();
     m_Mat->SetFloat(id.motionBlurCoef, _renderDeltaTime * 1.2f * sel.m_MotionBlur);
     m_Mat->SetVector(id.zShift, pf::Vec4(sel.m_ZShift, 1.f - sel.m_ZShift, 0.f, 0.f));
+}
+
+// The look's matcap: the GL texture the beads sample per pixel and the pixels the copy samples
+// at each particle's facing. Made again only when the matcap's name changes.
+void DrawPtcl::updateMatcap(const std::string& name) {
+    _matcapName = name;
+    _matcapView = ResolveMatcap(name);
+    _matcap = MakeMatcapTexture(name);
+    m_Mat->SetTexture(ids().matcapTex, _matcap);
+}
+
+void DrawPtcl::setLookParams(const ContSetting& sel) {
+    const Ids& id = ids();
+    m_Mat->SetVectorArray(id.texShift, sel.TexShiftAry);
+    m_Mat->SetVectorArray(id.reflectionTint, sel.ReflectionTintAry);
 }
 
 void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
@@ -70,16 +92,27 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
 
     int count = 0;
     const pf::GpuBuffer* buf = CurrentPtclBuffer(m_FluidSPH, _source, count);
-    if (_glBuf.Sync(buf, pf::Time::frameCount())) m_Mat->SetBuffer(ids().bufPtcl, _glBuf.buffer());
-    setParams(*sel);
-
-    const int pass = sel->m_BlendAdd ? drawPtclAdd : drawPtcl;
     const int kept = DrawnCount(sel->m_Density, count);
+    PtclLook look;
+    look.zShift = sel->m_ZShift;
+    look.matcap = &_matcapView;
+    look.tint = sel->ReflectionTintAry.data();
+    look.texShift = sel->TexShiftAry.data();
+    if (sel->m_PtclTex != _matcapName || !_matcap) updateMatcap(sel->m_PtclTex);
+    if (_glBuf.Sync(buf, kept, look, pf::Time::frameCount())) {
+        m_Mat->SetBuffer(ids().bufPtcl, _glBuf.buffer());
+        setLookParams(*sel);
+    }
+    setParams(*sel);
     // Straight from the solver's buffer the kept share is spread over all records, which the
-    // shader sorts out; a copy holds the kept ones first.
-    const int n = _glBuf.direct() && kept > 0 ? count : kept;
+    // shader sorts out; the copy holds the kept ones first.
+    const bool direct = _glBuf.direct();
+    const int n = direct && kept > 0 ? count : kept;
+    m_Mat->SetKeyword(SOLVER_BUF_KEYWORD, direct);
     m_Mat->SetInt(ids().ptclKeep, kept);
     m_Mat->SetInt(ids().ptclCnt, count);
+
+    const int pass = sel->m_BlendAdd ? drawPtclAdd : drawPtcl;
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;
     m_Mat->SetKeyword(STAR_KEYWORD, star);
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);

@@ -16,19 +16,22 @@
 //
 // ST is the last DrawPtcl created; it reads as null once that one is destroyed.
 // sAllowGlare is the draw quality's say on glare. Main thread only.
+#include "contents/cont_setting.h"
 #include "platform/base/types.h"
+#include "platform/compute/compute_types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "render/ptcl_gl_buffer.h"
 
 #include <memory>
+#include <string>
 
 class FluidSPH;
-class ContSetting;
 namespace pf {
 class CommandBuffer;
 class GpuBuffer;
 class Material;
+class Texture;
 struct CameraData;
 }  // namespace pf
 
@@ -41,6 +44,8 @@ public:
     static constexpr int GLARE_VERTS = 9;
     static constexpr float MAX_RENDER_DELTA_TIME = 0.06666667f;
     static constexpr const char* STAR_KEYWORD = "PTCL_STAR";
+    // On while the shader reads the solver's own records (the GL compute backend).
+    static constexpr const char* SOLVER_BUF_KEYWORD = "PTCL_SOLVER_BUF";
 
     pf::Handle<FluidSPH> m_FluidSPH;
     std::shared_ptr<pf::Material> m_Mat;
@@ -70,6 +75,8 @@ protected:
 
 private:
     void setParams(const ContSetting& sel);
+    void setLookParams(const ContSetting& sel);
+    void updateMatcap(const std::string& name);
 
     static inline pf::Handle<DrawPtcl> s_st;
 
@@ -77,4 +84,7 @@ private:
     bool _isDrawed = false;
     const pf::GpuBuffer* _source = nullptr;
     PtclGlBuffer _glBuf;
+    std::shared_ptr<pf::Texture> _matcap;
+    std::string _matcapName;
+    pf::TextureView _matcapView;  // the same matcap's pixels, valid for the run
 };

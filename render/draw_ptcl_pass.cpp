@@ -13,9 +13,11 @@ void DrawPtclPass::Execute(pf::RenderContext& ctx, const pf::CameraData& camera)
     pf::CommandBufferPool::Release(cmd);
 }
 
-DrawPtclRenderFeature::DrawPtclRenderFeature() : DrawPtclRenderFeature(Settings{}) {}
+DrawPtclRenderFeature::DrawPtclRenderFeature() : DrawPtclRenderFeature(Settings{}) {
+}
 
-DrawPtclRenderFeature::DrawPtclRenderFeature(Settings settings) : m_Settings(settings), _pass(settings.m_Event) {
+DrawPtclRenderFeature::DrawPtclRenderFeature(Settings settings)
+    : m_Settings(settings), _pass(settings.m_Event) {
     SetName("DrawPtcl");
 }
 

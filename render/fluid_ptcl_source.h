@@ -9,4 +9,5 @@ namespace pf {
 class GpuBuffer;
 }
 
-const pf::GpuBuffer* CurrentPtclBuffer(const pf::Handle<FluidSPH>& solver, const pf::GpuBuffer* fallback, int& count);
+const pf::GpuBuffer* CurrentPtclBuffer(const pf::Handle<FluidSPH>& solver, const pf::GpuBuffer* fallback,
+                                       int& count);

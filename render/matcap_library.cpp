@@ -1,10 +1,15 @@
 #include "render/matcap_library.h"
 
 #include "fluid/default_matcap.h"
+#include "platform/gfx/texture.h"
 #include "platform/storage/resources.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -23,8 +28,10 @@ const pf::Image* FindMatcapImage(const std::string& name) {
         std::optional<pf::Image> img;
         if (auto bytes = pf::Resources::LoadBytes(name)) {
             img = pf::LoadImageMemory(*bytes);
-            if (img && !img->empty()) pf::FlipRows(*img);  // the kernels read row 0 as v = 0
-            else img.reset();
+            if (img && !img->empty())
+                pf::FlipRows(*img);  // the kernels read row 0 as v = 0
+            else
+                img.reset();
         }
         it = c.emplace(name, std::move(img)).first;
     }
@@ -37,4 +44,18 @@ void InstallMatcapResolver() {
         if (!img) return pf::TextureView{};
         return pf::TextureView{img->width, img->height, pf::TexelFormat::RGBA8, img->rgba.data(), true, 1};
     });
+}
+
+std::shared_ptr<pf::Texture> MakeMatcapTexture(const std::string& name) {
+    const pf::TextureView v = ResolveMatcap(name);
+    if (!v.pixels || v.width <= 0 || v.height <= 0 || v.format != pf::TexelFormat::RGBA8) return nullptr;
+    // The view's rows go bottom first; the texture wants them top first.
+    const size_t row = size_t(v.width) * 4;
+    std::vector<uint8_t> top(row * size_t(v.height));
+    const auto* src = static_cast<const uint8_t*>(v.pixels);
+    for (int y = 0; y < v.height; ++y)
+        std::memcpy(&top[row * size_t(y)], src + row * size_t(v.height - 1 - y), row);
+    pf::TextureOptions opt;
+    opt.format = v.srgb ? pf::TextureFormat::SRGB8_A8 : pf::TextureFormat::RGBA8;
+    return pf::Texture::FromRGBA8(v.width, v.height, top.data(), opt);
 }

@@ -3,8 +3,10 @@
 // built-in resources and kept for the run. InstallMatcapResolver hands them to the fluid's
 // colour kernel, which samples them on the CPU; a name that resolves to nothing gives the
 // fluid's default sphere. Main thread only.
+#include "platform/base/types.h"
 #include "platform/gfx/image.h"
 
+#include <memory>
 #include <string>
 
 // The decoded matcap, rows bottom first (as the kernels sample them, sRGB-encoded), or nullptr
@@ -12,3 +14,11 @@
 const pf::Image* FindMatcapImage(const std::string& name);
 
 void InstallMatcapResolver();
+
+namespace pf {
+class Texture;
+}
+// A GL texture of the matcap the colour kernel samples for `name` (the default sphere when the
+// name resolves to nothing), sRGB so that sampling gives linear colour, v = 0 at the sphere's
+// bottom as the kernel reads it. Needs a current GL device; nullptr without one.
+std::shared_ptr<pf::Texture> MakeMatcapTexture(const std::string& name);

@@ -60,7 +60,9 @@ private:
     std::vector<float> _grain;
 };
 
-uint8_t Encode(float v) { return uint8_t(std::lround(std::clamp(v * 0.5f + 0.5f, 0.f, 1.f) * 255.f)); }
+uint8_t Encode(float v) {
+    return uint8_t(std::lround(std::clamp(v * 0.5f + 0.5f, 0.f, 1.f) * 255.f));
+}
 
 }  // namespace
 
@@ -95,8 +97,8 @@ std::shared_ptr<pf::Texture> FrostNormalMapTexture() {
     if (!dev) return nullptr;
     if (!tex || generation != dev->generation()) {
         static const pf::Image img = MakeFrostNormalMap();
-        tex = pf::Texture::FromImage(img, {pf::TextureFormat::RGBA8, pf::FilterMode::Bilinear,
-                                           pf::WrapMode::Repeat, false});
+        tex = pf::Texture::FromImage(
+            img, {pf::TextureFormat::RGBA8, pf::FilterMode::Bilinear, pf::WrapMode::Repeat, false});
         generation = dev->generation();
     }
     return tex;

@@ -1,18 +1,26 @@
 #pragma once
-// PtclGlBuffer: the GL buffer the particle shader reads the solver's particles from.
+// PtclGlBuffer: the particles as the particle shader reads them, one draw-ready record a slot,
+// in the order they are drawn.
 //
 // The solver's buffers live on the compute device. With the GL backend they are GL buffers
-// already, and the shader reads the solver's buffer itself: no copy, no read-back (direct()).
-// With the CPU backend they are plain memory the GL cannot see, so the drawer copies the current
-// particle buffer into a shader-storage buffer once per rendered frame, however many cameras
-// draw it. Nothing goes the other way.
+// already, and the shader reads the solver's records itself (direct(): no copy, no read-back;
+// the shader then does the per-particle work below for every vertex, and the records keep the
+// solver's grid order, not the depth order). With the CPU backend they are plain memory the GL
+// cannot see, so the drawer copies the current particle buffer once per rendered frame, however
+// many cameras draw it. Nothing goes the other way. The copy is also where the
+// per-particle work of the shape is done once instead of once per vertex (a software GL runs
+// vertex shaders on one thread): the turn and facing from the quaternion, the depth scale and
+// dimming, the glint that decides which particles carry glare, and the colour without the
+// matcap's share at the particle's facing (the shader adds the share of every pixel). A backend whose buffers
+// the GL can read would write the same records with a kernel.
 //
-// Order (copies): the solver keeps its records sorted by grid cell, so "the first n records" would be a
-// band of the screen, and a record's slot changes whenever a particle changes cell. The copy
-// therefore puts every record at a fixed slot given by its identity (ptclIdx) through a
-// scrambling permutation: a drawer that draws the first n records (a content's m_Density) gets
-// the same evenly spread particles every frame, with no popping as they move. A slot no record
-// lands in (a damaged identity) is left with size 0, which the shader does not draw.
+// Order: the solver keeps its records sorted by grid cell, so "the first n records" would be a
+// band of the screen. Which particles are drawn is decided by identity (ptclIdx) through a
+// scrambling permutation, so a drawer that draws the first n slots (a content's m_Density) gets
+// the same evenly spread particles every frame, with no popping as they move. Those n come
+// first, the rest after them, and within each part slots go from the farthest bead to the
+// nearest (zShift, bucketed), so near beads are drawn over far ones. A record with a damaged
+// identity is left out; slots left over have radius 0, which the shader does not draw.
 //
 // The staging arrays are kept between frames (no allocation once the particle count is stable).
 // Main thread only; needs a GL device (without one nothing is made and buffer() stays null,
@@ -26,20 +34,53 @@
 
 namespace pf {
 class GpuBuffer;
-}
+struct TextureView;
+}  // namespace pf
+
+// What the copy needs of the look: the depth spread, and the matcap with the per-material tint
+// and lookup (xy shift, z scale) that the colour kernel used, so that the share of the matcap in
+// the solver's colour can be taken out and drawn per pixel instead.
+struct PtclLook {
+    float zShift = 0.f;
+    const pf::TextureView* matcap = nullptr;  // nullptr: the colour is drawn as it is
+    const pf::Vec4* tint = nullptr;           // MAX_MAT_CNT entries (linear, times the power)
+    const pf::Vec4* texShift = nullptr;       // MAX_MAT_CNT entries
+};
+
+// One slot as the shader reads it (std430: four vec4).
+struct PtclDrawRecord {
+    float pos[2];
+    float radius;     // drawn radius in simulation units after the depth scale; 0: nothing drawn
+    float dim;        // brightness factor of the depth
+    float spin[2];    // where the shape's x axis points (unit vector)
+    float vel[2];     // units per second
+    float col[4];     // the solver's colour without the matcap's share (rgb), alpha
+    float facing[2];  // where the particle's local +z points in view space (x, y)
+    float glint;      // 0..1: how squarely the particle mirrors the key light to the viewer
+    float mat;        // material index
+};
+static_assert(sizeof(PtclDrawRecord) == 64);
 
 class PtclGlBuffer {
 public:
-    // Copies `src` unless this frame's copy was made already. False when there is nothing to
-    // draw from (no or invalid source, no device).
-    bool Sync(const pf::GpuBuffer* src, int64_t frame);
+    static constexpr int DEPTH_BUCKETS = 256;
+
+    // Copies `src` unless this frame's copy was made already; `drawn` is how many slots the draw
+    // uses. False when there is nothing to draw from (no or invalid source, no device).
+    bool Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame);
     const std::shared_ptr<pf::StorageBuffer>& buffer() const { return _direct ? _view : _buf; }
-    // True when buffer() is the solver's own buffer, in grid-cell order rather than slot order.
+    // True when buffer() is the solver's own buffer of PtclDataStruct records in grid-cell order
+    // rather than the draw records in draw order.
     bool direct() const { return _direct; }
     // Copies made so far (each one SetData on the storage buffer).
     uint64_t uploads() const { return _uploads; }
-    // The slot a particle of identity `ptclIdx` takes among `count` (a bijection for every count).
+    // The rank a particle of identity `ptclIdx` has among `count` in deciding whether it is
+    // drawn (a bijection for every count): ranks below the drawn count are drawn.
     static int SlotOf(uint32_t ptclIdx, int count);
+    // For each slot, the index of the record it shows (or -1), as described above.
+    static void BuildOrder(const std::vector<PtclDataStruct>& recs, int drawn, std::vector<int32_t>& order,
+                           std::vector<uint32_t>& scratch);
+    static PtclDrawRecord MakeDrawRecord(const PtclDataStruct& r, const PtclLook& look);
     void Release();
 
 private:
@@ -50,7 +91,11 @@ private:
     std::vector<std::shared_ptr<pf::StorageBuffer>> _views;
     std::shared_ptr<pf::StorageBuffer> _view;
     bool _direct = false;
-    std::vector<PtclDataStruct> _raw, _ordered;
+    std::vector<PtclDataStruct> _raw;
+    std::vector<PtclDrawRecord> _draw;
+    std::vector<int32_t> _order;
+    std::vector<uint32_t> _scratch;
     int64_t _frame = -1;
+    int _drawn = -1;
     uint64_t _uploads = 0;
 };

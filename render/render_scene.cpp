@@ -8,6 +8,8 @@
 #include "platform/scene/game_object.h"
 #include "render/cam_fov_ctrler.h"
 #include "render/draw_ptcl.h"
+#include "render/fps_m.h"
+#include "render/quality_m.h"
 
 RenderSceneParts AddRenderComponents(const FluidScene& scene) {
     RenderSceneParts parts;
@@ -22,15 +24,31 @@ RenderSceneParts AddRenderComponents(const FluidScene& scene) {
     return parts;
 }
 
+QualityParts AddQualityComponents(const FluidScene& scene) {
+    QualityParts parts;
+    if (!scene.root) return parts;
+    parts.fps = scene.root->AddComponent<FpsM>();
+    parts.quality = scene.root->AddComponent<QualityM>();
+    return parts;
+}
+
 RenderSceneParts BuildLookScene(const LookSceneConfig& cfg) {
     if (cfg.threads >= 0) pf::ComputeDevice::SetThreadCount(cfg.threads);
     ContentM::s_fallbackLastContID = cfg.content;
     FluidSceneConfig sc;
     switch (cfg.particles) {
-        case 4096: sc.particles = EnumParticleCnt::NUM_4K; break;
-        case 16384: sc.particles = EnumParticleCnt::NUM_16K; break;
-        case 32768: sc.particles = EnumParticleCnt::NUM_32K; break;
-        default: sc.particles = EnumParticleCnt::NUM_8K; break;
+        case 4096:
+            sc.particles = EnumParticleCnt::NUM_4K;
+            break;
+        case 16384:
+            sc.particles = EnumParticleCnt::NUM_16K;
+            break;
+        case 32768:
+            sc.particles = EnumParticleCnt::NUM_32K;
+            break;
+        default:
+            sc.particles = EnumParticleCnt::NUM_8K;
+            break;
     }
     return AddRenderComponents(BuildFluidScene(nullptr, sc));
 }

@@ -24,6 +24,16 @@ struct RenderSceneParts {
 
 RenderSceneParts AddRenderComponents(const FluidScene& scene);
 
+// The draw-quality manager and its frame-rate meter on the root (the program's main scene; tools
+// and benchmarks leave them out so that nothing changes their render scale).
+class QualityM;
+class FpsM;
+struct QualityParts {
+    QualityM* quality = nullptr;
+    FpsM* fps = nullptr;
+};
+QualityParts AddQualityComponents(const FluidScene& scene);
+
 struct LookSceneConfig {
     int particles = 8192;  // 4096, 8192, 16384 or 32768
     std::string content;   // id of the content shown first; "" = the first content

@@ -47,6 +47,8 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
         ->type_name("FILE");
     app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
+    app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
+        ->check(CLI::IsMember({"auto", "high", "mid", "low"}));
     const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};
     app.add_option("--gl", opts.es, "OpenGL flavour: desktop (4.3 core) or es (GLES 3.1, as on a phone)")
         ->transform(CLI::CheckedTransformer(apis, CLI::ignore_case))
@@ -103,6 +105,8 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     }
 
     rt->_pipeline = std::make_unique<pf::RenderPipeline>(rt->_device.get());
+    // Bright looks (highlights on glassy beads, pale backgrounds) roll off instead of clipping.
+    rt->_pipeline->SetHighlightShoulder(HIGHLIGHT_SHOULDER);
     NormalMapBlurPostEffect::RegisterDefaults(rt->_pipeline->postStack());
     rt->_drawFeature = std::make_unique<DrawPtclRenderFeature>();
     rt->_blurFeature = std::make_unique<NormalMapBlurRenderFeature>(NormalMapBlurRenderFeature::Settings{
@@ -116,11 +120,24 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
         pf::Input::AddSource(rt->_sdlInput.get());
         rt->reportWindowSize();
     }
+    s_active = rt.get();
     if (cfg.installHook) {
         RenderRuntime* self = rt.get();
         rt->_hookId = pf::Engine::AddHook(pf::EnginePhase::Render, [self] { self->RenderNow(); });
     }
     return rt;
+}
+
+pf::RenderPipeline* RenderRuntime::ActivePipeline() {
+    return s_active && s_active->_pipeline ? s_active->_pipeline.get() : nullptr;
+}
+
+int RenderRuntime::computeThreadsBesideRenderer() const {
+    if (!_device) return -1;
+    const std::string name = _device->rendererName();
+    const bool software =
+        name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+    return software ? COMPUTE_THREADS_BESIDE_SOFTWARE_GL : -1;
 }
 
 RenderRuntime::~RenderRuntime() {
@@ -239,6 +256,7 @@ bool RenderRuntime::SaveScreenshot(const std::string& path) {
 }
 
 void RenderRuntime::Finish() {
+    if (s_active == this) s_active = nullptr;
     if (_finished) return;
     _finished = true;
     if (_hookId) pf::Engine::RemoveHook(_hookId);

@@ -42,12 +42,16 @@ struct RenderOptions {
     std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
     bool fullscreen = false;  // --fullscreen
     bool es = false;          // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
+    std::string quality;      // --quality auto, high, mid or low: the draw-quality mode of this run
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
 
 class RenderRuntime {
 public:
+    // Where the final pass starts rolling highlights off towards white (linear).
+    static constexpr float HIGHLIGHT_SHOULDER = 0.8f;
+
     struct Config {
         bool headless = false;
         int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display
@@ -60,6 +64,14 @@ public:
     static Config ConfigOf(const RenderOptions& o, bool headless, int width = 0, int height = 0);
 
     static std::unique_ptr<RenderRuntime> Create(const Config& cfg, std::string* error = nullptr);
+    // The pipeline of the runtime made last, until it finishes (nullptr when there is none).
+    static pf::RenderPipeline* ActivePipeline();
+
+    // A software rasteriser draws with every core; compute workers beside it should be few, or
+    // both wait on each other's threads (measured: more workers made the solver's frame slower
+    // under a software GL). The worker count to use beside this device, or -1 to leave it.
+    static constexpr int COMPUTE_THREADS_BESIDE_SOFTWARE_GL = 2;
+    int computeThreadsBesideRenderer() const;
     ~RenderRuntime();
     RenderRuntime(const RenderRuntime&) = delete;
     RenderRuntime& operator=(const RenderRuntime&) = delete;
@@ -103,4 +115,5 @@ private:
     int _f12Shots = 0;
     bool _shotRequested = false;
     bool _finished = false;
+    static inline RenderRuntime* s_active = nullptr;
 };

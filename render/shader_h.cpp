@@ -12,9 +12,12 @@ void ShaderH::SetShaderKeyword(std::string_view keyFalse, std::string_view keyTr
     pf::Shader::SetKeyword(flag ? keyTrue : keyFalse, true);
 }
 
-void ShaderH::SetShaderKeyword(std::string_view key, bool flag) { pf::Shader::SetKeyword(key, flag); }
+void ShaderH::SetShaderKeyword(std::string_view key, bool flag) {
+    pf::Shader::SetKeyword(key, flag);
+}
 
-void ShaderH::SetMatKeyword(pf::Material* mat, std::string_view keyFalse, std::string_view keyTrue, bool flag) {
+void ShaderH::SetMatKeyword(pf::Material* mat, std::string_view keyFalse, std::string_view keyTrue,
+                            bool flag) {
     if (!mat) return;
     mat->SetKeyword(flag ? keyFalse : keyTrue, false);
     mat->SetKeyword(flag ? keyTrue : keyFalse, true);

@@ -16,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_round_rect.h"
+#include "render/quality_m.h"
 #include "screen/device_sleep_m.h"
 #include "screen/lock_scrn_rot_m.h"
 #include "screen/ptcl_flow_val.h"
@@ -184,6 +185,18 @@ void BuildMenus(MainUiScene& s, pf::GameObject* safe, const PagesRef& pages, int
 
     MenuPage prefs = BuildMenuPage(safe, s.canvas, {"Settings", "Pref.Title", 1000.f, 100000.f, true}, close);
     s.settingsPage = prefs.page;
+    // The quality selector steps the draw-quality manager when there is one (only runs that draw
+    // have it); otherwise it steps the stored mode itself.
+    PrefBtnServices::qualityChangeMode = nullptr;
+    PrefBtnServices::qualityModeReset = nullptr;
+    if (QualityM::ST()) {
+        PrefBtnServices::qualityChangeMode = [](bool isUp) {
+            if (QualityM* q = QualityM::ST()) q->PrefBtnChangeMode(isUp);
+        };
+        PrefBtnServices::qualityModeReset = [] {
+            if (QualityM* q = QualityM::ST()) q->PrefBtnQualityModeReset();
+        };
+    }
     SettingsProviders providers;
     providers.sound = SoundM::ST();
     providers.autoTap = pf::FindObjectOfType<AutoTapCtrler>();

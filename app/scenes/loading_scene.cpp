@@ -3,38 +3,100 @@
 #include "ads/ad_m.h"
 #include "app/scenes/scene_ids.h"
 #include "platform/scene/game_object.h"
-#include "platform/scene/scene_manager.h"
+#include "platform/scene/rect_transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_image.h"
+#include "render/loading_scene_m.h"
+#include "screen/sc_size_m.h"
 
 namespace scenes {
 namespace {
 
-// A held-back load reports this progress until it may activate.
-constexpr float LOAD_READY_PROGRESS = 0.9f;
+bool s_quick = false;
 
-class SceneLoader : public pf::Component {
-protected:
-    void Start() override { StartTask(run()); }
+// Above every menu canvas of the main scene.
+constexpr int LOADING_CANVAS_ORDER = 1000;
+const pf::Rgba BACKDROP{0.02f, 0.03f, 0.06f, 1.f};
+const pf::Rgba LOGO_COLOR{0.55f, 0.8f, 1.f, 1.f};
+const pf::Rgba TRACK_COLOR{1.f, 1.f, 1.f, 0.12f};
+const pf::Rgba BAR_COLOR{0.45f, 0.75f, 1.f, 0.9f};
 
-private:
-    static pf::Task run() {
-        pf::AsyncOperation* op = pf::SceneManager::LoadSceneAsync(MAIN, true);
-        if (!op) co_return;
-        op->allowSceneActivation = false;
-        co_await pf::WaitFrame{};
-        AdM::Init();
-        co_await pf::WaitUntil{[op] { return op->progress() >= LOAD_READY_PROGRESS; }};
-        op->allowSceneActivation = true;
-        co_await pf::WaitUntil{[op] { return op->isDone(); }};
-        pf::SceneManager::SetActiveScene(MAIN);
-        pf::SceneManager::UnloadSceneAsync(LOADING);
-    }
-};
+pf::GameObject* Place(const char* name, pf::GameObject* parent, pf::Vec2 anchorMin, pf::Vec2 anchorMax,
+                      pf::Vec2 size = {0, 0}, pf::Vec2 pivot = {0.5f, 0.5f}) {
+    pf::GameObject* go = pf::GameObject::CreateUI(name, parent);
+    pf::RectTransform* rt = go->rectTransform();
+    rt->SetAnchorMin(anchorMin);
+    rt->SetAnchorMax(anchorMax);
+    rt->SetPivot(pivot);
+    rt->SetAnchoredPosition({0, 0});
+    rt->SetSizeDelta(size);
+    return go;
+}
+
+pf::UIImage* Plate(pf::GameObject* go, pf::Rgba color) {
+    auto* img = go->AddComponent<pf::UIImage>();
+    img->SetColor(color);
+    img->SetRaycastTarget(false);
+    return img;
+}
 
 }  // namespace
 
+void SetQuickLoading(bool quick) {
+    s_quick = quick;
+}
+
 void BuildLoadingScene() {
-    pf::GameObject* go = pf::GameObject::Create("LoadingScene");
-    go->AddComponent<SceneLoader>();
+    pf::GameObject* canvas = pf::GameObject::CreateUI("LoadingCanvas");
+    canvas->SetActive(false);
+    canvas->AddComponent<pf::Canvas>()->SetSortingOrder(LOADING_CANVAS_ORDER);
+    auto* scaler = canvas->AddComponent<pf::CanvasScaler>();
+    scaler->screenMatchMode = pf::ScreenMatchMode::Expand;
+    scaler->referenceResolution = {ScSizeM::CanvRefRes, ScSizeM::CanvRefRes};
+    auto* screen = canvas->AddComponent<pf::CanvasGroup>();
+    Plate(Place("Backdrop", canvas, {0, 0}, {1, 1}), BACKDROP);
+
+    pf::GameObject* logo = Place("Logo", canvas, {0.5f, 0.56f}, {0.5f, 0.56f}, {700.f, 200.f});
+    auto* logoText = logo->AddComponent<pf::Text>();
+    logoText->SetText("Slosh");
+    logoText->SetFontSize(150.f);
+    logoText->SetAlignment(pf::TextAnchor::MiddleCenter);
+    logoText->SetColor(LOGO_COLOR);
+    logoText->SetRaycastTarget(false);
+    auto* logoCG = logo->AddComponent<pf::CanvasGroup>();
+
+    pf::GameObject* barGroup = Place("LoadingBarGroup", canvas, {0.5f, 0.42f}, {0.5f, 0.42f}, {420.f, 10.f});
+    auto* barCG = barGroup->AddComponent<pf::CanvasGroup>();
+    Plate(Place("Track", barGroup, {0, 0}, {1, 1}), TRACK_COLOR);
+    pf::GameObject* bar = Place("Bar", barGroup, {0, 0}, {1, 1}, {0, 0}, {0.f, 0.5f});
+    Plate(bar, BAR_COLOR);
+
+    pf::GameObject* fill = Place("FillBlack", canvas, {0, 0}, {1, 1});
+    Plate(fill, pf::Rgba(0, 0, 0, 1));
+    auto* fillCG = fill->AddComponent<pf::CanvasGroup>();
+    canvas->SetActive(true);
+
+    pf::GameObject* go = pf::GameObject::Create("LoadingSceneM");
+    go->SetActive(false);
+    auto* m = go->AddComponent<LoadingSceneM>();
+    m->m_CanvasGrp = screen;
+    m->m_FillBlackCG = fillCG;
+    m->m_LoadingBarCG = barCG;
+    m->m_LoadingBar = bar->rectTransform();
+    m->m_Logo = logoCG;
+    m->m_LogoTra = logo->transform();
+    m->m_MainScene = MAIN;
+    m->m_LoadingScene = LOADING;
+    m->PreLoadShaders = ShaderVariantsOfContents();
+    if (s_quick) {
+        m->m_FadeOutDuration = 0.25f;
+        LoadingSceneM::s_quick = true;
+    }
+    LoadingSceneM::s_initAds = HCallback<>(&AdM::Init);
+    go->SetActive(true);
 }
 
 }  // namespace scenes

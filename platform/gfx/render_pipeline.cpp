@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace pf {
@@ -38,11 +39,19 @@ struct Ids {
     int lift = Shader::PropertyToID("_Lift");
     int gamma = Shader::PropertyToID("_Gamma");
     int gain = Shader::PropertyToID("_Gain");
+    int tone = Shader::PropertyToID("_ToneParams");
 };
 const Ids& PostIds() {
     static Ids ids;
     return ids;
 }
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const std::string kClear = "clear", kBloom = "bloom", kFinal = "final", kUi = "ui";
 
 bool BeforeUi(RenderPassEvent e) {
     return e != RenderPassEvent::AfterPostProcessing;
@@ -106,12 +115,21 @@ void RenderPipeline::Effect(const char* name) {
     _drawList.records.push_back(std::move(r));
 }
 
-void RenderPipeline::RunPasses(const std::vector<RenderPass*>& passes, bool (*want)(RenderPassEvent)) {
-    for (RenderPass* p : passes) {
-        if (!want(p->renderPassEvent)) continue;
+void RenderPipeline::Stage(const std::string& name) {
+    if (!_timing) return;
+    if (_device) glFinish();
+    const double now = NowMs();
+    _stageTimes.push_back({name, now - _stageStart});
+    _stageStart = now;
+}
+
+void RenderPipeline::RunPasses(const std::vector<QueuedPass>& passes, bool (*want)(RenderPassEvent)) {
+    for (const QueuedPass& q : passes) {
+        if (!want(q.pass->renderPassEvent)) continue;
         _ctx._current = _ctx.Resolve(RenderTargetId::CameraColor());
         _ctx.Bind(_ctx._current);
-        p->Execute(_ctx, _ctx._camera);
+        q.pass->Execute(_ctx, _ctx._camera);
+        Stage(*q.feature);
     }
 }
 
@@ -135,7 +153,9 @@ void RenderPipeline::PostProcess(bool enabled) {
         _bloomMat->SetVector(ids.bloomParams,
                              Vec4(post.bloom.intensity, std::clamp(post.bloom.scatter, 0.05f, 0.95f), 0, 0));
         std::vector<RenderTargetDesc> levels;
-        for (int w = sceneDesc.width / 2, h = sceneDesc.height / 2;
+        // The chain starts at a quarter of the scene: a glow that wide gains nothing from the
+        // half-size level, which would cost as much as all the smaller levels together.
+        for (int w = sceneDesc.width / 4, h = sceneDesc.height / 4;
              int(levels.size()) < kMaxBloomMips && w >= 2 && h >= 2; w /= 2, h /= 2)
             levels.push_back(RenderTargetDesc{w, h, sceneDesc.format, false, FilterMode::Bilinear});
         auto get = [&](const RenderTargetDesc& d) { return _device ? _pool.Get(d) : nullptr; };
@@ -159,6 +179,7 @@ void RenderPipeline::PostProcess(bool enabled) {
             _bloomMat->SetTexture(ids.bloomHigh, nullptr);
             bloom = low;
         }
+        Stage(kBloom);
     }
     _finalMat->SetTexture(ids.bloomTex, bloom ? bloom->color() : nullptr);
     _finalMat->SetVector(ids.bloomParams, Vec4(bloom ? post.bloom.intensity : 0.f, 0, 0, 0));
@@ -196,8 +217,10 @@ void RenderPipeline::PostProcess(bool enabled) {
     } else {
         _finalMat->SetVector(ids.vignette, Vec4(0, 1, 0, 0));
     }
+    _finalMat->SetVector(ids.tone, Vec4(std::isfinite(_shoulder) ? _shoulder : 1.f, 0, 0, 0));
     Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), _finalMat.get(), 0);
     _finalMat->SetTexture(ids.bloomTex, nullptr);
+    Stage(kFinal);
 
     for (auto& rt : down)
         if (rt) _pool.Release(rt);
@@ -207,6 +230,11 @@ void RenderPipeline::PostProcess(bool enabled) {
 
 void RenderPipeline::RenderFrame(std::span<const CameraData> cameras) {
     if (_recording) _drawList.Clear();
+    _stageTimes.clear();
+    if (_timing) {
+        if (_device) glFinish();
+        _stageStart = NowMs();
+    }
     _blended = _post.Blend();
     const Vec2Int screen = screenSize();
     _ctx._device = _device;
@@ -233,18 +261,24 @@ void RenderPipeline::RenderFrame(std::span<const CameraData> cameras) {
         if (_device && !_ctx._cameraTarget) continue;
 
         _queue.Clear();
-        for (RenderFeature* f : _features)
-            if (f->isActive()) f->AddRenderPasses(_queue, cam);
-        std::vector<RenderPass*> passes = _queue.passes();
-        std::stable_sort(passes.begin(), passes.end(), [](const RenderPass* a, const RenderPass* b) {
-            return int(a->renderPassEvent) < int(b->renderPassEvent);
+        _passes.clear();
+        for (RenderFeature* f : _features) {
+            if (!f->isActive()) continue;
+            f->AddRenderPasses(_queue, cam);
+            for (size_t i = _passes.size(); i < _queue.passes().size(); ++i)
+                _passes.push_back({_queue.passes()[i], &f->name()});
+        }
+        std::stable_sort(_passes.begin(), _passes.end(), [](const QueuedPass& a, const QueuedPass& b) {
+            return int(a.pass->renderPassEvent) < int(b.pass->renderPassEvent);
         });
+        const std::vector<QueuedPass>& passes = _passes;
 
         _cmd.SetName("Clear");
         _cmd.Clear();
         _cmd.SetRenderTarget(RenderTargetId::CameraColor());
         _cmd.ClearRenderTarget(cam.backgroundColor);
         _ctx.ExecuteCommandBuffer(_cmd);
+        Stage(kClear);
 
         RunPasses(passes, BeforeUi);
         PostProcess(cam.postProcessing);
@@ -277,6 +311,7 @@ void RenderPipeline::RenderFrame(std::span<const CameraData> cameras) {
         _ctx.Bind(_ctx._current);
         _uiHook(_ctx);
         _ctx.ReleaseTemporaries();
+        Stage(kUi);
     }
     if (_device) {
         glBindFramebuffer(GL_FRAMEBUFFER, _device->screenFramebuffer());

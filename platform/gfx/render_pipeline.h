@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace pf {
@@ -53,6 +54,9 @@ public:
     const std::vector<RenderFeature*>& features() const { return _features; }
 
     PostStack& postStack() { return _post; }
+    // Where the final pass starts rolling highlights off towards white (linear; 1 or more, the
+    // default: no shoulder, values clip at white).
+    void SetHighlightShoulder(float start) { _shoulder = start; }
     const BlendedPost& blendedPost() const { return _blended; }  // of the last frame
 
     // Draws the UI on the screen after the cameras; the context's camera is a pixel-space
@@ -69,8 +73,23 @@ public:
     RenderTargetPool& pool() { return _pool; }
     uint64_t framesRendered() const { return _frames; }
 
+    // Per-stage timing for benchmarks: when on, every stage of a frame (clear, each pass by the
+    // name of the feature that enqueued it, bloom, the final pass, the UI) waits for the GPU and
+    // is timed. Waiting costs the overlap of CPU and GPU work, so leave it off otherwise.
+    struct StageTime {
+        std::string name;
+        double ms = 0.0;
+    };
+    void SetStageTiming(bool on) { _timing = on; }
+    const std::vector<StageTime>& stageTimes() const { return _stageTimes; }  // of the last frame
+
 private:
-    void RunPasses(const std::vector<RenderPass*>& passes, bool (*want)(RenderPassEvent));
+    struct QueuedPass {
+        RenderPass* pass;
+        const std::string* feature;
+    };
+    void RunPasses(const std::vector<QueuedPass>& passes, bool (*want)(RenderPassEvent));
+    void Stage(const std::string& name);
     void PostProcess(bool enabled);
     void Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* m, int pass);
     void Effect(const char* name);
@@ -91,6 +110,11 @@ private:
     CommandBuffer _cmd{"Pipeline"};
     std::unique_ptr<Material> _bloomMat, _finalMat;
     uint64_t _frames = 0;
+    std::vector<QueuedPass> _passes;
+    bool _timing = false;
+    float _shoulder = 1.f;
+    std::vector<StageTime> _stageTimes;
+    double _stageStart = 0.0;
 };
 
 }  // namespace pf

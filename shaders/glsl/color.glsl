@@ -3,6 +3,14 @@ vec3 LinearToSrgb(vec3 c) {
     c = max(c, vec3(0.0));
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
+// The same encoding from three square roots instead of a power (within half a step of 255 over
+// 0..1, values above 1 clip): a software rasteriser computes a power through a long polynomial.
+vec3 LinearToSrgbFast(vec3 c) {
+    vec3 s1 = sqrt(clamp(c, 0.0, 1.0));
+    vec3 s2 = sqrt(s1);
+    vec3 s3 = sqrt(s2);
+    return clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0);
+}
 vec3 SrgbToLinear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
 }

@@ -1,5 +1,5 @@
-// Bloom chain: "prefilter" halves the scene and keeps what is brighter than the threshold
-// (with a soft knee), "down" halves again with a small blur, "up" doubles back and mixes the
+// Bloom chain: "prefilter" takes the scene down to a quarter (four bilinear taps average a
+// 4 x 4 block) and keeps what is brighter than the threshold (with a soft knee), "down" halves again with a small blur, "up" doubles back and mixes the
 // blurred lower level into the next larger one by the scatter.
 @pass prefilter
 @pass down
@@ -27,7 +27,7 @@ vec3 Box4(vec2 uv, vec2 texel) {
 void main() {
     vec2 texel = _MainTex_TexelSize.xy;
 #if defined(PASS_PREFILTER)
-    vec3 c = min(Box4(vUv, texel * 0.5), vec3(65000.0));
+    vec3 c = min(Box4(vUv, texel), vec3(65000.0));
     float bright = max(c.r, max(c.g, c.b));
     float knee = max(_BloomThreshold.y, 1e-5);
     float soft = clamp(bright - _BloomThreshold.x + knee, 0.0, 2.0 * knee);

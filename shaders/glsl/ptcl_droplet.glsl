@@ -1,43 +1,101 @@
 // The fluid's particles, built from the vertex index alone (no meshes): each particle record of
-// _BufPtcl becomes a small lit bead.
-//   drawPtcl     pentagons (9 vertices: a fan of three triangles), or with PTCL_STAR a four-point
-//                sparkle (12 vertices: two crossed diamonds), alpha blended
+// _BufPtcl becomes a small glossy bead, shaded per pixel.
+//   drawPtcl     beads: a round bead (9 vertices a particle), or with PTCL_STAR a puffy
+//                four-point star (12 vertices), alpha blended; the shapes are cut out per pixel
 //   drawPtclAdd  the same shapes, added onto the scene
-//   drawGlare    9 vertices a particle: one triangle around a soft halo and a thin horizontal
-//                streak (two triangles), added onto the scene
+//   drawGlare    9 vertices a particle: a soft halo (one triangle) and a thin horizontal streak
+//                (two triangles), added onto the scene, only on beads that catch the key light
+// Per pixel the bead's normal (a dome over the shape) looks up the content's matcap, so its
+// highlights and reflections show on every bead; the material's tint, lift and density colour
+// go on top, as the colour kernel mixes them. The bead's own turn (its quaternion) tilts the
+// normal a little, so highlights wander as beads roll. Edges are anti-aliased over about a
+// pixel.
+// Order: slots go from far beads to near ones, so near ones cover them. With PTCL_SOLVER_BUF
+// the shader reads the solver's own records instead (the GL compute backend: no copy); it then
+// works out each draw record itself, and the records come in the solver's grid order.
 // Inputs: _MotionBlurCoef (seconds of travel to smear behind each particle), _ZShift
 // (x = depth spread, y = 1 - x: particles further back draw smaller and dimmer), _GlarePw
 // (glare brightness), _GlareSz (glare radius in particle radii). The draw's matrix is the
 // camera's camera-to-world matrix: its first two columns are the screen's right and up, so the
-// shapes always face the camera. Colours are linear (the solver's finalCol).
-@keywords PTCL_STAR
+// shapes always face the camera. Colours are linear.
+// Written in the common subset of GLSL 4.30 and GLSL ES 3.10.
+@keywords PTCL_STAR PTCL_SOLVER_BUF
 @pass drawPtcl blend=alpha
 @pass drawPtclAdd blend=add
 @pass drawGlare blend=add
 @common
+const int MAX_MAT = 7;
+const float PI2 = 6.2831853;
+uniform sampler2D _MatcapTex;  // linear colour; v = 0 is the sphere's bottom
+uniform vec4 _MatcapTexShift[MAX_MAT];  // per material: xy shift, z scale of the matcap lookup
+uniform vec4 _ReflectionTint[MAX_MAT];  // per material: how strongly the matcap shows
+// Shapes: 0 bead, 1 star, 2 halo, 3 streak.
+
+@vertex
+// One draw-ready record a slot, in draw order (far beads first): the drawer's copy of the
+// solver's particles with the per-particle work of the shape done once (PtclDrawRecord).
+struct PtclDraw {
+    vec4 posRadiusDim;  // xy position, z radius after the depth scale (0: empty), w depth dimming
+    vec4 spinVel;       // xy where the shape's x axis points, zw velocity
+    vec4 col;           // the solver's colour without the matcap's share, alpha
+    vec4 facingMat;     // xy where the particle's local +z points, z glint 0..1, w material index
+};
+#if defined(PTCL_SOLVER_BUF)
 // One particle record is 18 32-bit words (72 bytes), read as floats: the record's vec4 members
 // are not 16-byte aligned, so the block cannot declare them as vec4.
 layout(std430, binding = 0) readonly buffer _BufPtcl {
-    float _ptcl[];
+    float _raw[];
 };
 const int PTCL_WORDS = 18;
-const int W_POS = 2, W_VEL = 4, W_QUAT = 7, W_COL = 11, W_SIZE = 15, W_ZSHIFT = 16;
-uniform float _MotionBlurCoef;
-uniform vec4 _ZShift;
-uniform float _GlarePw;
-uniform float _GlareSz;
-// Drawing a share of the particles straight from the solver's buffer (in grid-cell order): the
-// draw covers all _PtclCnt records and keeps those whose scrambled identity slot is below
-// _PtclKeep, the same evenly spread particles a copy ordered by slot would put first.
+const int W_POS = 2, W_VEL = 4, W_QUAT = 7, W_COL = 11, W_SIZE = 15, W_ZSHIFT = 16, W_MAT = 17;
+// The share of the particles drawn: records whose scrambled identity slot is below _PtclKeep,
+// the same evenly spread particles the copy puts first.
 uniform int _PtclKeep;
 uniform int _PtclCnt;
-const float PI2 = 6.2831853;
+#else
+layout(std430, binding = 0) readonly buffer _BufPtcl {
+    PtclDraw _ptcl[];
+};
+#endif
+uniform float _MotionBlurCoef;
+uniform vec4 _ZShift;  // applied in the drawer's copy (radius and dimming)
+uniform float _GlarePw;
+uniform float _GlareSz;
 
-@vertex
-out vec4 vColor;
-out vec2 vLocal;   // position inside the shape, particle radius = 1
-flat out int vKind; // 0 bead, 1 sparkle, 2 halo, 3 streak
+// Few varyings: a software GL sets each one up for every triangle on one thread.
+out vec2 vLocal;               // position inside the shape: bead radius (star tip) = 1
+flat out vec4 vCol;            // rgb colour with the depth dimming, a alpha
+flat out vec4 vTiltDimKind;    // xy the bead's facing (tilts its dome), z dimming, w kind + 4 * material
 
+// A software GL sets up every triangle on one thread, so each shape uses as few triangles as
+// cover it and collapses its remaining vertices (they are clipped away before set-up).
+// Bead: one triangle whose inscribed circle is the unit bead (vertices 0-2 of 9).
+vec2 BeadCorner(int v) {
+    const vec2 tri[3] = vec2[3](vec2(0.0, 2.0), vec2(-1.7320508, -1.0), vec2(1.7320508, -1.0));
+    return tri[v];
+}
+
+// Star: the square around the four points (vertices 0-5 of 12, two triangles).
+vec2 StarCorner(int v) {
+    const vec2 quad[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0), vec2(-1.0, -1.0),
+                                 vec2(1.0, 1.0), vec2(-1.0, 1.0));
+    return quad[v];
+}
+
+vec2 GlareCorner(int v, out int kind) {
+    if (v < 3) {
+        kind = 2;
+        // A triangle whose incircle is the unit halo.
+        float a = PI2 * 0.25 + PI2 * float(v) / 3.0;
+        return vec2(cos(a), sin(a)) * 2.0;
+    }
+    kind = 3;
+    const vec2 quad[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(1.0, 1.0), vec2(-1.0, -1.0),
+                                 vec2(1.0, 1.0), vec2(-1.0, 1.0));
+    return quad[v - 3];
+}
+
+#if defined(PTCL_SOLVER_BUF)
 // (ptclIdx * 2654435761) mod count, as the copy orders records; exact for counts up to 65536.
 bool Hidden(uint ptclIdx) {
     if (_PtclKeep <= 0 || _PtclKeep >= _PtclCnt || _PtclCnt > 65536) return false;
@@ -48,47 +106,47 @@ bool Hidden(uint ptclIdx) {
     return slot >= uint(_PtclKeep);
 }
 
-vec2 ReadVec2(int base, int w) { return vec2(_ptcl[base + w], _ptcl[base + w + 1]); }
-vec4 ReadVec4(int base, int w) {
-    return vec4(_ptcl[base + w], _ptcl[base + w + 1], _ptcl[base + w + 2], _ptcl[base + w + 3]);
-}
-
-// The in-plane turn of a particle: where its local x axis points after the quaternion.
-float SpinAngle(vec4 q) {
+// What the copy's PtclGlBuffer::MakeDrawRecord makes of a solver record. False: not drawn.
+bool SolverRecord(int id, out PtclDraw d) {
+    int b = id * PTCL_WORDS;
+    float size = _raw[b + W_SIZE];
+    d.posRadiusDim = vec4(0.0);
+    d.spinVel = vec4(1.0, 0.0, 0.0, 0.0);
+    d.col = vec4(0.0);
+    d.facingMat = vec4(0.0);
+    if (!(size > 0.0) || Hidden(floatBitsToUint(_raw[b]))) return false;
+    float depth = clamp(_raw[b + W_ZSHIFT], 0.0, 1.0);
+    float spread = clamp(_ZShift.x, 0.0, 1.0);
+    float near = (1.0 - spread) + spread * 2.0 * depth;
+    d.posRadiusDim = vec4(_raw[b + W_POS], _raw[b + W_POS + 1], size * near, 1.0 + (near - 1.0) * 0.5);
+    vec4 q = vec4(_raw[b + W_QUAT], _raw[b + W_QUAT + 1], _raw[b + W_QUAT + 2], _raw[b + W_QUAT + 3]);
+    vec3 facing = vec3(0.0, 0.0, 1.0);
+    vec2 spin = vec2(1.0, 0.0);
     float len2 = dot(q, q);
-    if (!(len2 > 1e-12)) return 0.0;
-    q *= inversesqrt(len2);
-    vec2 x = vec2(1.0 - 2.0 * (q.y * q.y + q.z * q.z), 2.0 * (q.x * q.y + q.w * q.z));
-    return atan(x.y, x.x + 1e-9);
-}
-
-vec2 PentagonCorner(int v) {
-    int tri = v / 3, k = v % 3;
-    int corner = k == 0 ? 0 : tri + k;
-    float a = PI2 * 0.25 + PI2 * float(corner) / 5.0;
-    return vec2(cos(a), sin(a));
-}
-
-// Two crossed diamonds; tips at radius 1, waist 0.34.
-vec2 SparkleCorner(int v) {
-    int tri = v / 3, k = v % 3;
-    const float waist = 0.34;
-    vec2 tip = (tri & 1) == 0 ? vec2(0.0, 1.0) : vec2(0.0, -1.0);
-    vec2 side = vec2(waist, 0.0);
-    vec2 p = k == 0 ? tip : (k == 1 ? -side : side);
-    return tri < 2 ? p : vec2(p.y, p.x);
-}
-
-vec2 GlareCorner(int v, out int kind) {
-    if (v < 3) {
-        kind = 2;
-        // A triangle whose incircle has radius 1.
-        float a = PI2 * 0.25 + PI2 * float(v) / 3.0;
-        return vec2(cos(a), sin(a)) * 2.0;
+    if (len2 > 1e-12) {
+        q *= inversesqrt(len2);
+        vec2 sx = vec2(1.0 - 2.0 * (q.y * q.y + q.z * q.z), 2.0 * (q.x * q.y + q.w * q.z));
+        if (length(sx) > 1e-6) spin = normalize(sx);
+        facing = vec3(2.0 * (q.x * q.z + q.w * q.y), 2.0 * (q.y * q.z - q.w * q.x), 1.0 - 2.0 * (q.x * q.x + q.y * q.y));
     }
-    kind = 3;
-    const vec2 quad[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
-    return quad[v - 3];
+    d.spinVel = vec4(spin, _raw[b + W_VEL], _raw[b + W_VEL + 1]);
+    int mat = clamp(floatBitsToInt(_raw[b + W_MAT]), 0, MAX_MAT - 1);
+    vec4 sh = _MatcapTexShift[mat];
+    float halfScale = 0.5 * (sh.z != 0.0 ? sh.z : 1.0);
+    vec3 spot = textureLod(_MatcapTex, clamp(facing.xy * halfScale + 0.5 + sh.xy, 0.0, 1.0), 0.0).rgb;
+    vec4 col = vec4(_raw[b + W_COL], _raw[b + W_COL + 1], _raw[b + W_COL + 2], _raw[b + W_COL + 3]);
+    d.col = vec4(max(col.rgb - _ReflectionTint[mat].rgb * spot, vec3(0.0)), col.a);
+    float glint = smoothstep(0.82, 0.97, dot(facing, normalize(vec3(-0.27, 0.31, 0.91))));
+    d.facingMat = vec4(facing.xy, glint, float(mat));
+    return true;
+}
+#endif
+
+void Discard() {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // outside the clip volume: no pixels
+    vLocal = vec2(0.0);
+    vCol = vec4(0.0);
+    vTiltDimKind = vec4(0.0);
 }
 
 void main() {
@@ -97,19 +155,47 @@ void main() {
 #else
     const int VERTS = 12;
 #endif
-    int id = gl_VertexID / VERTS;
-    int v = gl_VertexID - id * VERTS;
-    int base = id * PTCL_WORDS;
-
-    vec2 pos = ReadVec2(base, W_POS);
-    vec2 vel = ReadVec2(base, W_VEL);
-    vec4 col = ReadVec4(base, W_COL);
-    float radius = max(_ptcl[base + W_SIZE], 0.0);
-    float depth = clamp(_ptcl[base + W_ZSHIFT], 0.0, 1.0);
-    // Near particles (depth 1) grow by the spread, far ones shrink by it.
-    float near = _ZShift.y + _ZShift.x * 2.0 * depth;
-    radius *= near;
-    col.rgb *= mix(1.0, near, 0.5);
+    int slot = gl_VertexID / VERTS;
+    int v = gl_VertexID - slot * VERTS;
+#if !defined(PASS_DRAWGLARE)
+#if defined(PTCL_STAR)
+    const int USED = 6;
+#else
+    const int USED = 3;
+#endif
+    if (v >= USED) {
+        Discard();
+        return;
+    }
+#endif
+#if defined(PTCL_SOLVER_BUF)
+    PtclDraw p;
+    bool drawn = SolverRecord(slot, p);
+    float radius = p.posRadiusDim.z;
+#else
+    // Only what decides whether the slot draws is read before the test.
+    bool drawn = true;
+    float radius = _ptcl[slot].posRadiusDim.z;
+#endif
+#if defined(PASS_DRAWGLARE)
+    // Glare sits on the beads that mirror the key light right now; it twinkles as they roll.
+#if defined(PTCL_SOLVER_BUF)
+    float glint = p.facingMat.z;
+#else
+    float glint = _ptcl[slot].facingMat.z;
+#endif
+    if (!drawn || !(radius > 0.0) || glint <= 0.003) {
+#else
+    if (!drawn || !(radius > 0.0)) {
+#endif
+        Discard();
+        return;
+    }
+#if !defined(PTCL_SOLVER_BUF)
+    PtclDraw p = _ptcl[slot];
+#endif
+    float dim = p.posRadiusDim.w;
+    vec2 facing = p.facingMat.xy;
 
     int kind;
     vec2 local;
@@ -117,72 +203,91 @@ void main() {
 #if defined(PASS_DRAWGLARE)
     local = GlareCorner(v, kind);
     float glareR = radius * _GlareSz;
-    shape = kind == 2 ? local * glareR : local * vec2(glareR * 2.6, glareR * 0.09 + radius * 0.15);
+    shape = kind == 2 ? local * glareR * mix(0.55, 1.0, glint)
+                      : local * vec2(glareR * 2.2 * glint, radius * 0.14);
 #else
-    float spin = SpinAngle(ReadVec4(base, W_QUAT));
+    vec2 sd = p.spinVel.xy;
 #if defined(PTCL_STAR)
     kind = 1;
-    local = SparkleCorner(v);
-    radius *= 1.45;  // a sparkle covers far less than a pentagon of the same radius
+    local = StarCorner(v);
+    radius *= 1.45;  // a star covers far less than a bead of the same radius
 #else
     kind = 0;
-    local = PentagonCorner(v);
+    local = BeadCorner(v);
 #endif
-    float c = cos(spin), s = sin(spin);
-    shape = mat2(c, s, -s, c) * local * radius;
-#endif
+    shape = mat2(sd.x, sd.y, -sd.y, sd.x) * local * radius;
 
-    // Motion blur: the corners behind the particle stay where the particle was a moment ago.
-    vec2 smear = vel * _MotionBlurCoef;
+    // Motion blur: the shape stretches back along the velocity to where the particle was a
+    // moment ago; the same light spread over a longer shape.
+    vec2 smear = p.spinVel.zw * _MotionBlurCoef;
     float smearLen = length(smear);
-    if (smearLen > 1e-5 && kind != 3) {
+    if (smearLen > 1e-5) {
         vec2 dir = smear / smearLen;
-        float behind = max(0.0, -dot(normalize(shape + vec2(1e-7)), dir));
-        shape -= smear * behind;
-        // The same light spread over a longer shape.
-        col.rgb *= radius / (radius + 0.35 * smearLen);
+        shape += dir * dot(shape, dir) * (smearLen / (2.0 * radius)) - smear * 0.5;
+        dim *= radius / (radius + 0.3 * smearLen);
     }
+#endif
 
     vec3 right = _MatrixM[0].xyz, up = _MatrixM[1].xyz;
-    vec3 world = vec3(pos, 0.0) + right * shape.x + up * shape.y;
+    vec3 world = vec3(p.posRadiusDim.xy, 0.0) + right * shape.x + up * shape.y;
     gl_Position = _MatrixVP * vec4(world, 1.0);
-    // An empty record, or one this draw leaves out: off screen.
-    if (!(radius > 0.0) || Hidden(floatBitsToUint(_ptcl[base]))) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-    vColor = col;
+
+    float mat = clamp(floor(p.facingMat.w + 0.5), 0.0, float(MAX_MAT - 1));
+    vCol = vec4(p.col.rgb * dim, clamp(p.col.a, 0.0, 1.0));
+#if defined(PASS_DRAWGLARE)
+    vCol.rgb *= glint * _GlarePw;
+#endif
+    vTiltDimKind = vec4(facing.xy, dim, float(kind) + 4.0 * mat);
     vLocal = local;
-    vKind = kind;
 }
 
 @fragment
-in vec4 vColor;
 in vec2 vLocal;
-flat in int vKind;
+flat in vec4 vCol;
+flat in vec4 vTiltDimKind;
 out vec4 fragColor;
 
+// How far the star's edge lies in the direction of p (tips 1, waist 0.34): the larger of the
+// two diamonds' edges.
+float StarEdge(vec2 p) {
+    vec2 a = abs(p) / max(length(p), 1e-6);
+    const float waist = 0.34;
+    return max(1.0 / (a.x / waist + a.y), 1.0 / (a.y / waist + a.x));
+}
+
 void main() {
-    float d = length(vLocal);
-    if (vKind == 2) {
-        float halo = exp(-d * d * 3.0) * (1.0 - smoothstep(1.6, 2.0, d));
-        fragColor = vec4(vColor.rgb * halo * _GlarePw, 1.0);
+    int code = int(vTiltDimKind.w + 0.5);
+    int kind = code - (code / 4) * 4;
+    if (kind == 2) {
+        float d2 = dot(vLocal, vLocal);
+        if (d2 >= 1.0) discard;
+        float fall = 1.0 - d2;
+        float halo = fall * fall * (0.25 + 0.75 * exp(-d2 * 9.0));
+        fragColor = vec4(vCol.rgb * halo, 1.0);
         return;
     }
-    if (vKind == 3) {
+    if (kind == 3) {
         float along = 1.0 - abs(vLocal.x);
-        float streak = along * along * exp(-abs(vLocal.y) * 3.0);
-        fragColor = vec4(vColor.rgb * streak * _GlarePw * 0.6, 1.0);
+        float streak = along * along * along * (1.0 - abs(vLocal.y));
+        fragColor = vec4(vCol.rgb * streak * 0.7, 1.0);
         return;
     }
-    vec3 c = vColor.rgb;
-    if (vKind == 0) {
-        // A bead lit from the upper left: a sphere profile over the pentagon and a small spot.
-        float r2 = min(d * d, 1.0);
-        float nz = sqrt(1.0 - 0.8 * r2);
-        vec3 n = normalize(vec3(vLocal * 0.9, nz));
-        float spot = pow(max(dot(n, normalize(vec3(-0.45, 0.55, 0.75))), 0.0), 28.0);
-        c = c * (0.35 + 0.75 * nz) + (c + 0.1) * spot * 0.8;
-    } else {
-        // Sparkle: bright at the heart, fading out along the arms.
-        c *= 1.3 - 0.7 * d;
-    }
-    fragColor = vec4(c, clamp(vColor.a, 0.0, 1.0));
+    // The dome: p runs over the unit disc from the shape's centre to its edge.
+    vec2 p = vLocal;
+    if (kind == 1) p /= StarEdge(p);
+    float d = length(p);
+    if (d >= 1.0) discard;
+    // Anti-aliased edge over about a pixel, a touch softer on tiny beads.
+    float aa = max(fwidth(d) * 1.25, 0.04);
+    float alpha = clamp((1.0 - d) / aa, 0.0, 1.0);
+    float nz = sqrt(max(1.0 - d * d, 0.0));
+    int mat = code / 4;
+    vec4 sh = _MatcapTexShift[mat];
+    float halfScale = 0.5 * (sh.z != 0.0 ? sh.z : 1.0);
+    vec2 n = p * 0.86 + vTiltDimKind.xy * 0.14 * nz;
+    vec3 mc = texture(_MatcapTex, sh.xy + 0.5 + n * halfScale).rgb;
+    // The colour kernel mixes one matcap spot per particle into its colour; the copy took that
+    // share out, and every pixel adds its own spot's share, so highlights and reflections show.
+    vec3 c = vCol.rgb + vTiltDimKind.z * _ReflectionTint[mat].rgb * mc;
+    fragColor = vec4(max(c, vec3(0.0)), vCol.a * alpha);
 }

@@ -75,7 +75,7 @@ TEST_F(StartupTest, LoadingSceneBringsUpTheMainSceneAndLeaves) {
     ASSERT_TRUE(pf::SceneManager::LoadScene(scenes::LOADING));
     EXPECT_TRUE(pf::SceneManager::IsLoaded(scenes::LOADING));
 
-    for (int i = 0; i < 60 && pf::SceneManager::IsLoaded(scenes::LOADING); ++i) pf::Engine::Step();
+    for (int i = 0; i < 600 && pf::SceneManager::IsLoaded(scenes::LOADING); ++i) pf::Engine::Step();
     EXPECT_FALSE(pf::SceneManager::IsLoaded(scenes::LOADING));
     EXPECT_TRUE(pf::SceneManager::IsLoaded(scenes::MAIN));
     EXPECT_EQ(pf::SceneManager::activeSceneIndex(), scenes::MAIN);

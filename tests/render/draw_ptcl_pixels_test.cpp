@@ -1,6 +1,8 @@
 // What the particle drawing puts on a headless screen.
 #include "render_fixture.h"
 
+#include "platform/compute/compute_device.h"
+#include "platform/compute/gl/gl_backend.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
@@ -14,6 +16,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 using namespace pf;
 
@@ -82,6 +86,50 @@ TEST_F(DrawPtclPixels, BackgroundShowsWhereNoParticleIs) {
     const auto centre = Px(img, kW / 2, kH / 2);
     EXPECT_GT(centre[0], 150) << "the bead is drawn over the middle";
     EXPECT_LT(centre[2], 120);
+}
+
+TEST_F(DrawPtclPixels, ABeadIsRoundWithASoftEdgeAndShowsTheMatcapHighlight) {
+    // Flat white on black: along each axis the edge fades over a pixel or two, never a hard step,
+    // and the four axis edges lie at the same distance (round, not a polygon).
+    DrawScene flat([](ContSetting& cs) { cs.m_UseGlare = false; });
+    flat.UsePtcls(CentreBead({1.f, 1.f, 1.f, 1.f}));
+    const Image img = Render(flat, {0, 0, 0, 1});
+    const int cx = kW / 2, cy = kH / 2;
+    std::vector<int> edges;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        int soft = 0, edge = -1;
+        for (int r = 0; r < 40; ++r) {
+            const int v = Px(img, cx + dx * r, cy + dy * r)[0];
+            if (v > 15 && v < 230) ++soft;
+            if (edge < 0 && v < 128) edge = r;
+        }
+        EXPECT_GE(soft, 1) << "intermediate values at the edge";
+        EXPECT_LE(soft, 4) << "an edge of about a pixel";
+        edges.push_back(edge);
+    }
+    for (int e : edges) EXPECT_NEAR(e, edges[0], 1);
+    // The diagonal reaches as far as the axes: a circle, where a pentagon would not.
+    int diag = -1;
+    for (int r = 0; r < 40 && diag < 0; ++r)
+        if (Px(img, cx + r, cy + r)[0] < 128) diag = r;
+    EXPECT_NEAR(diag * std::sqrt(2.f), float(edges[0]), 1.5f);
+
+    // With the matcap's share on (the default sphere, lit from the upper left) the bead's
+    // brightest spot sits in its upper left quarter and stands far above its lower right.
+    DrawScene lit([](ContSetting& cs) {
+        cs.m_UseGlare = false;
+        cs.m_MatList[0].m_ReflectionPw = 1.f;
+        cs.m_MatList[0].m_ReflectionTint = {1.f, 1.f, 1.f, 1.f};
+    });
+    lit.UsePtcls(CentreBead({0.6f, 0.6f, 0.6f, 1.f}));
+    const Image shaded = Render(lit, {0, 0, 0, 1});
+    int best = -1, bx = 0, by = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x)
+            if (int v = Px(shaded, x, y)[0]; v > best) best = v, bx = x, by = y;
+    EXPECT_LT(bx, cx) << "highlight on the left";
+    EXPECT_LT(by, cy) << "highlight at the top (the picture runs top row first)";
+    EXPECT_GT(best, Px(shaded, cx + 12, cy + 12)[0] + 60);
 }
 
 TEST_F(DrawPtclPixels, AdditiveAndNormalBlendingDiffer) {
@@ -163,6 +211,52 @@ TEST_F(DrawPtclPixels, ParticlesAreCopiedOncePerRenderedFrame) {
     pipe.RenderFrame(cams);
     pipe.RemoveFeature(&feature);
     EXPECT_EQ(scene.drawer->ptclUploads(), 2u);
+}
+
+// On the GL compute backend the drawer reads the particles' own buffer: no copy. A content that
+// draws half of them gets the same half a copy would put first (the shader picks them by
+// identity), so the picture is the same, bead for bead.
+TEST_F(DrawPtclPixels, DrawsStraightFromAGpuBufferTheSameShareAsACopy) {
+    constexpr int kCols = 8, kRows = 16;
+    std::vector<StandInPtcl> beads;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            beads.push_back({{-kHalfW + 2.f * kHalfW * (float(c) + 0.5f) / kCols,
+                              -kHalfH + 2.f * kHalfH * (float(r) + 0.5f) / kRows},
+                             0.3f,
+                             {1.f, 1.f, 1.f, 1.f}});
+    Image shots[2];
+    uint64_t uploads[2] = {};
+    for (int gpu = 0; gpu < 2; ++gpu) {
+        if (gpu) {
+            std::string error;
+            std::unique_ptr<GlBackend> gl = GlBackend::Create(&error);
+            ASSERT_TRUE(gl) << error;
+            ComputeDevice::Init(std::move(gl));
+        } else {
+            ComputeDevice::Init({ComputeBackendKind::Cpu, 1});
+        }
+        DrawScene scene([](ContSetting& cs) {
+            cs.m_UseGlare = false;
+            cs.m_Density = 0.5f;
+        });
+        scene.UsePtcls(MakePtclBuffer(beads));
+        shots[gpu] = Render(scene, {0, 0, 0, 1});
+        uploads[gpu] = scene.drawer->ptclUploads();
+    }
+    ComputeDevice::Shutdown();
+    EXPECT_EQ(uploads[0], 1u) << "the CPU backend's particles are copied";
+    EXPECT_EQ(uploads[1], 0u) << "the GPU backend's are drawn where they are";
+    int lit[2] = {}, differing = 0;
+    for (const StandInPtcl& b : beads) {
+        const int x = int((b.pos.x / kHalfW * 0.5f + 0.5f) * kW),
+                  y = int((b.pos.y / kHalfH * 0.5f + 0.5f) * kH);
+        for (int k = 0; k < 2; ++k) lit[k] += Px(shots[k], x, y)[0] > 60 ? 1 : 0;
+        differing += Px(shots[0], x, y) != Px(shots[1], x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(lit[0], kCols * kRows / 2);
+    EXPECT_EQ(lit[1], kCols * kRows / 2);
+    EXPECT_EQ(differing, 0) << "the same beads, drawn alike";
 }
 
 TEST_F(DrawPtclPixels, FrostedGlassBlurSpreadsTheBeadIntoItsSurroundings) {

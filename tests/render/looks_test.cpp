@@ -1,5 +1,6 @@
 // Every shipped content, headless on a 1080 x 2400 phone after 4 s: the pictures differ from
-// each other and show beads (fine detail), not a flat fill.
+// each other, show beads (fine detail), not a flat fill, and keep their highlights and
+// backgrounds off full white (at most 1 % of the pixels with a channel at 254 or 255).
 #include "platform/gfx/image.h"
 #include "render/look_world.h"
 #include "render/render_scene.h"
@@ -34,7 +35,15 @@ double Detail(const pf::Image& img) {
     return sum / (double(img.width - 1) * img.height * 3.0);
 }
 
-TEST(ContentLooks, EveryContentLooksDistinctAndShowsBeads) {
+// Share of the pixels with a channel at 254 or 255.
+double ClippedShare(const pf::Image& img) {
+    size_t clipped = 0;
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
+        if (img.rgba[i] >= 254 || img.rgba[i + 1] >= 254 || img.rgba[i + 2] >= 254) ++clipped;
+    return double(clipped) / (double(img.width) * img.height);
+}
+
+TEST(ContentLooks, EveryContentLooksDistinctShowsBeadsAndDoesNotClip) {
     const std::vector<std::string> ids = ShippedContentIds();
     ASSERT_GE(ids.size(), 2u);
     std::vector<pf::Image> small;
@@ -50,6 +59,7 @@ TEST(ContentLooks, EveryContentLooksDistinctAndShowsBeads) {
         if (keep) pf::SavePng(std::string(keep) + "/" + id + ".png", shot);
         // Detail is judged at full size, where a bead is a handful of pixels across.
         EXPECT_GT(Detail(thumbs::Crop(shot, 270, 600, 540, 1200)), 4.0) << id << " shows no beads";
+        EXPECT_LE(ClippedShare(shot), 0.01) << id << " clips";
         small.push_back(thumbs::Downscale(shot, 270, 600));
     }
     for (size_t i = 0; i < small.size(); ++i)

@@ -31,6 +31,8 @@ public:
         auto cs = std::make_unique<ContSetting>();
         cs->SetID("test");
         cs->m_MatList.resize(1);
+        // Flat beads of the stand-in records' colour unless a test gives the matcap a share.
+        cs->m_MatList[0].m_ReflectionPw = 0.f;
         cs->m_BloomIntensity = 0.f;  // neutral post-processing unless a test asks otherwise
         cs->m_Vignette = 0.f;
         shape(*cs);

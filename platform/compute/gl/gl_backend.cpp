@@ -438,12 +438,9 @@ GlBackend::Kernel& GlBackend::kernel(const ProgramDesc& program, int index) {
 
 bool GlBackend::Prepare(const ProgramDesc& program) {
     if (!alive() || program.kernels.empty()) return false;
-    const int before = _failedKernels;
-    if (_kernels.count(&program))
-        return std::all_of(_kernels[&program].begin(), _kernels[&program].end(),
-                           [](const Kernel& k) { return k.program != 0; });
-    kernel(program, 0);
-    return _failedKernels == before;
+    kernel(program, 0);  // compiles every kernel of the program the first time
+    const std::vector<Kernel>& ks = _kernels[&program];
+    return std::all_of(ks.begin(), ks.end(), [](const Kernel& k) { return k.program != 0; });
 }
 
 int GlBackend::compiledKernels() const {
@@ -453,12 +450,36 @@ int GlBackend::compiledKernels() const {
     return n;
 }
 
-void GlBackend::uploadParams(const ProgramDesc& program, const Kernel& k, const std::byte* block) const {
+namespace {
+size_t ParamBytes(const ParamDesc& p) {
+    switch (p.type) {
+        case ParamType::Int:
+        case ParamType::Float:
+            return 4;
+        case ParamType::Vector:
+            return 16;
+        case ParamType::VectorArray:
+            return 16 * size_t(p.count);
+        case ParamType::FloatArray:
+            return 4 * size_t(p.count);
+    }
+    return 0;
+}
+}  // namespace
+
+// Uniforms keep their values in the program, so only what changed since this kernel's last
+// dispatch is sent (a frame dispatches the same kernels many times with the same constants).
+void GlBackend::uploadParams(const ProgramDesc& program, Kernel& k, const std::byte* block) const {
+    const bool first = k.uploaded.empty();
+    if (first) k.uploaded.assign(block, block + program.paramBlockSize);
     for (size_t i = 0; i < program.params.size(); ++i) {
         const GLint loc = k.paramLocations[i];
         if (loc < 0) continue;
         const ParamDesc& p = program.params[i];
         const std::byte* at = block + p.offset;
+        const size_t bytes = ParamBytes(p);
+        if (!first && std::memcmp(k.uploaded.data() + p.offset, at, bytes) == 0) continue;
+        std::memcpy(k.uploaded.data() + p.offset, at, bytes);
         switch (p.type) {
             case ParamType::Int: {
                 int32_t v;
@@ -488,7 +509,7 @@ void GlBackend::uploadParams(const ProgramDesc& program, const Kernel& k, const 
 void GlBackend::Dispatch(const DispatchCall& call) {
     assert(call.buffers.size() <= kMaxSlots && call.textures.size() <= kMaxSlots);
     if (!alive()) return;
-    const Kernel& k = kernel(*call.program, call.kernel);
+    Kernel& k = kernel(*call.program, call.kernel);
     if (!k.program) return;
     for (size_t i = 0; i < call.buffers.size(); ++i) {
         const BufferSlot* s = live(call.buffers[i]);

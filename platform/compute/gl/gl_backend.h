@@ -8,10 +8,10 @@
 // defined and the kernel's thread-group size as its local size, so group sizes cannot drift from
 // the description. A kernel declares its buffers with binding = the slot's index in the kernel
 // description and its textures with the slot's index as the unit; a compile checks the
-// bindings. Parameters are uniforms of the same names, resolved once when the kernel compiles
-// and uploaded from the parameter block at each dispatch. A kernel compiles on its first
-// dispatch (or in Prepare); a kernel that does not compile is remembered, counted in
-// failedKernels() and skipped.
+// bindings. Parameters are uniforms of the same names, resolved once when the kernel compiles;
+// a dispatch sends those whose value changed since that kernel's last dispatch. A program's
+// kernels compile on its first dispatch (or in Prepare), after a check against the context's
+// limits; a kernel that does not build is remembered, counted in failedKernels() and skipped.
 //
 // Order: every dispatch ends with a memory barrier, so the next dispatch, a buffer update, a
 // readback copy or a draw that reads the buffer sees its writes (the barrier between
@@ -102,6 +102,7 @@ private:
     struct Kernel {
         uint32_t program = 0;             // 0: did not compile
         std::vector<int> paramLocations;  // by ParamDesc index; -1 = not used by this kernel
+        std::vector<std::byte> uploaded;  // the parameter block as last uploaded; empty = never
     };
     struct Staging {
         uint32_t gl = 0;
@@ -122,7 +123,7 @@ private:
     bool alive() const;
     Kernel& kernel(const ProgramDesc& program, int index);
     Kernel compile(const ProgramDesc& program, int index);
-    void uploadParams(const ProgramDesc& program, const Kernel& k, const std::byte* block) const;
+    void uploadParams(const ProgramDesc& program, Kernel& k, const std::byte* block) const;
     Staging takeStaging(size_t bytes);
     void deliver(Readback& r);
 

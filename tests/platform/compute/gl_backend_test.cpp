@@ -149,6 +149,8 @@ TEST_F(GlBackendTest, KernelsThatDoNotBuildAreRefusedQuietly) {
         cs.Dispatch(0, 1, 1, 1);
         EXPECT_EQ(backend->failedKernels(), before + 1) << "a failure is remembered, not retried";
     }
+    EXPECT_FALSE(backend->Prepare(*pf::ComputeDevice::FindProgram("NoSuchSourceCS")));
+    EXPECT_TRUE(backend->Prepare(*pf::ComputeDevice::FindProgram("TestCS"))) << backend->lastError();
     EXPECT_EQ(device().DrainErrors(), 0);
 }
 

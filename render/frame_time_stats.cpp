@@ -1,0 +1,33 @@
+#include "render/frame_time_stats.h"
+
+#include "fluid/fluid_stats.h"
+#include "platform/gfx/render_pipeline.h"
+#include "render/quality_m.h"
+#include "render/render_setup.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+void FrameTimeStats::OnFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    if (++_seen > SKIP_FRAMES) _ms.push_back(std::chrono::duration<double, std::milli>(now - _last).count());
+    _last = now;
+}
+
+double FrameTimeStats::medianMs() const {
+    return Percentile(_ms, 0.5);
+}
+double FrameTimeStats::p99Ms() const {
+    return Percentile(_ms, 0.99);
+}
+
+void FrameTimeStats::AddTo(nlohmann::ordered_json& out) const {
+    auto round2 = [](double v) { return std::round(v * 100.0) / 100.0; };
+    out["frame_ms_median"] = round2(medianMs());
+    out["frame_ms_p99"] = round2(p99Ms());
+    out["frames_timed"] = measured();
+    if (const pf::RenderPipeline* pipe = RenderRuntime::ActivePipeline())
+        out["render_scale"] = pipe->renderScale();
+    if (QualityM* q = QualityM::ST()) out["draw_quality_set"] = q->appliedSet();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Frame times of a run as `--stats` prints them: the wall-clock time from one engine frame to the
+// next (simulation, drawing, showing the window and any pacing wait), with the median and the
+// 99th percentile, and the draw quality in force at the end. The first frames (start-up, shader
+// compiles) are left out. Main thread only.
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <vector>
+
+class FrameTimeStats {
+public:
+    static constexpr int SKIP_FRAMES = 10;
+
+    // Call once per engine frame, after it ran.
+    void OnFrame();
+    int measured() const { return int(_ms.size()); }
+    double medianMs() const;
+    double p99Ms() const;
+    // Adds frame_ms_median, frame_ms_p99, frames_timed, render_scale, draw_quality_set.
+    void AddTo(nlohmann::ordered_json& out) const;
+
+private:
+    std::vector<double> _ms;
+    std::chrono::steady_clock::time_point _last{};
+    int _seen = 0;
+};

@@ -1,0 +1,178 @@
+// The loading scene's sequence on the virtual clock (1/60 s a frame): scene 0 holds the manager,
+// scene 1 a probe that notes what it sees.
+#include "core/ston_base.h"
+#include "core/time_m.h"
+#include "input/h_input_module.h"
+#include "platform/scene/clock.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/rect_transform.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/time.h"
+#include "platform/ui/canvas_group.h"
+#include "render/loading_scene_m.h"
+#include "render/quality_m.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Probe : pf::Component {
+    static inline int s_startFrame = -1;
+    static inline float s_scaleAtStart = -1.f;
+    void Start() override {
+        s_startFrame = pf::Time::frameCount();
+        s_scaleAtStart = pf::Time::timeScale();
+    }
+};
+
+// What one frame of the sequence looked like.
+struct Frame {
+    int frame;
+    float timeScale;
+    bool touchDisabled;
+    float bar;
+    float screenAlpha;
+    bool mainLoaded;
+    int warmed;
+};
+
+class LoadingSceneTest : public ::testing::Test {
+protected:
+    void Run(LoadingSceneM::Timings t, int warmEntries, int maxFrames = 600) {
+        pf::EngineConfig ec;
+        ec.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+        pf::Engine::Init(ec);
+        StonBase::ResetForTests();
+        QualityM::ResetForTests();
+        LoadingSceneM::s_fallbackTimings = t;
+        Probe::s_startFrame = -1;
+        entries = warmEntries;
+        pf::SceneManager::RegisterScene(0, "Loading", [this] { Build(); });
+        pf::SceneManager::RegisterScene(1, "Main",
+                                        [] { pf::GameObject::Create("Probe")->AddComponent<Probe>(); });
+        pf::SceneManager::LoadScene(0);
+        for (int i = 0; i < maxFrames && pf::SceneManager::IsLoaded(0); ++i) {
+            HInputModule::ResetFlagDT();
+            pf::Engine::Step();
+            log.push_back({pf::Time::frameCount(), pf::Time::timeScale(), HInputModule::IsDT,
+                           mgr ? mgr->progBarAmt() : -1.f, screen ? screen->alpha() : -1.f,
+                           pf::SceneManager::IsLoaded(1), mgr ? mgr->warmedEntries() : -1});
+            if (!pf::SceneManager::IsLoaded(0)) mgr = nullptr, screen = nullptr;
+        }
+    }
+    void Build() {
+        pf::GameObject* canvas = pf::GameObject::CreateUI("LoadingCanvas");
+        screen = canvas->AddComponent<pf::CanvasGroup>();
+        pf::GameObject* bar = pf::GameObject::CreateUI("Bar", canvas);
+        pf::GameObject* go = pf::GameObject::Create("LoadingSceneM");
+        go->SetActive(false);
+        mgr = go->AddComponent<LoadingSceneM>();
+        mgr->m_CanvasGrp = screen;
+        mgr->m_FillBlackCG = pf::GameObject::CreateUI("Fill", canvas)->AddComponent<pf::CanvasGroup>();
+        mgr->m_LoadingBarCG = bar->AddComponent<pf::CanvasGroup>();
+        mgr->m_LoadingBar = bar->rectTransform();
+        mgr->m_FadeOutDuration = 0.5f;
+        for (int i = 0; i < entries; ++i) mgr->PreLoadShaders.push_back({{"no_such_shader", "", {}}});
+        go->SetActive(true);
+    }
+    void TearDown() override {
+        pf::Engine::Shutdown();
+        StonBase::ResetForTests();
+        QualityM::ResetForTests();
+        LoadingSceneM::s_fallbackTimings.reset();
+        LoadingSceneM::s_quick = false;
+        HInputModule::ResetFlagDT();
+        pf::Time::SetTimeScale(1.f);
+    }
+    int FirstFrameWhere(bool (*pred)(const Frame&)) const {
+        for (const Frame& f : log)
+            if (pred(f)) return f.frame;
+        return -1;
+    }
+
+    int entries = 0;
+    LoadingSceneM* mgr = nullptr;
+    pf::CanvasGroup* screen = nullptr;
+    std::vector<Frame> log;
+};
+
+TEST_F(LoadingSceneTest, SequenceFreezesTimeHoldsTouchesAndFadesOut) {
+    Run({0.25f, 0.5f, 3.f, 2.f}, 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_FALSE(pf::SceneManager::IsLoaded(0)) << "scene 0 unloads itself at the end";
+    ASSERT_TRUE(pf::SceneManager::IsLoaded(1));
+    EXPECT_EQ(Probe::s_scaleAtStart, 0.f) << "the main scene starts with time frozen";
+
+    const int frozen = FirstFrameWhere([](const Frame& f) { return f.timeScale == 0.f; });
+    const int thawed =
+        FirstFrameWhere([](const Frame& f) { return f.timeScale == 0.f ? false : f.mainLoaded; });
+    ASSERT_GT(frozen, 0);
+    // Fade-in 0.25 s (15 frames) after the first frame, then 0.5 s of work time.
+    EXPECT_GE(frozen, 1 + 15 + 30);
+    EXPECT_LE(frozen, 1 + 15 + 30 + 3);
+    for (const Frame& f : log) {
+        if (f.frame < frozen || f.timeScale != 0.f) continue;
+        EXPECT_TRUE(f.touchDisabled) << "frame " << f.frame;
+    }
+    ASSERT_GT(thawed, Probe::s_startFrame);
+    EXPECT_GE(thawed - Probe::s_startFrame, LoadingSceneM::SETTLE_FRAMES) << "six frames to settle";
+    // Touches stay disabled until the settling ends (that frame included: its update ran
+    // before the sequence moved on), and are free from then on.
+    for (const Frame& f : log) EXPECT_EQ(f.touchDisabled, f.frame <= thawed) << "frame " << f.frame;
+    EXPECT_EQ(pf::Time::timeScale(), TimeM::CurScale());
+
+    // The bar never goes back and reaches exactly 1 only once the main scene is there.
+    float last = 0.f;
+    for (const Frame& f : log) {
+        if (f.bar < 0.f) continue;
+        EXPECT_GE(f.bar, last) << "frame " << f.frame;
+        if (f.bar == 1.f) EXPECT_TRUE(f.mainLoaded) << "frame " << f.frame;
+        last = f.bar;
+    }
+    EXPECT_EQ(last, 1.f);
+    EXPECT_FALSE(QualityM::existCanceller()) << "destroyed with scene 0, it unregisters";
+    EXPECT_GT(QualityM::cancelTimer(), pf::Time::realtimeSinceStartup() + 1.5f)
+        << "checks held for the skip time";
+}
+
+TEST_F(LoadingSceneTest, WarmUpTakesOneEntryAFrameAndActivationWaitsForTheLast) {
+    struct Case {
+        float workTime;
+        int entries;
+    };
+    for (const Case& c : {Case{0.f, 0}, Case{0.f, 40}, Case{0.1f, 3}}) {
+        Run({0.f, c.workTime, 3.f, 0.f}, c.entries);
+        const int frozen = FirstFrameWhere([](const Frame& f) { return f.timeScale == 0.f; });
+        ASSERT_GT(frozen, 0) << c.entries;
+        // Zero fade-in: one frame of fade, then warm-up and work time start in frame 3; each
+        // entry after the first waits a frame, and the sequence sees the last one done at the
+        // latest a frame later.
+        const int warmFrames = std::max(c.entries - 1, 0);
+        const int workFrames = int(std::lround(c.workTime * 60.f));
+        EXPECT_GE(frozen, 3 + std::max(warmFrames, workFrames)) << c.entries << " entries";
+        EXPECT_LE(frozen, 3 + std::max(warmFrames, workFrames) + 1) << c.entries << " entries";
+        if (c.entries == 0 && c.workTime == 0.f) EXPECT_EQ(frozen, 3) << "the frame after the fade-in";
+        int prev = 0;
+        for (const Frame& f : log)
+            if (f.warmed >= 0) {
+                EXPECT_LE(f.warmed - prev, 1) << "one entry a frame";
+                prev = f.warmed;
+            }
+        EXPECT_EQ(prev, c.entries);
+        TearDown();
+        log.clear();
+    }
+}
+
+TEST_F(LoadingSceneTest, DestroyedMidwayStillUnregisters) {
+    Run({1.f, 1.f, 3.f, 0.f}, 0, /*maxFrames=*/20);
+    ASSERT_TRUE(QualityM::existCanceller());
+    pf::Object::Destroy(mgr->gameObject());
+    pf::Engine::Step();
+    EXPECT_FALSE(QualityM::existCanceller());
+}
+
+}  // namespace

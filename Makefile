@@ -4,8 +4,9 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 ARGS   ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps configure clean format
+.PHONY: run test bench build deps configure clean format fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +25,12 @@ test: build
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+# libFuzzer targets in their own clang build (build/fuzz), each run for FUZZ_SECONDS; not part of test.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -91,16 +91,27 @@ int AppRunner::Run() {
     }
     loop();
     shutdown();
-    return 0;
+    return _failed ? 1 : 0;
 }
 
 int AppRunner::dumpPrefs() {
 #ifdef SLOSH_HAVE_PREFS_STORAGE
-    const std::string json = PrefsStorage::StoredJson(pf::KeyValueStore::Shared());
-    pf::KeyValueStore::CloseShared();
+    // Looking must change nothing: no folder or store is made, nothing damaged is set aside.
+    const std::string file = pf::DataFolder::Path() + "/" + pf::KeyValueStore::kFileName;
+    std::string why;
+    const std::unique_ptr<pf::KeyValueStore> store = pf::KeyValueStore::OpenReadOnly(file, &why);
+    if (!store) {
+        std::fprintf(stderr, "slosh: no preferences record: %s (%s)\n", why.c_str(), file.c_str());
+        return 1;
+    }
+    if (!store->Has(PrefsStorage::PREFS_KEY())) {
+        std::fprintf(stderr, "slosh: no preferences record in %s\n", file.c_str());
+        return 1;
+    }
+    const std::string json = PrefsStorage::StoredJson(*store);
     if (json.empty()) {
-        std::fprintf(stderr, "slosh: no readable preferences record in %s\n", pf::DataFolder::Path().c_str());
-        return 0;
+        std::fprintf(stderr, "slosh: the preferences record in %s cannot be decoded\n", file.c_str());
+        return 1;
     }
     std::printf("%s\n", json.c_str());
     return 0;
@@ -123,8 +134,10 @@ bool AppRunner::startEngine() {
     pf::tw::InstallEngineHook();
 #endif
 
+    // A closed terminal ends the run the way the app quits, so the preferences are saved.
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGHUP, OnQuitSignal);
 
     for (const StartHook& hook : _startUp)
         if (hook && !hook(*this)) return false;

@@ -1,13 +1,14 @@
 #pragma once
 // AppRunner: the program's run from start-up to exit.
 //
-//   1. data folder from the options; --dump-prefs prints the stored record and ends here
+//   1. data folder from the options; --dump-prefs prints the stored record (read-only; exit code 1
+//      when there is none) and ends here
 //   2. engine with its clock (virtual, 1/hz s per frame when headless; 60 Hz by default) and seed
 //   3. start-up hooks, then the start-up step before the first scene (the whole-app managers)
 //   4. scene 0, which loads scene 1
 //   5. frames: before-frame hooks, one engine step, after-frame hooks; until the app quits, a
-//      signal asks it to, or --frames N have run (then it quits the way the app quits, so
-//      OnApplicationQuit runs and the preferences are saved). With --headless frames run back to
+//      signal asks it to (SIGINT, SIGTERM, SIGHUP), or --frames N have run (then it quits the way the app
+//      quits, so OnApplicationQuit runs and the preferences are saved). With --headless frames run back to
 //      back; otherwise they are paced to the target frame rate
 //   6. shutdown hooks (in reverse order), then the engine and the store are closed
 //
@@ -37,6 +38,10 @@ public:
     void AddAfterFrame(Hook hook);    // after each engine step
     void AddShutdown(Hook hook);      // after the last frame, before the engine stops
 
+    // A feature could not do what was asked of it (a picture not written): the run goes on, but
+    // ends with exit code 1.
+    void ReportFailure() { _failed = true; }
+
     // The whole run; returns the exit code.
     int Run();
 
@@ -48,6 +53,7 @@ private:
 
     AppOptions _opt;
     bool _windowed = false;
+    bool _failed = false;
     std::vector<StartHook> _startUp;
     std::vector<Hook> _beforeFrame;
     std::vector<Hook> _afterFrame;

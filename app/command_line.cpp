@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+
 ParseOutcome ParseCommandLine(int argc, const char* const* argv, AppOptions& out,
                               const std::vector<OptionAdder>& extra) {
     CLI::App cli{"Slosh: a fluid toy.", "slosh"};
@@ -11,7 +13,15 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, AppOptions& out
         ->check(CLI::Range(1, 1000))
         ->option_text("N");
     cli.add_option("--frames", out.frames, "Run N frames, then quit the way the app quits")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Validator(
+            [](const std::string& s) {
+                int n = 0;
+                const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+                return r.ec == std::errc{} && r.ptr == s.data() + s.size() && n >= 1
+                           ? std::string()
+                           : "expected a whole number, at least 1";
+            },
+            "N"))
         ->option_text("N");
     cli.add_option_function<uint32_t>(
            "--seed", [&out](const uint32_t& s) { out.seed = s; }, "Seed of the random source")

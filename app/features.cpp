@@ -128,6 +128,10 @@ bool StartRender(AppRunner& runner) {
     RenderFeature& r = Render();
     const bool wantsPictures = !r.options.screenshot.empty() || !r.options.record.empty();
     if (!runner.windowed() && !wantsPictures) return true;
+    if (const std::string problem = PreparePictureTargets(r.options); !problem.empty()) {
+        std::fprintf(stderr, "slosh: %s\n", problem.c_str());
+        return false;
+    }
     std::string error;
     r.runtime = RenderRuntime::Create(RenderRuntime::ConfigOf(r.options, !runner.windowed()), &error);
     if (!r.runtime && runner.windowed()) {
@@ -136,8 +140,10 @@ bool StartRender(AppRunner& runner) {
         return false;
     }
     if (!r.runtime) {
-        // Drawing is not essential to a run: the fluid goes on without pictures.
+        // Drawing is not essential to a run: the fluid goes on without pictures, but the pictures
+        // asked for are missing, so the run ends as failed.
         std::fprintf(stderr, "slosh: cannot draw (%s); running without pictures\n", error.c_str());
+        runner.ReportFailure();
         return true;
     }
     r.ui = std::make_unique<pf::UIRenderer>();
@@ -163,10 +169,12 @@ bool StartAudio(AppRunner& runner) {
 }
 
 // Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
-// read from its buffers after this and GPU buffers live on it.
-void StopRender() {
+// read from its buffers after this and GPU buffers live on it. False when a picture that was
+// asked for could not be written.
+bool StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+    return !r.runtime || !r.runtime->picturesFailed();
 }
 
 void ReleaseGl() {
@@ -226,5 +234,7 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddShutdown(&ReleaseGl);
     runner.AddShutdown(&StopSound);
     runner.AddShutdown(&StopFluid);
-    runner.AddShutdown(&StopRender);
+    runner.AddShutdown([&runner] {
+        if (!StopRender()) runner.ReportFailure();
+    });
 }

@@ -3,7 +3,9 @@
 #include "platform/storage/json.h"
 #include "platform/storage/resources.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -89,6 +91,62 @@ ContSetting::PtclMat matFromJson(const json& j) {
     return m;
 }
 
+// Authored numbers are held to what can be drawn in a frame's time: far wider than any look needs,
+// but a size of 1e38 or a colour of 1e30 cannot freeze or blind the renderer.
+constexpr float kMaxColour = 64.f;     // linear HDR channel (bloom wants values above 1)
+constexpr float kMaxSize = 2.f;        // particle size in world units (the shipped looks use ≤ 0.3)
+constexpr float kMaxExponent = 256.f;  // reflection, size and density powers
+constexpr int32_t kMaxMatRate = 1000;  // relative share of a material
+
+void clampColour(pf::Rgba& c) {
+    for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i], 0.f, kMaxColour);
+    c[3] = std::clamp(c[3], 0.f, 1.f);
+}
+
+void clampMat(ContSetting::PtclMat& m) {
+    for (int i = 0; i < 3; ++i) m.m_TexShiftAndScale[i] = std::clamp(m.m_TexShiftAndScale[i], -100.f, 100.f);
+    m.m_ReflectionPw = std::clamp(m.m_ReflectionPw, 0.f, kMaxExponent);
+    clampColour(m.m_ReflectionAdd);
+    clampColour(m.m_ReflectionTint);
+    m.m_SizeMin = std::clamp(m.m_SizeMin, 0.f, kMaxSize);
+    m.m_SizeMax = std::clamp(m.m_SizeMax, 0.f, kMaxSize);
+    m.m_SizePow = std::clamp(m.m_SizePow, 0.f, kMaxExponent);
+    m.m_SizeGlareCoef = std::clamp(m.m_SizeGlareCoef, 0.f, 16.f);
+    clampColour(m.m_DensityColor);
+    m.m_DensityColorPw = std::clamp(m.m_DensityColorPw, 0.f, kMaxExponent);
+    m.m_GenRate = std::clamp(m.m_GenRate, int32_t(0), kMaxMatRate);
+}
+
+void clampRecord(ContSetting& cs) {
+    clampColour(cs.m_BGColor);
+    cs.m_UseMatCnt = std::clamp(cs.m_UseMatCnt, int32_t(0), int32_t(CONT_MAX_MAT_CNT));
+    for (ContSetting::PtclMat& m : cs.m_MatList) clampMat(m);
+    cs.m_SizeMinCoef = std::clamp(cs.m_SizeMinCoef, 0.f, 16.f);
+    cs.m_SizeMaxCoef = std::clamp(cs.m_SizeMaxCoef, 0.f, 16.f);
+    cs.m_Density = std::clamp(cs.m_Density, 0.f, 16.f);
+    cs.m_GenRate = std::clamp(cs.m_GenRate, 0.f, 16.f);
+    cs.m_RotSpeed = std::clamp(cs.m_RotSpeed, -100.f, 100.f);
+    cs.m_ZShift = std::clamp(cs.m_ZShift, -16.f, 16.f);
+    cs.m_MotionBlur = std::clamp(cs.m_MotionBlur, 0.f, 16.f);
+    cs.m_GlarePw = std::clamp(cs.m_GlarePw, 0.f, 16.f);
+    cs.m_GlareSz = std::clamp(cs.m_GlareSz, 0.f, 64.f);
+    cs.m_NormalBlur = std::clamp(cs.m_NormalBlur, 0.f, 16.f);
+    cs.m_BloomThreshold = std::clamp(cs.m_BloomThreshold, 0.f, kMaxColour);
+    cs.m_BloomIntensity = std::clamp(cs.m_BloomIntensity, 0.f, 100.f);
+    cs.m_BloomScatter = std::clamp(cs.m_BloomScatter, 0.f, 1.f);
+    cs.m_Vignette = std::clamp(cs.m_Vignette, 0.f, 1.f);
+    clampColour(cs.m_VignetteColor);
+    cs.m_Exposure = std::clamp(cs.m_Exposure, -16.f, 16.f);
+    cs.m_Contrast = std::clamp(cs.m_Contrast, -100.f, 100.f);
+    cs.m_HueShift = std::clamp(cs.m_HueShift, -180.f, 180.f);
+    cs.m_Saturation = std::clamp(cs.m_Saturation, -100.f, 100.f);
+}
+
+// A broken file falls back quietly in the app, but whoever edits contents needs to know which.
+void reportBroken(std::string_view name, const char* reason) {
+    std::fprintf(stderr, "slosh: content file %.*s: %s; left out\n", int(name.size()), name.data(), reason);
+}
+
 }  // namespace
 
 void ContSettingFromJson(const json& j, ContSetting& cs) {
@@ -130,6 +188,7 @@ void ContSettingFromJson(const json& j, ContSetting& cs) {
     pf::ReadField(j, "m_Contrast", cs.m_Contrast);
     pf::ReadField(j, "m_HueShift", cs.m_HueShift);
     pf::ReadField(j, "m_Saturation", cs.m_Saturation);
+    clampRecord(cs);
 }
 
 std::optional<ContSetting> ContSettingFromText(std::string_view text) {
@@ -140,13 +199,20 @@ std::optional<ContSetting> ContSettingFromText(std::string_view text) {
     return cs;
 }
 
-std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName, const ContentTextLoader& loadText) {
+std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName,
+                                                     const ContentTextLoader& loadText) {
     auto list = std::make_unique<ContentPackList>();
     const auto text = loadText(listName);
     const auto doc = text ? pf::ParseJsonObject(*text) : std::nullopt;
-    if (!doc) return list;
+    if (!doc) {
+        reportBroken(listName, text ? "not a JSON object" : "missing");
+        return list;
+    }
     const auto packs = doc->find("PackList");
-    if (packs == doc->end() || !packs->is_array()) return list;
+    if (packs == doc->end() || !packs->is_array()) {
+        reportBroken(listName, "no \"PackList\" array");
+        return list;
+    }
 
     const std::string folder = [&] {
         const size_t slash = listName.rfind('/');
@@ -161,12 +227,17 @@ std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName, 
         if (entries != p.end() && entries->is_array()) {
             for (const json& e : *entries) {
                 std::string name;
-                if (e.is_string()) name = e.get<std::string>();
-                else if (e.is_object()) pf::ReadField(e, "Content", name);
+                if (e.is_string())
+                    name = e.get<std::string>();
+                else if (e.is_object())
+                    pf::ReadField(e, "Content", name);
                 if (name.empty()) continue;
                 const auto ctext = loadText(folder + name);
                 auto cs = ctext ? ContSettingFromText(*ctext) : std::nullopt;
-                if (!cs) continue;
+                if (!cs) {
+                    reportBroken(folder + name, ctext ? "not a JSON object" : "missing");
+                    continue;
+                }
                 if (cs->ID().empty()) cs->SetID(name);
                 pack.ContentList.push_back({list->Adopt(std::make_unique<ContSetting>(std::move(*cs)))});
             }

@@ -3,6 +3,9 @@
 #include "data/enc_str.h"
 #include "slosh/build_settings.h"
 
+#include <limits>
+#include <type_traits>
+
 std::string_view PrefsStorage::PREFS_KEY() {
     return slosh::build::kPrefsKey;
 }
@@ -14,8 +17,12 @@ AppData PrefsStorage::Read(pf::KeyValueStore& store, std::string_view appVersion
 
 AppData PrefsStorage::Load(pf::KeyValueStore& store, std::string_view appVersion) {
     AppData d = Read(store, appVersion);
-    ++d.LchCnt;
-    ++d.LchCntV;
+    // A stored count at the top of its range stays there instead of wrapping to negative.
+    const auto countLaunch = [](auto& n) {
+        if (n < std::numeric_limits<std::remove_reference_t<decltype(n)>>::max()) ++n;
+    };
+    countLaunch(d.LchCnt);
+    countLaunch(d.LchCntV);
     return d;
 }
 

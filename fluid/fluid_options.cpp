@@ -7,6 +7,8 @@
 #include "platform/input/input.h"
 #include "platform/input/scripted_input_source.h"
 
+#include <charconv>
+
 FluidRun::FluidRun() = default;
 FluidRun::FluidRun(FluidRun&&) noexcept = default;
 FluidRun& FluidRun::operator=(FluidRun&&) noexcept = default;
@@ -18,16 +20,39 @@ void AddFluidOptions(CLI::App& app, FluidOptions& o) {
     app.add_flag("--stats", o.stats, "Print the run's figures as one JSON line at the end");
     app.add_option("--script", o.script, "Replay a JSON timeline of touches, tilts and rotations")
         ->check(CLI::ExistingFile);
-    app.add_option("--particles", o.particles, "Particle count")->check(CLI::IsMember({4096, 8192, 16384, 32768}));
+    // Checked as text: an empty value or "nan" must not slip through a numeric conversion.
+    app.add_option("--particles", o.particles, "Particle count: 4096, 8192, 16384 or 32768")
+        ->check(CLI::Validator(
+            [](const std::string& s) {
+                for (const char* n : {"4096", "8192", "16384", "32768"})
+                    if (s == n) return std::string();
+                return std::string("expected 4096, 8192, 16384 or 32768");
+            },
+            "N"));
     app.add_option("--content", o.content, "Id of the content shown first");
     app.add_option("--size", o.size, "Screen size in pixels, WxH")
         ->check(CLI::Validator(
-            [](const std::string& s) { return pf::ParseScreenSize(s) ? std::string() : "expected WxH, e.g. 1080x2400"; },
+            [](const std::string& s) {
+                return pf::ParseScreenSize(s)
+                           ? std::string()
+                           : "expected WxH, at most 8192 a side and 8192x4096 pixels in all, e.g. 1080x2400";
+            },
             "WxH"));
-    app.add_option("--dpi", o.dpi, "Dots per inch of the screen (0 = unknown)")->check(CLI::Range(0.f, 2000.f));
-    app.add_option("--orientation", o.orientation, "1 portrait, 2 upside down, 3 landscape left, 4 landscape right")
+    app.add_option("--dpi", o.dpi, "Dots per inch of the screen (0 = unknown)")
+        ->check(CLI::Validator(
+            [](const std::string& s) {
+                float v = 0;
+                const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+                const bool ok =
+                    r.ec == std::errc{} && r.ptr == s.data() + s.size() && v >= 0.f && v <= 2000.f;
+                return ok ? std::string() : std::string("expected a number from 0 to 2000");
+            },
+            "DPI"));
+    app.add_option("--orientation", o.orientation,
+                   "1 portrait, 2 upside down, 3 landscape left, 4 landscape right")
         ->check(CLI::Range(1, 4));
-    app.add_option("--threads", o.threads, "Compute worker threads (0 = hardware threads)")->check(CLI::Range(0, 256));
+    app.add_option("--threads", o.threads, "Compute worker threads (0 = hardware threads)")
+        ->check(CLI::Range(0, 256));
 }
 
 bool ApplyFluidOptions(const FluidOptions& o, bool installDevice, FluidRun& run, std::string& error) {
@@ -63,17 +88,27 @@ bool ApplyFluidOptions(const FluidOptions& o, bool installDevice, FluidRun& run,
 
 void ApplyFluidContentOption(const FluidOptions& o) {
     if (o.content.empty()) return;
-    if (PrefsM* p = PrefsM::ST(); p && p->Dat) p->Dat->LastContID = o.content;
-    else ContentM::s_fallbackLastContID = o.content;
+    if (PrefsM* p = PrefsM::ST(); p && p->Dat)
+        p->Dat->LastContID = o.content;
+    else
+        ContentM::s_fallbackLastContID = o.content;
 }
 
 FluidSceneConfig FluidSceneConfigOf(const FluidOptions& o) {
     FluidSceneConfig c;
     switch (o.particles) {
-        case 4096: c.particles = EnumParticleCnt::NUM_4K; break;
-        case 16384: c.particles = EnumParticleCnt::NUM_16K; break;
-        case 32768: c.particles = EnumParticleCnt::NUM_32K; break;
-        default: c.particles = EnumParticleCnt::NUM_8K; break;
+        case 4096:
+            c.particles = EnumParticleCnt::NUM_4K;
+            break;
+        case 16384:
+            c.particles = EnumParticleCnt::NUM_16K;
+            break;
+        case 32768:
+            c.particles = EnumParticleCnt::NUM_32K;
+            break;
+        default:
+            c.particles = EnumParticleCnt::NUM_8K;
+            break;
     }
     return c;
 }

@@ -120,7 +120,8 @@ void SphStepper::SetRotSpeed(float v) {
 }
 
 void SphStepper::SetMaterials(std::span<const pf::Vec4> texShift, std::span<const pf::Vec4> reflectionAdd,
-                              std::span<const pf::Vec4> reflectionTint, std::span<const pf::Vec4> densityColor) {
+                              std::span<const pf::Vec4> reflectionTint,
+                              std::span<const pf::Vec4> densityColor) {
     if (!_cs) return;
     const SolverIds& ids = Ids();
     _cs->SetVectorArray(ids.matcapTexShift, texShift);

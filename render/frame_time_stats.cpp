@@ -13,6 +13,8 @@ void FrameTimeStats::OnFrame() {
     const auto now = std::chrono::steady_clock::now();
     if (++_seen > SKIP_FRAMES) _ms.push_back(std::chrono::duration<double, std::milli>(now - _last).count());
     _last = now;
+    // The pipeline goes before the figures are printed: remember its last scale.
+    if (const pf::RenderPipeline* pipe = RenderRuntime::ActivePipeline()) _renderScale = pipe->renderScale();
 }
 
 double FrameTimeStats::medianMs() const {
@@ -27,7 +29,6 @@ void FrameTimeStats::AddTo(nlohmann::ordered_json& out) const {
     out["frame_ms_median"] = round2(medianMs());
     out["frame_ms_p99"] = round2(p99Ms());
     out["frames_timed"] = measured();
-    if (const pf::RenderPipeline* pipe = RenderRuntime::ActivePipeline())
-        out["render_scale"] = pipe->renderScale();
+    if (_renderScale > 0.f) out["render_scale"] = std::round(_renderScale * 1000.f) / 1000.f;
     if (QualityM* q = QualityM::ST()) out["draw_quality_set"] = q->appliedSet();
 }

@@ -24,4 +24,5 @@ private:
     std::vector<double> _ms;
     std::chrono::steady_clock::time_point _last{};
     int _seen = 0;
+    float _renderScale = 0.f;  // 0: no pipeline seen
 };

@@ -10,6 +10,7 @@
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
+#include "platform/storage/file_io.h"
 #include "render/draw_ptcl.h"
 #include "render/matcap_library.h"
 #include "render/normal_map_blur_post_effect.h"
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +44,28 @@ std::string NextShotPath(int& counter) {
 }
 
 }  // namespace
+
+std::string PreparePictureTargets(const RenderOptions& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.screenshot.empty()) {
+        // A folder that is missing now may still be made during the run (the data folder is); the
+        // save at the end tells. One that exists but cannot be written to will not change.
+        const std::string folder = pf::FolderOf(o.screenshot);
+        if (fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) != 0)
+            return "--screenshot: the folder " + folder + " is not writable";
+        if (fs::exists(fs::symlink_status(o.screenshot, ec)) &&
+            !fs::is_regular_file(fs::symlink_status(o.screenshot, ec)))
+            return "--screenshot: " + o.screenshot + " is not a regular file";
+    }
+    if (!o.record.empty()) {
+        fs::create_directories(o.record, ec);
+        if (!fs::is_directory(o.record, ec)) return "--record: cannot make the folder " + o.record;
+        if (::access(o.record.c_str(), W_OK) != 0)
+            return "--record: the folder " + o.record + " is not writable";
+    }
+    return {};
+}
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
     app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
@@ -238,7 +263,15 @@ void RenderRuntime::RenderNow() {
     pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
     _pipeline->RenderFrame(_cams);
     if (!_cfg.record.empty()) {
-        if (SaveScreenshot(RecordPath(_cfg.record, _recorded + 1))) ++_recorded;
+        const std::string path = RecordPath(_cfg.record, _recorded + 1);
+        if (SaveScreenshot(path)) {
+            ++_recorded;
+        } else {
+            // One line for the first lost frame; the run then ends with a failure.
+            if (!_picturesFailed)
+                std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
+            _picturesFailed = true;
+        }
     }
     if (_shotRequested) {
         _shotRequested = false;
@@ -270,8 +303,10 @@ void RenderRuntime::Finish() {
             pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
             _pipeline->RenderFrame(_cams);
         }
-        if (!SaveScreenshot(_cfg.screenshot))
+        if (!SaveScreenshot(_cfg.screenshot)) {
             std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", _cfg.screenshot.c_str());
+            _picturesFailed = true;
+        }
     }
     if (_sdlInput) pf::Input::RemoveSource(_sdlInput.get());
     if (_pipeline) {

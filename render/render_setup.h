@@ -47,6 +47,12 @@ struct RenderOptions {
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
 
+// Checks before the run what would keep the pictures asked for from being written: a --screenshot
+// folder that exists but is not writable, a target that is a link or a device; the --record folder
+// is made and must be writable. "" when nothing stands in the way, else the reason. A picture that
+// still cannot be written at the end fails the run (picturesFailed).
+std::string PreparePictureTargets(const RenderOptions& o);
+
 class RenderRuntime {
 public:
     // Where the final pass starts rolling highlights off towards white (linear).
@@ -92,6 +98,8 @@ public:
     NormalMapBlurRenderFeature& blurFeature() { return *_blurFeature; }
     uint64_t framesRendered() const { return _pipeline->framesRendered(); }
     int recordedFrames() const { return _recorded; }
+    // A recorded frame or the screenshot could not be written (each said so on stderr).
+    bool picturesFailed() const { return _picturesFailed; }
 
 private:
     RenderRuntime() = default;
@@ -114,6 +122,7 @@ private:
     int _recorded = 0;
     int _f12Shots = 0;
     bool _shotRequested = false;
+    bool _picturesFailed = false;
     bool _finished = false;
     static inline RenderRuntime* s_active = nullptr;
 };

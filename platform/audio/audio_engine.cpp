@@ -255,8 +255,9 @@ bool AudioEngine::StartRecording(const std::string& path) {
 void AudioEngine::StopRecording() {
     State& s = S();
     if (s.sdl) {
+        // Detach first, then drain: what the last callbacks copied must reach the file too.
+        s.sdl->DetachCapture();
         Pump();
-        s.sdl->SetCapture(nullptr);
     }
     s.recorder.Close();
 }

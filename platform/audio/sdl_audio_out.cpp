@@ -89,4 +89,11 @@ void SdlAudioOut::fill(float* out, int frames) {
     }
 }
 
+void SdlAudioOut::DetachCapture() {
+    // Locking the device waits for a callback in progress; none starts until the unlock.
+    if (_device != 0) SDL_LockAudioDevice(_device);
+    _capture.store(nullptr, std::memory_order_release);
+    if (_device != 0) SDL_UnlockAudioDevice(_device);
+}
+
 }  // namespace pf

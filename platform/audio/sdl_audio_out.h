@@ -21,6 +21,9 @@ public:
     bool Open(AudioMixCore* core, int sampleRate, int bufferFrames, std::string& error);
     void Close();
     void SetCapture(SpscQueue<float>* ring) { _capture.store(ring, std::memory_order_release); }
+    // Stops the copying and returns once no callback is still pushing into the old ring, so every
+    // frame the core has rendered so far is in the ring (or counted as dropped).
+    void DetachCapture();
 
     int underruns() const { return _underruns.load(std::memory_order_relaxed); }
     int captureDropped() const { return _captureDropped.load(std::memory_order_relaxed); }

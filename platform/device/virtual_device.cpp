@@ -68,11 +68,15 @@ void VirtualDevice::Uninstall() {
     V().installed = false;
 }
 
-bool VirtualDevice::installed() { return V().installed; }
-const VirtualDeviceConfig& VirtualDevice::config() { return V().cfg; }
+bool VirtualDevice::installed() {
+    return V().installed;
+}
+const VirtualDeviceConfig& VirtualDevice::config() {
+    return V().cfg;
+}
 
 void VirtualDevice::SetSize(int w, int h) {
-    if (w < 1 || h < 1) return;
+    if (!IsDrawableScreenSize(w, h)) return;
     V().cfg.width = w;
     V().cfg.height = h;
     Screen::ReportSize(w, h);
@@ -84,7 +88,9 @@ void VirtualDevice::SetDpi(float dpi) {
     Screen::ReportDpi(dpi);
 }
 
-void VirtualDevice::Turn(DeviceOrientation o) { Screen::ReportDeviceOrientation(o); }
+void VirtualDevice::Turn(DeviceOrientation o) {
+    Screen::ReportDeviceOrientation(o);
+}
 
 void VirtualDevice::OnSleepTimeoutChanged(int timeout) { ApplyDesktopSleepTimeout(timeout); }
 
@@ -133,10 +139,17 @@ void VirtualDevice::reportSafeArea() {
     // Device-frame insets seen on the screen in each orientation (see the header's convention).
     float l = c.insetLeft, b = c.insetBottom, r = c.insetRight, t = c.insetTop;
     switch (c.orientation) {
-        case 2: std::tie(l, b, r, t) = std::make_tuple(c.insetRight, c.insetTop, c.insetLeft, c.insetBottom); break;
-        case 3: std::tie(l, b, r, t) = std::make_tuple(c.insetTop, c.insetLeft, c.insetBottom, c.insetRight); break;
-        case 4: std::tie(l, b, r, t) = std::make_tuple(c.insetBottom, c.insetRight, c.insetTop, c.insetLeft); break;
-        default: break;
+        case 2:
+            std::tie(l, b, r, t) = std::make_tuple(c.insetRight, c.insetTop, c.insetLeft, c.insetBottom);
+            break;
+        case 3:
+            std::tie(l, b, r, t) = std::make_tuple(c.insetTop, c.insetLeft, c.insetBottom, c.insetRight);
+            break;
+        case 4:
+            std::tie(l, b, r, t) = std::make_tuple(c.insetBottom, c.insetRight, c.insetTop, c.insetLeft);
+            break;
+        default:
+            break;
     }
     const float w = float(c.width), h = float(c.height);
     Screen::ReportSafeArea(Rect{l, b, std::max(0.f, w - l - r), std::max(0.f, h - b - t)});
@@ -150,7 +163,7 @@ std::optional<Vec2Int> ParseScreenSize(std::string_view text) {
     const auto b = std::from_chars(text.data() + sep + 1, text.data() + text.size(), h);
     if (a.ec != std::errc{} || a.ptr != text.data() + sep) return std::nullopt;
     if (b.ec != std::errc{} || b.ptr != text.data() + text.size()) return std::nullopt;
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
+    if (!IsDrawableScreenSize(w, h)) return std::nullopt;
     return Vec2Int{w, h};
 }
 

@@ -13,6 +13,7 @@
 #include "platform/device/orientation.h"
 #include "platform/device/screen.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,15 @@ private:
     static void reportSafeArea();
 };
 
-// "1080x2400" (also with 'X' or '*'); each side 1 .. 16384. Anything else gives nullopt.
+// The largest screen the program draws: 8192 pixels a side and 8192 × 4096 pixels in all, within
+// what GL drivers commonly allow for a texture and what the frame's buffers take in memory.
+inline constexpr int MAX_SCREEN_SIDE = 8192;
+inline constexpr int64_t MAX_SCREEN_PIXELS = int64_t(8192) * 4096;
+constexpr bool IsDrawableScreenSize(int64_t w, int64_t h) {
+    return w >= 1 && h >= 1 && w <= MAX_SCREEN_SIDE && h <= MAX_SCREEN_SIDE && w * h <= MAX_SCREEN_PIXELS;
+}
+
+// "1080x2400" (also with 'X' or '*') of a drawable size. Anything else gives nullopt.
 std::optional<Vec2Int> ParseScreenSize(std::string_view text);
 
 }  // namespace pf

@@ -60,6 +60,12 @@ std::unique_ptr<GfxDevice> GfxDevice::Create(const GfxDeviceConfig& cfg, std::st
         return nullptr;
     }
     dev->DetectFeatures();
+    if (dev->_headless && (dev->_w > dev->_maxSide || dev->_h > dev->_maxSide)) {
+        SetError(error, "the size " + std::to_string(dev->_w) + "x" + std::to_string(dev->_h) +
+                            " is larger than this GL can draw (" + std::to_string(dev->_maxSide) +
+                            " a side)");
+        return nullptr;
+    }
     if (dev->_headless && !dev->CreateScreenTarget(dev->_w, dev->_h)) {
         SetError(error, "cannot create the offscreen screen");
         return nullptr;
@@ -215,6 +221,10 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
 void GfxDevice::DetectFeatures() {
     // Float colour targets are core in desktop GL; GLES needs EXT_color_buffer_float.
     _floatTargets = epoxy_is_desktop_gl() || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    GLint tex = 0, rb = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
+    _maxSide = std::max(1, std::min(tex, rb));
     glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
 }
 
@@ -256,7 +266,7 @@ int GfxDevice::height() const {
 }
 
 void GfxDevice::Resize(int w, int h) {
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0 || w > _maxSide || h > _maxSide) return;
     if (_headless) {
         if (w == _w && h == _h) return;
         DestroyScreenTarget();

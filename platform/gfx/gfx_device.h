@@ -99,6 +99,7 @@ private:
     bool _es = false;
     int _w = 0, _h = 0;
     uint32_t _screenFbo = 0, _screenTex = 0;
+    int _maxSide = 1 << 30;  // the smaller of the GL texture and renderbuffer size limits
     bool _floatTargets = false;
     int _vertexStorageBlocks = 0;
     // EGL

@@ -1,5 +1,7 @@
 #include "platform/gfx/image.h"
 
+#include "platform/storage/file_io.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
@@ -8,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace pf {
 
@@ -66,20 +67,8 @@ std::vector<uint8_t> EncodePng(const Image& img) {
 }
 
 bool SavePng(const std::string& path, const Image& img) {
-    std::vector<uint8_t> bytes = EncodePng(img);
-    if (bytes.empty()) return false;
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    const std::vector<uint8_t> bytes = EncodePng(img);
+    return !bytes.empty() && WriteFileAtomic(path, bytes, 0644);
 }
 
 void FlipRows(Image& img) {

@@ -25,7 +25,8 @@ struct Image {
 std::optional<Image> LoadImageFile(const std::string& path);
 std::optional<Image> LoadImageMemory(std::span<const uint8_t> bytes);
 
-// Writes through a temporary file and a rename, so a crash never leaves half a PNG behind.
+// Writes with WriteFileAtomic: a crash never leaves half a PNG behind, and a target that is not a
+// regular file (a planted link, a device node) is refused.
 bool SavePng(const std::string& path, const Image& img);
 std::vector<uint8_t> EncodePng(const Image& img);
 

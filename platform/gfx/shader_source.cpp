@@ -10,6 +10,10 @@ namespace {
 
 constexpr int kMaxKeywords = 64;
 constexpr int kMaxIncludeDepth = 8;
+// Depth alone does not bound the work: a file that includes another twice at every level pastes
+// 2^depth copies. The whole shader is held to a number of pastes and a size no real one reaches.
+constexpr int kMaxIncludes = 256;
+constexpr size_t kMaxSourceBytes = size_t(4) << 20;
 
 std::vector<std::string> SplitWords(std::string_view s) {
     std::vector<std::string> out;
@@ -71,6 +75,7 @@ struct Parser {
     ShaderSource out;
     std::string* section = &out.common;
     std::string error;
+    int includes = 0;
 
     bool Run(std::string_view text, const std::string& file, int depth) {
         int lineNo = 0;
@@ -95,6 +100,8 @@ struct Parser {
             }
             *section += line;
             *section += '\n';
+            if (out.common.size() + out.vertex.size() + out.fragment.size() > kMaxSourceBytes)
+                return Fail(file, lineNo, "shader larger than 4 MiB");
             if (end == text.size()) break;
         }
         return true;
@@ -134,6 +141,7 @@ struct Parser {
         } else if (d == "include") {
             if (words.size() != 2) return Fail(file, line, "include needs one file name");
             if (depth >= kMaxIncludeDepth) return Fail(file, line, "includes nested too deep");
+            if (++includes > kMaxIncludes) return Fail(file, line, "more than 256 includes");
             std::optional<std::string> text = include ? include(words[1]) : std::nullopt;
             if (!text) return Fail(file, line, "include not found: " + words[1]);
             if (!Run(*text, words[1], depth + 1)) return false;

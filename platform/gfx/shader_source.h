@@ -6,7 +6,8 @@
 //   @pass drawPtcl blend=alpha      a pass: name and render state; passes are numbered in order
 //        options: blend=off|alpha|add|premul  cull=off|back|front  ztest=off|on  zwrite=off|on
 //   @common / @vertex / @fragment   switch the section that following lines go to
-//   @include other.glsl             paste another file of the shader folder here
+//   @include other.glsl             paste another file of the shader folder here (nested at most 8
+//                                   deep, at most 256 pastes and 4 MiB of code in all)
 //
 // Text before the first section goes to @common. A file without @pass has one pass "default"
 // with blending off. Each pass compiles the same code with PASS_INDEX and PASS_<NAME> defined,

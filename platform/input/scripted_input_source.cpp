@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace pf {
 namespace {
@@ -22,6 +26,15 @@ std::optional<double> num(const Json& o, const char* key) {
     if (it == o.end() || !it->is_number()) return std::nullopt;
     const double v = it->get<double>();
     return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+constexpr double kMaxTouchId = 1000;
+constexpr double kMaxDpi = 2000;
+
+// Screen fractions and g far outside any screen or sensor, held to a range a float keeps.
+constexpr double kMaxCoord = 1e6;
+float coord(double v) {
+    return float(std::clamp(v, -kMaxCoord, kMaxCoord));
 }
 
 std::optional<Kind> kindOf(const std::string& type) {
@@ -61,11 +74,12 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
         case Kind::Cancel: {
             const auto x = num(o, "x"), y = num(o, "y");
             if (!x || !y) return false;
-            e.x = float(*x);
-            e.y = float(*y);
-            const auto id = num(o, "id");
-            e.id = id ? int(*id) : 0;
-            if (e.id < 0 || e.id > 1000) return false;
+            e.x = coord(*x);
+            e.y = coord(*y);
+            // Checked as a number first: converting an id beyond int's range is undefined.
+            const double id = num(o, "id").value_or(0.0);
+            if (id < 0 || id > kMaxTouchId) return false;
+            e.id = int(id);
             const auto m = o.find("mouse");
             e.mouse = m != o.end() && m->is_boolean() && m->get<bool>();
             return true;
@@ -75,9 +89,9 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
         case Kind::Gravity: {
             const auto x = num(o, "x"), y = num(o, "y"), z = num(o, "z");
             if (!x || !y) return false;
-            e.x = float(*x);
-            e.y = float(*y);
-            e.z = z ? float(*z) : 0.f;
+            e.x = coord(*x);
+            e.y = coord(*y);
+            e.z = z ? coord(*z) : 0.f;
             return true;
         }
         case Kind::Orientation: {
@@ -88,14 +102,15 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
         }
         case Kind::Size: {
             const auto w = num(o, "w"), h = num(o, "h");
-            if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return false;
+            if (!w || !h || *w < 1 || *h < 1 || *w > MAX_SCREEN_SIDE || *h > MAX_SCREEN_SIDE) return false;
+            if (!IsDrawableScreenSize(int64_t(*w), int64_t(*h))) return false;
             e.w = int(*w);
             e.h = int(*h);
             return true;
         }
         case Kind::Dpi: {
             const auto v = num(o, "value");
-            if (!v || *v < 0) return false;
+            if (!v || *v < 0 || *v > kMaxDpi) return false;
             e.x = float(*v);
             return true;
         }
@@ -117,45 +132,162 @@ bool parseEvent(const Json& o, ScriptedInputSource::Event& e) {
     return false;
 }
 
+// Reads the timeline event by event, keeping only what each event needs: a script of millions of
+// events costs its events, not a document tree many times the size of the text. Mirrors what a
+// document parse would give: of repeated members the last counts; anything but an object in the
+// list, or an event that does not parse, is skipped and counted.
+class TimelineReader final : public nlohmann::json_sax<Json> {
+public:
+    using Event = ScriptedInputSource::Event;
+
+    std::vector<Event> events;
+    int skipped = 0;
+    bool isObject = false;
+    bool hasEvents = false;
+
+    bool null() override { return scalar(nullptr); }
+    bool boolean(bool v) override { return scalar(v); }
+    bool number_integer(number_integer_t v) override { return scalar(v); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
+    bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
+    bool string(string_t& v) override { return scalar(std::move(v)); }
+    bool binary(binary_t&) override { return scalar(nullptr); }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& k) override {
+        if (_depth == 1) _rootKey = k;
+        if (_depth == 3) _field = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    // Depth 1 is the document, 2 the "events" list, 3 one event; deeper values are kept only as
+    // "not a number" for the event's field.
+    bool open(Json empty) {
+        ++_depth;
+        if (_depth == 1) {
+            isObject = empty.is_object();
+            return isObject;
+        }
+        if (_depth == 2 && _rootKey == "events") {
+            // A repeated "events" member replaces the list before it.
+            events.clear();
+            skipped = 0;
+            hasEvents = empty.is_array();
+            _inList = hasEvents;
+            return true;
+        }
+        if (_depth == 3 && _inList) {
+            _inEvent = empty.is_object();
+            _event = Json::object();
+            return true;
+        }
+        if (_depth == 4 && _inEvent) _event[_field] = std::move(empty);
+        return true;
+    }
+
+    bool close() {
+        if (_depth == 2) _inList = false;
+        if (_depth == 3 && _inList) {
+            if (_inEvent)
+                add(_event);
+            else
+                ++skipped;
+            _inEvent = false;
+        }
+        --_depth;
+        return true;
+    }
+
+    bool scalar(Json v) {
+        if (_depth == 1 && _rootKey == "events") {
+            // "events" is there but is no list: a later member may still give one.
+            events.clear();
+            skipped = 0;
+            hasEvents = false;
+        } else if (_depth == 2 && _inList) {
+            ++skipped;
+        } else if (_depth == 3 && _inEvent) {
+            _event[_field] = std::move(v);
+        }
+        return _depth > 0;  // a document that is a single value is not a timeline
+    }
+
+    void add(const Json& o) {
+        Event e;
+        if (int64_t(events.size()) < ScriptedInputSource::MAX_EVENTS && parseEvent(o, e))
+            events.push_back(e);
+        else
+            ++skipped;
+    }
+
+    int _depth = 0;
+    std::string _rootKey, _field;
+    bool _inList = false, _inEvent = false;
+    Json _event;
+};
+
 }  // namespace
 
-bool ScriptedInputSource::LoadText(const std::string& text) {
+bool ScriptedInputSource::LoadText(std::string_view text) {
     _events.clear();
     _skipped = 0;
     _error.clear();
     Restart();
-    const Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    TimelineReader reader;
+    const bool parsed = Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
+    if (!parsed || !reader.isObject) {
         _error = "not a JSON object";
         return false;
     }
-    const auto list = doc.find("events");
-    if (list == doc.end() || !list->is_array()) {
+    if (!reader.hasEvents) {
         _error = "no \"events\" array";
         return false;
     }
-    for (const Json& o : *list) {
-        Event e;
-        if (o.is_object() && parseEvent(o, e))
-            _events.push_back(e);
-        else
-            ++_skipped;
-    }
+    _events = std::move(reader.events);
+    _skipped = reader.skipped;
     std::stable_sort(_events.begin(), _events.end(),
                      [](const Event& a, const Event& b) { return a.t < b.t; });
     return true;
 }
 
 bool ScriptedInputSource::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        _events.clear();
+    _events.clear();
+    // Only a regular file of a bounded size: a device such as /dev/zero never ends.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
         _error = "cannot read " + path;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str());
+    std::string text;
+    const bool regular = S_ISREG(st.st_mode), small = st.st_size <= MAX_SCRIPT_BYTES;
+    if (regular && small) {
+        text.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += size_t(r);
+        }
+        text.resize(got);  // a file that shrank while being read
+    }
+    ::close(fd);
+    if (!regular)
+        _error = path + " is not a regular file";
+    else if (!small)
+        _error = path + " is larger than " + std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB";
+    if (!regular || !small) return false;
+    return LoadText(text);
 }
 
 void ScriptedInputSource::Restart() {

@@ -20,10 +20,14 @@
 // fractions of the screen at the moment the event fires, x from the left, y from the bottom.
 // "mouse": true on down/move/up sends the left mouse button instead of a finger. Events are
 // replayed in time order (ties keep their order in the file). An event with an unknown type or
-// missing/invalid fields is skipped and counted; the rest of the script still plays.
+// missing/invalid fields is skipped and counted; the rest of the script still plays. Limits: a
+// script file is a regular file of at most MAX_SCRIPT_BYTES; events past MAX_EVENTS are skipped;
+// touch ids are 0..1000; sizes are drawable screen sizes.
 #include "platform/input/input.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -32,7 +36,10 @@ class ScriptedInputSource final : public InputSource {
 public:
     // Replaces the timeline. False (and an empty timeline) when the text is not a JSON object with
     // an "events" array; `error` says why.
-    bool LoadText(const std::string& json);
+    static constexpr int64_t MAX_SCRIPT_BYTES = int64_t(16) << 20;
+    static constexpr int64_t MAX_EVENTS = 250'000;
+
+    bool LoadText(std::string_view json);
     bool LoadFile(const std::string& path);
 
     void Pump(double now) override;

@@ -54,6 +54,14 @@ std::string tempNameFor(const std::string& path) {
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000000ULL);
 }
 
+// Only a regular file (or nothing yet) may be replaced: renaming over a link, a device node or a
+// FIFO would swap out something that is not ours to overwrite.
+bool isReplaceableTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -71,30 +79,64 @@ bool SyncFolder(const std::string& folder) {
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
-    if (path.empty() || path.back() == '/') return false;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        tmp = tempNameFor(path);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
+AtomicFile::~AtomicFile() {
+    Abandon();
+}
+
+bool AtomicFile::Open(const std::string& path, unsigned mode) {
+    Abandon();
+    if (path.empty() || path.back() == '/' || !isReplaceableTarget(path)) return false;
+    for (int attempt = 0; attempt < 8 && _fd < 0; ++attempt) {
+        _tmp = tempNameFor(path);
+        _fd = ::open(_tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     static_cast<mode_t>(mode));
+        if (_fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
+    if (_fd < 0) {
+        _tmp.clear();
         return false;
     }
-    // The content is safe already; a failed folder sync only risks losing the rename on power loss.
-    SyncFolder(FolderOf(path));
+    _path = path;
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view text) {
-    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+bool AtomicFile::Write(std::span<const uint8_t> bytes) {
+    return _fd >= 0 && writeAll(_fd, bytes.data(), bytes.size());
+}
+
+bool AtomicFile::Commit() {
+    if (_fd < 0) return false;
+    bool ok = ::fsync(_fd) == 0;
+    ok = (::close(_fd) == 0) && ok;
+    _fd = -1;
+    // Checked again: a link or device planted meanwhile is not replaced either.
+    if (ok) ok = isReplaceableTarget(_path) && ::rename(_tmp.c_str(), _path.c_str()) == 0;
+    if (!ok) {
+        Abandon();
+        return false;
+    }
+    // The content is safe already; a failed folder sync only risks losing the rename on power loss.
+    SyncFolder(FolderOf(_path));
+    _tmp.clear();
+    _path.clear();
+    return true;
+}
+
+void AtomicFile::Abandon() {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+    if (!_tmp.empty()) ::unlink(_tmp.c_str());
+    _tmp.clear();
+    _path.clear();
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, unsigned mode) {
+    AtomicFile f;
+    return f.Open(path, mode) && f.Write(bytes) && f.Commit();
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view text, unsigned mode) {
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), mode);
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {

@@ -1,8 +1,11 @@
 #include "platform/storage/key_value_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,15 +24,46 @@ bool isDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// A non-empty file that does not start with SQLite's magic is not ours to open.
+// A non-empty file that does not start with SQLite's magic is not ours to open. Opened without
+// blocking, so a file swapped for a FIFO after the type check cannot hang the read.
 bool hasForeignHeader(const std::string& file) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     char head[16] = {};
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    if (n == 0) return false;
-    return n < sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0;
+    struct stat st {};
+    ssize_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n <= 0) return false;
+    return size_t(n) < sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0;
+}
+
+// An SQLite URI that opens `path` read-only without the log or locks.
+std::string immutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            uri += buf;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+// The store and its companions must be regular files (or not exist yet): SQLite would block for
+// ever on a FIFO and read endless bytes from a device.
+bool hasOnlyRegularFiles(const std::string& file) {
+    const auto regularOrMissing = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
+    };
+    if (!regularOrMissing(file)) return false;
+    for (const char* suffix : kCompanions)
+        if (!regularOrMissing(file + suffix)) return false;
+    return true;
 }
 
 bool exists(const std::string& p) {
@@ -89,8 +123,36 @@ KeyValueStore::KeyValueStore(std::string path) : _path(std::move(path)) {
     open();
 }
 
+KeyValueStore::KeyValueStore(std::string path, ReadOnlyTag) : _path(std::move(path)), _readOnly(true) {
+}
+
 KeyValueStore::~KeyValueStore() {
     close();
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenReadOnly(const std::string& path, std::string* why) {
+    const auto fail = [why](const char* reason) {
+        if (why) *why = reason;
+        return nullptr;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return fail(errno == ENOENT ? "there is no store" : "the store cannot be read");
+    if (!S_ISREG(st.st_mode) || !hasOnlyRegularFiles(path)) return fail("the store is not a regular file");
+    std::unique_ptr<KeyValueStore> kv(new KeyValueStore(path, ReadOnlyTag{}));
+    // Without a log file every commit is in the main file, which is then read as immutable: no
+    // shared-memory file or lock is made (a read-only folder or a full disk could not hold them).
+    // A log left by a running or crashed program holds the newest commits, so SQLite reads it,
+    // using the companions that exist already.
+    OpenResult r = exists(path + "-wal") ? kv->tryOpen(path) : OpenResult::Unusable;
+    if (r == OpenResult::Unusable) {
+        kv->close();
+        r = kv->tryOpen(immutableUri(path), /*uri=*/true);
+    }
+    if (r != OpenResult::Ok)
+        return fail(r == OpenResult::Damaged ? "the store is damaged" : "the store cannot be read");
+    kv->_persistent = true;
+    return kv;
 }
 
 void KeyValueStore::open() {
@@ -108,10 +170,16 @@ void KeyValueStore::open() {
     }
 }
 
-KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file) {
+KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file, bool uri) {
     const bool memory = file == kMemory;
-    if (!memory && hasForeignHeader(file)) return OpenResult::Damaged;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (!memory && !uri && !hasOnlyRegularFiles(file)) {
+        std::fprintf(stderr, "%s is not a regular file; the store is kept in memory for this run\n",
+                     file.c_str());
+        return OpenResult::Unusable;
+    }
+    if (!memory && !uri && hasForeignHeader(file)) return OpenResult::Damaged;
+    const int flags = SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0) |
+                      (_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 3000);
@@ -125,29 +193,38 @@ KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file) {
     });
     if (rc != SQLITE_DONE) return classify(rc);
     if (!healthy) return OpenResult::Damaged;
-    bool foreign = false, hasTable = false;
-    rc = forEachRow(_db, "SELECT name FROM sqlite_schema", [&](const char* name) {
-        if (name && std::strcmp(name, "kv") == 0)
-            hasTable = true;
-        else
-            foreign = true;
-    });
+    // Other tables and indexes may come from a later version or an outside tool and are left
+    // alone; only a file that has content but not our table, or our table in another shape, is
+    // not ours.
+    bool hasEntries = false, hasTable = false;
+    rc = forEachRow(_db, "SELECT type, name FROM sqlite_schema", [&](const char*) { hasEntries = true; });
     if (rc != SQLITE_DONE) return classify(rc);
-    if (foreign) return OpenResult::Damaged;
+    rc = forEachRow(_db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'kv'",
+                    [&](const char*) { hasTable = true; });
+    if (rc != SQLITE_DONE) return classify(rc);
+    if (hasEntries && !hasTable) return OpenResult::Damaged;
     if (hasTable) {
-        rc = forEachRow(_db, "SELECT key, value FROM kv LIMIT 0", [](const char*) {});
-        if (rc == SQLITE_ERROR) return OpenResult::Damaged;  // a table kv, but with other columns
-        if (rc != SQLITE_DONE) return classify(rc);
+        rc = prepareStatements();
+        if ((rc & 0xff) == SQLITE_ERROR) return OpenResult::Damaged;  // a table kv without our columns or key
+        if (rc != SQLITE_OK) return classify(rc);
     }
+    if (_readOnly) return hasTable ? OpenResult::Ok : OpenResult::Unusable;
 
     rc =
         execAll(_db, memory ? "PRAGMA synchronous=FULL" : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return classify(rc);
-    rc = execAll(_db,
-                 "CREATE TABLE IF NOT EXISTS kv("
-                 "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID");
-    if (rc != SQLITE_OK) return classify(rc);
+    if (!hasTable) {
+        rc = execAll(_db,
+                     "CREATE TABLE IF NOT EXISTS kv("
+                     "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID");
+        if (rc != SQLITE_OK) return classify(rc);
+        rc = prepareStatements();
+        if (rc != SQLITE_OK) return classify(rc);
+    }
+    return OpenResult::Ok;
+}
 
+int KeyValueStore::prepareStatements() {
     _st = std::make_unique<Statements>();
     const struct {
         sqlite3_stmt** slot;
@@ -161,10 +238,10 @@ KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file) {
         {&_st->delAll, "DELETE FROM kv"},
     };
     for (const auto& q : sqls) {
-        rc = sqlite3_prepare_v3(_db, q.sql, -1, SQLITE_PREPARE_PERSISTENT, q.slot, nullptr);
-        if (rc != SQLITE_OK) return classify(rc);
+        const int rc = sqlite3_prepare_v3(_db, q.sql, -1, SQLITE_PREPARE_PERSISTENT, q.slot, nullptr);
+        if (rc != SQLITE_OK) return rc;
     }
-    return OpenResult::Ok;
+    return SQLITE_OK;
 }
 
 void KeyValueStore::close() {
@@ -187,7 +264,7 @@ void KeyValueStore::setAside() {
 }
 
 bool KeyValueStore::recoverFrom(int rc) {
-    if (!isDamage(rc) || !_persistent) return false;
+    if (!isDamage(rc) || !_persistent || _readOnly) return false;
     close();
     setAside();
     _persistent = tryOpen(_path) == OpenResult::Ok;

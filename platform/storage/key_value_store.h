@@ -7,12 +7,14 @@
 // returned true survives a crash. Flush checkpoints the log into the main file; it is where callers
 // mark "this must be on permanent storage now", and it costs little when nothing changed.
 //
-// Damage: a file that is not a database, fails SQLite's integrity check or does not hold our table
-// is renamed to "<name>.corrupt-<UTC timestamp>" (with its -wal/-shm/-journal companions), kept for
-// inspection and never deleted; a fresh, empty store takes its place. This also happens when a
-// later call meets a damaged page. When no file can be used at all (folder not writable, file
-// locked by another program) the store runs in memory for the rest of the run: it keeps working,
-// and isPersistent() says so. Nothing is thrown or logged.
+// Damage: a file that is not a database, fails SQLite's integrity check, has content but not our
+// table, or has our table in another shape is renamed to "<name>.corrupt-<UTC timestamp>" (with its
+// -wal/-shm/-journal companions), kept for inspection and never deleted; a fresh, empty store takes its
+// place. This also happens when a later call meets a damaged page. When no file can be used at all (folder
+// not writable, file locked by another program, a path that is a FIFO or a device rather than a regular file)
+// the store runs in memory for the rest of the run: it keeps working, and isPersistent() says so. Nothing is
+// thrown; only a non-regular file is reported, with one line on stderr. Tables and indexes added
+// by others are kept and ignored.
 //
 // Values are stored byte for byte (embedded NULs and invalid UTF-8 come back unchanged).
 #include <cstdint>
@@ -35,6 +37,11 @@ public:
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Opens an existing store for reading only: nothing is created, renamed or written, not even
+    // the log. Null when there is no usable store; `why` then says in a few words what is wrong.
+    // Writes through the returned store fail.
+    static std::unique_ptr<KeyValueStore> OpenReadOnly(const std::string& path, std::string* why = nullptr);
 
     // The stored value, or `def` when the key is absent or cannot be read.
     std::string Get(std::string_view key, std::string_view def = {});
@@ -59,9 +66,14 @@ public:
 private:
     enum class OpenResult { Ok, Damaged, Unusable };
     struct Statements;
+    struct ReadOnlyTag {};
 
+    KeyValueStore(std::string path, ReadOnlyTag);
     void open();
-    OpenResult tryOpen(const std::string& file);
+    // `file` is a path, ":memory:", or with `uri` an SQLite "file:" URI.
+    OpenResult tryOpen(const std::string& file, bool uri = false);
+    // The five statements into _st; the first failing SQLite code, or SQLITE_OK.
+    int prepareStatements();
     void close();
     void setAside();
     // Called after a statement failed; on damage, starts over with a fresh file and returns true so
@@ -75,6 +87,7 @@ private:
     sqlite3* _db = nullptr;
     std::unique_ptr<Statements> _st;
     bool _persistent = false;
+    bool _readOnly = false;
     std::string _setAside;
 };
 

@@ -59,7 +59,7 @@ TEST_F(CliTest, HeadlessRunOfAFewFramesExitsCleanly) {
 
 TEST_F(CliTest, EachRunCountsOneLaunchAndDumpingCountsNone) {
     const RunResult none = RunSlosh("--dump-prefs " + dataDir());
-    if (none.code != 0) GTEST_SKIP() << "this build cannot read preferences yet";
+    EXPECT_EQ(none.code, 1) << "nothing to show is no success";
     EXPECT_TRUE(none.out.empty());
 
     for (int launch = 1; launch <= 2; ++launch) {

@@ -148,6 +148,25 @@ TEST(MathH, ColourConversions) {
         const pf::Rgba back = MathH::HSYtoRGB(MathH::RGBtoHSY(c));
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], c[i], 1e-5f) << "channel " << i;
     }
+    // Known values pin the hue convention (angle of u over v); a round trip alone would pass with
+    // both directions swapped.
+    const struct {
+        pf::Rgba rgb;
+        pf::Vec3 hsy;
+    } known[] = {
+        {{1, 0, 0, 1}, {1.9756881f, 0.7615773f, 0.3f}},
+        {{0, 1, 0, 1}, {-2.3561945f, 0.8343860f, 0.59f}},
+        {{0, 0, 1, 1}, {-0.1229719f, 0.8967720f, 0.11f}},
+    };
+    for (const auto& k : known) {
+        const pf::Vec3 hsy = MathH::RGBtoHSY(k.rgb);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(hsy[i], k.hsy[i], 1e-5f) << "component " << i;
+    }
+    const pf::Rgba quarter = MathH::HSYtoRGB({glm::half_pi<float>(), 0.5f, 0.5f});
+    EXPECT_NEAR(quarter.r, 1.f, 1e-5f);
+    EXPECT_NEAR(quarter.g, 0.2457627f, 1e-5f);
+    EXPECT_NEAR(quarter.b, 0.5f, 1e-5f);
+
     const pf::Vec3 grey = MathH::RGBtoHSY({0.5f, 0.5f, 0.5f, 0.3f});
     EXPECT_NEAR(grey.y, 0.f, 1e-6f);  // no chroma
     EXPECT_NEAR(grey.z, 0.5f, 1e-6f);

@@ -4,6 +4,7 @@
 #include "platform/scene/game_object.h"
 #include "scene_fixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,26 +73,41 @@ protected:
 }  // namespace
 
 TEST_F(PoolMTest, BusyCopiesAreNotSharedAndFreeOnesAreReused) {
+    // The manager away from the origin and turned, so that local and world placement differ.
+    const pf::Quat poolTurn = glm::angleAxis(glm::radians(90.f), pf::Vec3(0, 0, 1));
+    pool->transform()->SetLocalPosition({100, 0, 0});
+    pool->transform()->SetLocalRotation(poolTurn);
+    const pf::Quat tilt = glm::angleAxis(glm::radians(30.f), pf::Vec3(1, 0, 0));
     pf::GameObject* first = pool->GetPooledGO(&tmpl, {1, 0, 0});
-    pf::GameObject* second = pool->GetPooledGO(&tmpl, {2, 0, 0});
+    pf::GameObject* second = pool->GetPooledGO(&tmpl, {2, 0, 0}, tilt, pf::Vec3(1));
     EXPECT_NE(first, second);
     EXPECT_EQ(pool->GetPooledList(&tmpl).size(), 2u);
-    // No parent: under the manager, placed locally.
+    // No parent: under the manager, placed locally by default (position and rotation).
     EXPECT_EQ(first->transform()->parent(), pool->transform());
     EXPECT_EQ(first->transform()->localPosition(), pf::Vec3(1, 0, 0));
+    const pf::Vec3 firstWorld = first->transform()->position();
+    EXPECT_NEAR(firstWorld.x, 100.f, 1e-4f);
+    EXPECT_NEAR(firstWorld.y, 1.f, 1e-4f);
+    EXPECT_NEAR(std::fabs(glm::dot(second->transform()->localRotation(), tilt)), 1.f, 1e-5f);
 
-    // Both free: the one made earlier comes back, moved, placed, scaled and active.
+    // Both free: the one made earlier comes back, moved, placed in world space, scaled and active.
     second->SetActive(false);
     first->SetActive(false);
     pf::GameObject* parent = pf::GameObject::Create("Parent");
     parent->transform()->SetLocalPosition({10, 0, 0});
-    const pf::Quat turn = glm::angleAxis(glm::radians(90.f), pf::Vec3(0, 0, 1));
+    parent->transform()->SetLocalRotation(poolTurn);
+    const pf::Quat turn = glm::angleAxis(glm::radians(45.f), pf::Vec3(0, 1, 0));
     pf::GameObject* again = pool->GetPooledGO(&tmpl, {3, 0, 0}, turn, {2, 2, 2}, parent->transform(), false);
     EXPECT_EQ(again, first);
     EXPECT_TRUE(again->activeSelf());
     EXPECT_EQ(again->transform()->parent(), parent->transform());
-    EXPECT_NEAR(again->transform()->position().x, 3.f, 1e-5f);  // world placement
-    EXPECT_NEAR(again->transform()->localPosition().x, -7.f, 1e-5f);
+    const pf::Vec3 world = again->transform()->position();
+    EXPECT_NEAR(world.x, 3.f, 1e-4f);
+    EXPECT_NEAR(world.y, 0.f, 1e-4f);
+    EXPECT_NEAR(std::fabs(glm::dot(again->transform()->rotation(), turn)), 1.f, 1e-5f) << "world rotation";
+    const pf::Vec3 local = again->transform()->localPosition();  // (-7, 0) seen from the turned parent
+    EXPECT_NEAR(local.x, 0.f, 1e-4f);
+    EXPECT_NEAR(local.y, 7.f, 1e-4f);
     EXPECT_EQ(again->transform()->localScale(), pf::Vec3(2));
     EXPECT_EQ(pool->GetPooledList(&tmpl).size(), 2u);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/useful.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
@@ -72,6 +74,43 @@ TEST_F(PrefsMTest, GoingToTheBackgroundSaves) {
     p->Dat->Tilt = 0.5f;
     pf::Application::SendPause(false);
     EXPECT_EQ(stored().Tilt, 0.25f) << "coming back writes nothing";
+}
+
+// Disabling and enabling the manager again keeps the record of the run: a reload would drop the
+// changes not saved yet and count another launch.
+TEST_F(PrefsMTest, ReEnablingKeepsUnsavedChanges) {
+    PrefsM* p = launch();
+    p->Dat->Tilt = 0.75f;
+    p->Dat->LastContID = "unsaved";
+    for (int round = 0; round < 2; ++round) {
+        p->SetEnabled(false);
+        p->SetEnabled(true);
+        p->gameObject()->SetActive(false);
+        p->gameObject()->SetActive(true);
+    }
+    ASSERT_TRUE(p->Dat);
+    EXPECT_EQ(p->Dat->Tilt, 0.75f);
+    EXPECT_EQ(p->Dat->LastContID, "unsaved");
+    EXPECT_EQ(p->Dat->LchCnt, 1);
+}
+
+// A hard save (going to the background) checkpoints the log into the main file; a quit saves
+// without that. Seen from the files: the log is emptied only by the hard save.
+TEST_F(PrefsMTest, OnlyAHardSaveFlushesTheStore) {
+    const std::string wal = dir / "store.sqlite3-wal";
+    const auto logBytes = [&] { return std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0; };
+    PrefsM* p = launch();
+    p->Dat->Tilt = 0.1f;
+    p->SaveData(false);
+    EXPECT_GT(logBytes(), 0u) << "a soft save leaves its commit in the log";
+    p->SaveData(true);
+    EXPECT_EQ(logBytes(), 0u) << "a hard save moves everything into the main file";
+    p->Dat->Tilt = 0.2f;
+    p->SaveData(false);
+    ASSERT_GT(logBytes(), 0u);
+    pf::Application::SendPause(true);
+    EXPECT_EQ(logBytes(), 0u) << "going to the background saves hard";
+    EXPECT_EQ(stored().Tilt, 0.2f);
 }
 
 TEST_F(PrefsMTest, UpdateRestartsTheVersionCounter) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/enc_str.h"
 #include "platform/storage/storage_test_support.h"
 
@@ -35,6 +37,23 @@ TEST_F(PrefsStorageTest, FirstLaunchThenSecondLaunch) {
     EXPECT_EQ(d.Ver, "1.3.0");
     EXPECT_EQ(d.Tilt, 0.5f);
     EXPECT_EQ(d.Date, kNow);
+}
+
+// A count at the top of its range stays there: wrapping would make the count go backwards.
+TEST_F(PrefsStorageTest, LaunchCountsSaturate) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    for (const int32_t stored : {kMax - 1, kMax}) {
+        SCOPED_TRACE(stored);
+        TempDir local;
+        pf::KeyValueStore kv(local / "store.sqlite3");
+        AppData d;
+        d.LchCnt = stored;
+        d.LchCntV = stored;
+        ASSERT_TRUE(PrefsStorage::Save(kv, d, false, kNow, "1.3.0"));
+        const AppData loaded = PrefsStorage::Load(kv, "1.3.0");
+        EXPECT_EQ(loaded.LchCnt, kMax);
+        EXPECT_EQ(loaded.LchCntV, kMax);
+    }
 }
 
 TEST_F(PrefsStorageTest, UpdateRestartsTheVersionCounter) {

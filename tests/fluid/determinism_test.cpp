@@ -26,7 +26,8 @@ std::vector<PtclDataStruct> RunWithThreads(int threads, bool baselineSimd = fals
     pf::Input::AddSource(&script);
     for (int f = 0; f < 90; ++f) {
         if (f == 20) w.scene.tch->TchEnd({1.f, 3.f}, 0.1f, 0.f);
-        if (f >= 30 && f < 50) w.scene.tch->TchDrag({-2.f, 0.f}, {-2.f + 0.1f * float(f - 29), 0.f}, 0.1f, 0.3f);
+        if (f >= 30 && f < 50)
+            w.scene.tch->TchDrag({-2.f, 0.f}, {-2.f + 0.1f * float(f - 29), 0.f}, 0.1f, 0.3f);
         w.Run(1);
     }
     pf::Input::RemoveSource(&script);

@@ -13,6 +13,11 @@
 #include "ui/ui_toggle_show.h"
 #include "ui_test_support.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
 namespace {
 
 using namespace uitest;
@@ -100,7 +105,9 @@ TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {
     cam.postProcessing = false;
     pipeline.RenderFrame(cam);
     pf::Image img = pf::ReadScreen(*device);
-    pf::SavePng("main_ui_scene.png", img);
+    // Kept for a look by eye, in the test's temporary folder rather than wherever the test runs.
+    const std::string shot = ::testing::TempDir() + "main_ui_scene_" + std::to_string(::getpid()) + ".png";
+    EXPECT_TRUE(pf::SavePng(shot, img)) << shot;
     EXPECT_EQ(device->DrainErrors(), 0);
     for (pf::GameObject* b :
          {ui.looksButton, ui.nextButton, ui.resetButton, ui.autoTapButton, ui.settingsButton}) {

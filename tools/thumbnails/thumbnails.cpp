@@ -5,14 +5,17 @@
 // Each content runs headless on a 1080 x 2400 phone for N frames (default 150: the fluid has
 // settled), then one frame is drawn. The thumbnail (thumb_<id>.png, 256 x 256) is the square at
 // the bottom of the screen where the fluid rests. --shots also keeps each full screen as
-// <id>.png (and a 1:1 detail, <id>_detail.png); --sheet puts all of them side by side, scaled down, into one contact sheet.
-// Without a GL device every thumbnail is the content's background colour, so the build goes on.
+// <id>.png (and a 1:1 detail, <id>_detail.png); --sheet puts all of them side by side, scaled down, into one
+// contact sheet. Without a GL device every thumbnail is the content's background colour, so the build goes
+// on.
 #include "tools/thumbnails/picture_ops.h"
 
 #include "contents/cont_setting.h"
 #include "contents/content_m.h"
 #include "platform/gfx/image.h"
 #include "render/look_world.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,19 +29,23 @@ struct Args {
     int frames = 150;
 };
 
-bool Parse(int argc, char** argv, Args& a) {
-    if (argc < 2) return false;
-    a.out = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        const std::string k = argv[i];
-        if (i + 1 >= argc) return false;
-        const std::string v = argv[++i];
-        if (k == "--frames") a.frames = std::max(2, std::atoi(v.c_str()));
-        else if (k == "--shots") a.shots = v;
-        else if (k == "--sheet") a.sheet = v;
-        else return false;
+// 0 to go on; otherwise the exit code (0 after --help, 2 for a bad command line).
+int Parse(int argc, char** argv, Args& a) {
+    CLI::App cli{"Renders every shipped content and writes its menu thumbnail.", "slosh_thumbnails"};
+    cli.add_option("output", a.out, "Folder of the thumbnails (thumb_<id>.png)")
+        ->required()
+        ->type_name("DIR");
+    cli.add_option("--frames", a.frames, "Frames each content runs before its picture")
+        ->check(CLI::Range(2, 100000));
+    cli.add_option("--shots", a.shots, "Also keep each full screen and a detail in DIR")->type_name("DIR");
+    cli.add_option("--sheet", a.sheet, "Also write a contact sheet of all screens")->type_name("FILE.png");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? -1 : 2;
     }
-    return true;
+    return 0;
 }
 
 pf::Image Flat(pf::Rgba c, int w, int h) {
@@ -50,11 +57,7 @@ pf::Image Flat(pf::Rgba c, int w, int h) {
 
 int main(int argc, char** argv) {
     Args args;
-    if (!Parse(argc, argv, args)) {
-        std::fprintf(stderr,
-                     "usage: slosh_thumbnails <output folder> [--frames N] [--shots DIR] [--sheet FILE.png]\n");
-        return 2;
-    }
+    if (const int r = Parse(argc, argv, args); r != 0) return r < 0 ? 0 : r;
     constexpr int kW = 1080, kH = 2400, kThumb = 256;
     const std::vector<std::string> ids = ShippedContentIds();
     std::vector<pf::Image> screens;
@@ -68,7 +71,9 @@ int main(int argc, char** argv) {
             if (world.hasRenderer()) {
                 screen = world.Capture();
             } else {
-                if (!warned) std::fprintf(stderr, "slosh_thumbnails: no GL (%s); flat thumbnails\n", world.error().c_str());
+                if (!warned)
+                    std::fprintf(stderr, "slosh_thumbnails: no GL (%s); flat thumbnails\n",
+                                 world.error().c_str());
                 warned = true;
                 const ContSetting* cs = world.parts().content ? world.parts().content->Selected() : nullptr;
                 screen = Flat(cs ? cs->m_BGColor : pf::Rgba(0.5f, 0.5f, 0.5f, 1.f), kW, kH);
@@ -82,7 +87,8 @@ int main(int argc, char** argv) {
         if (!args.shots.empty()) {
             if (!pf::SavePng(args.shots + "/" + id + ".png", screen)) ++failed;
             // A 1:1 detail from the middle, to judge the beads themselves.
-            if (!pf::SavePng(args.shots + "/" + id + "_detail.png", thumbs::Crop(screen, kW / 4, kH / 2, kW / 2, kW / 2)))
+            if (!pf::SavePng(args.shots + "/" + id + "_detail.png",
+                             thumbs::Crop(screen, kW / 4, kH / 2, kW / 2, kW / 2)))
                 ++failed;
         }
         if (!args.sheet.empty()) screens.push_back(thumbs::Downscale(screen, kW / 4, kH / 4));

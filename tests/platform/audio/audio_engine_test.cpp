@@ -109,6 +109,34 @@ TEST_F(AudioEngineTest, RecordingWritesWhatWasMixed) {
     EXPECT_FALSE(pf::AudioEngine::StartRecording((dir / "no/such/dir/x.wav").string()));
 }
 
+// A recording goes through a temporary that replaces the target only when it is complete; a link
+// or a device at the target is refused, never written through.
+TEST_F(AudioEngineTest, RecordingsNeverWriteThroughLinksOrHalfFiles) {
+    const fs::path victim = dir / "victim";
+    { std::ofstream(victim) << "precious"; }
+    fs::create_symlink(victim, dir / "link.wav");
+    fs::create_symlink(dir / "nowhere.wav", dir / "dangling.wav");
+    for (const fs::path& target : {dir / "link.wav", dir / "dangling.wav"}) {
+        pf::WavWriter w;
+        EXPECT_FALSE(w.Open(target.string(), RATE)) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere.wav"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+
+    const fs::path out = dir / "late.wav";
+    pf::WavWriter w;
+    ASSERT_TRUE(w.Open(out.string(), RATE));
+    const float frames[4] = {0.1f, -0.1f, 0.2f, -0.2f};
+    w.Write(frames, 2);
+    EXPECT_FALSE(fs::exists(out)) << "no half recording under the target's name";
+    EXPECT_TRUE(w.Close());
+    const pf::ClipPtr wav = pf::AudioClips::Load(out.string());
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->frames(), 2);
+}
+
 TEST_F(AudioEngineTest, ClipsDecodeOnceAndBadFilesGiveNothing) {
     const std::string good = (dir / "good.wav").string();
     {

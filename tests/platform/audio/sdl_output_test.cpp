@@ -31,14 +31,18 @@ TEST(SdlOutput, PlaysInTheCallbackAndRecordsACopy) {
     if (!pf::AudioEngine::Init(cfg, &error)) GTEST_SKIP() << "no SDL audio here: " << error;
     ASSERT_EQ(pf::AudioEngine::device(), pf::AudioDeviceKind::Sdl);
     const std::string wav = (dir / "copy.wav").string();
+    // The device renders from Init on and only what it renders once the copy is attached is
+    // copied, so count from a moment after attaching.
     ASSERT_TRUE(pf::AudioEngine::StartRecording(wav));
+    const int64_t renderedBefore = pf::AudioEngine::Stats().framesRendered;
 
     pf::PlayParams p;
     p.clip = pf::AudioClips::FromSamples("tone", 48000, 1, Sine(660.0, 0.2, 48000));
     p.delay = 0.1;
     const pf::AudioVoice v = pf::AudioEngine::Play(p);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((pf::AudioEngine::IsActive(v) || pf::AudioEngine::Stats().framesRendered < 48000 / 2) &&
+    while ((pf::AudioEngine::IsActive(v) ||
+            pf::AudioEngine::Stats().framesRendered - renderedBefore < 48000 / 2) &&
            std::chrono::steady_clock::now() < deadline) {
         pf::AudioEngine::Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

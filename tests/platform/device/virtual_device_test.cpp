@@ -100,7 +100,10 @@ TEST_F(VirtualDeviceTest, SensorsRejectNonFiniteReadings) {
 TEST(ParseScreenSize, AcceptsOnlyPlausibleSizes) {
     EXPECT_EQ(ParseScreenSize("1080x2400"), (Vec2Int{1080, 2400}));
     EXPECT_EQ(ParseScreenSize("640X480"), (Vec2Int{640, 480}));
-    for (const char* bad : {"", "1080", "x2400", "1080x", "0x100", "-5x100", "10x99999", "1080x2400px", "ax b"})
+    EXPECT_EQ(ParseScreenSize("8192x4096"), (Vec2Int{8192, 4096}));
+    EXPECT_EQ(ParseScreenSize("1x8192"), (Vec2Int{1, 8192}));
+    for (const char* bad : {"", "1080", "x2400", "1080x", "0x100", "-5x100", "10x99999", "1080x2400px",
+                            "ax b", "8193x100", "16384x16384", "8192x4097", "4097x8192"})
         EXPECT_FALSE(ParseScreenSize(bad).has_value()) << bad;
 }
 

@@ -74,8 +74,19 @@ TEST(ShaderSource, RefusesMalformedFiles) {
         {"missing include", "@vertex\n@include nope.glsl\n@fragment\nvoid main(){}\n", "include not found"},
         {"no fragment code", "@vertex\nvoid main(){}\n@fragment\n\n", "both @vertex and @fragment"},
         {"self include", "@include self.glsl\n" + body, "nested too deep"},
+        // Each level pastes the next four times: 4^8 pastes of a small file from a few lines.
+        {"include fan-out", "@include fan0.glsl\n" + body, "more than 256 includes"},
+        {"huge paste", "@include big.glsl\n@include big.glsl\n@include big.glsl\n" + body,
+         "larger than 4 MiB"},
     };
-    auto include = Files({{"self.glsl", "@include self.glsl\n"}});
+    std::map<std::string, std::string> files = {{"self.glsl", "@include self.glsl\n"},
+                                                {"big.glsl", std::string(1500000, 'x') + "\n"}};
+    for (int i = 0; i < 7; ++i) {
+        const std::string line = "@include fan" + std::to_string(i + 1) + ".glsl\n";
+        files["fan" + std::to_string(i) + ".glsl"] = line + line + line + line;
+    }
+    files["fan7.glsl"] = std::string(512, 'y') + "\n";
+    auto include = Files(files);
     for (const auto& c : cases) {
         std::string err;
         EXPECT_FALSE(ParseShaderSource(c.text, include, &err)) << c.what;

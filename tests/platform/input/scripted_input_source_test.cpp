@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bounded_run.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace pf {
 namespace {
@@ -94,6 +100,133 @@ TEST_F(ScriptedInputTest, BadInputIsSkippedOrRefused) {
     EXPECT_EQ(src.skipped(), 7);
     runUntil(10.2);
     EXPECT_EQ(Input::touchCount(), 1);
+}
+
+// Numbers beyond what the fields can hold: ids and sizes are refused before any conversion (a
+// touch id of 2^31 was undefined behaviour), far-away coordinates are held to a finite range.
+TEST_F(ScriptedInputTest, OutOfRangeNumbersAreRefusedOrHeld) {
+    const struct {
+        const char* event;
+        bool kept;
+    } cases[] = {
+        {R"({"t":0,"type":"down","id":2147483648,"x":0.5,"y":0.5})", false},
+        {R"({"t":0,"type":"down","id":1e300,"x":0.5,"y":0.5})", false},
+        {R"({"t":0,"type":"down","id":1001,"x":0.5,"y":0.5})", false},
+        {R"({"t":0,"type":"down","id":1000,"x":0.5,"y":0.5})", true},
+        {R"({"t":0,"type":"down","x":1e300,"y":-1e300})", true},
+        {R"({"t":0,"type":"tilt","x":1e300,"y":1,"z":-1e300})", true},
+        {R"({"t":0,"type":"size","w":8193,"h":100})", false},
+        {R"({"t":0,"type":"size","w":8192,"h":8192})", false},
+        {R"({"t":0,"type":"size","w":8192,"h":4096})", true},
+        {R"({"t":0,"type":"dpi","value":1e300})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        ASSERT_TRUE(src.LoadText(std::string(R"({"events":[)") + c.event + "]}"));
+        EXPECT_EQ(src.eventCount(), c.kept ? 1u : 0u);
+    }
+    ASSERT_TRUE(src.LoadText(R"({"events":[{"t":0,"type":"down","id":3,"x":1e300,"y":0.5}]})"));
+    runUntil(now);
+    ASSERT_EQ(Input::touchCount(), 1) << "a finite, far-away finger";
+    EXPECT_TRUE(std::isfinite(Input::GetTouch(0).position.x));
+}
+
+// The timeline is read as a document would be: the last of repeated members counts, nested
+// values are no numbers, and whatever is not a list of objects is refused or skipped.
+TEST_F(ScriptedInputTest, DocumentShapesReadLikeADocument) {
+    const struct {
+        const char* text;
+        bool loads;
+        size_t events;
+        int skipped;
+    } cases[] = {
+        {R"([{"events":[]}])", false, 0, 0},
+        {R"("events")", false, 0, 0},
+        {R"({"events":{"t":0}})", false, 0, 0},
+        {R"({"events":[{"t":0,"type":"up","x":0,"y":0}]} trailing)", false, 0, 0},
+        {R"({"events":[{"t":0,"type":"up","x":0,"y":0}],"events":7})", false, 0, 0},
+        {R"({"events":7,"events":[{"t":0,"type":"up","x":0,"y":0}]})", true, 1, 0},
+        {R"({"events":[{"t":0,"type":"up","x":0,"y":0},{"t":0,"type":"up","x":0,"y":0}],
+             "events":[{"t":0,"type":"up","x":0,"y":0}]})",
+         true, 1, 0},
+        {R"({"other":{"events":[1,2]},"events":[[1],{"t":0,"type":"up","x":[0],"y":0},
+             {"t":0,"type":"up","x":{"v":1},"y":0},{"t":0,"type":"up","x":1,"y":1,"x":"a"},
+             {"t":0,"type":"up","x":"a","y":1,"x":0.5}]})",
+         true, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(src.LoadText(c.text), c.loads) << src.error();
+        EXPECT_EQ(src.eventCount(), c.events);
+        EXPECT_EQ(src.skipped(), c.skipped);
+    }
+}
+
+TEST_F(ScriptedInputTest, EventsPastTheLimitAreSkipped) {
+    std::string text = R"({"events":[)";
+    for (int64_t i = 0; i <= ScriptedInputSource::MAX_EVENTS; ++i)
+        text += R"({"t":0,"type":"up","x":0,"y":0},)";
+    text.back() = ']';
+    text += '}';
+    ASSERT_TRUE(src.LoadText(text));
+    EXPECT_EQ(int64_t(src.eventCount()), ScriptedInputSource::MAX_EVENTS);
+    EXPECT_EQ(src.skipped(), 1);
+}
+
+// A device never ends and a FIFO may never send: only regular files of a bounded size are read.
+// In a child, so that reading /dev/zero to the end fails the test instead of the machine.
+TEST(ScriptFiles, OnlyBoundedRegularFilesAreRead) {
+    const std::string dir = ::testing::TempDir() + "slosh_script_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/fifo.json", big = dir + "/big.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream f(big, std::ios::binary);
+        f << R"({"events":[)" << std::string(size_t(ScriptedInputSource::MAX_SCRIPT_BYTES), ' ') << "]}";
+    }
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"}, {fifo, "not a regular file"}, {big, "larger than 16 MiB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const BoundedResult r = RunBounded(
+            [&] {
+                ScriptedInputSource s;
+                if (s.LoadFile(c.path)) return 1;
+                return s.error().find(c.why) != std::string::npos ? 0 : 2;
+            },
+            {.seconds = 20, .memoryMiB = 256});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A script just under the size limit costs its events, not a document tree of many times its size.
+TEST(ScriptFiles, LargeScriptsLoadInBoundedMemory) {
+    const std::string path =
+        ::testing::TempDir() + "slosh_large_script_" + std::to_string(::getpid()) + ".json";
+    const std::string event = R"({"t":1.5,"type":"move","id":3,"x":0.25,"y":0.75,"mouse":false},)";
+    const size_t count = size_t(ScriptedInputSource::MAX_EVENTS);
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << R"({"events":[)";
+        for (size_t i = 0; i < count; ++i) f << event;
+        f << R"({"t":0,"type":"up","x":0,"y":0}]})";
+    }
+    ASSERT_LT(std::filesystem::file_size(path), uint64_t(ScriptedInputSource::MAX_SCRIPT_BYTES));
+    const BoundedResult r = RunBounded(
+        [&] {
+            ScriptedInputSource s;
+            if (!s.LoadFile(path)) return 1;
+            return s.eventCount() == count && s.skipped() == 1 ? 0 : 2;
+        },
+        {.seconds = 60, .memoryMiB = 160});
+    std::filesystem::remove(path);
+    EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+    EXPECT_EQ(r.code, 0);
 }
 
 // The example scripts kept with the tests must stay loadable and free of skipped events.

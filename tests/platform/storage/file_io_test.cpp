@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/storage/storage_test_support.h"
@@ -37,6 +39,29 @@ TEST(FileIoTest, FailuresAreReportedNotThrown) {
     std::filesystem::create_directory(dir / "taken/child");
     EXPECT_FALSE(pf::WriteFileAtomic(dir / "taken", std::string_view("x")));
     EXPECT_EQ(FilesStartingWith(dir.path(), "taken"), std::vector<std::string>{"taken"});
+}
+
+// Only a regular file is ever replaced: a link planted at the target or a FIFO (standing for a
+// device node; a real one would be replaced for the whole machine if the fault came back) stays
+// as it was, and so does whatever a link points at.
+TEST(FileIoTest, TargetsThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    const std::string victim = dir / "victim";
+    ASSERT_TRUE(pf::WriteFileAtomic(victim, std::string_view("precious")));
+    std::filesystem::create_symlink(victim, dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& target : {dir / "link", dir / "dangling", dir / "fifo"}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(pf::WriteFileAtomic(target, std::string_view("overwritten")));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+    EXPECT_EQ(pf::ReadTextFile(victim), "precious");
+    // Only the planted entries and the victim: no temporary was left behind.
+    EXPECT_EQ(FilesStartingWith(dir.path(), "").size(), 4u);
 }
 
 TEST(FileIoTest, FolderOf) {

@@ -9,9 +9,13 @@
 
 #include "platform/storage/data_folder.h"
 #include "platform/storage/storage_test_support.h"
+#include "support/bounded_run.h"
+
+#include <sys/stat.h>
 
 namespace {
 
+using storage_test::FilesStartingWith;
 using storage_test::ReadAll;
 using storage_test::TempDir;
 using storage_test::WriteAll;
@@ -163,6 +167,82 @@ TEST_F(KeyValueStoreTest, ForeignDatabaseIsSetAsideUnchanged) {
         EXPECT_TRUE(kv.Set("k", "v"));
         EXPECT_EQ(kv.Get("k"), "v");
     }
+}
+
+// A later version or an outside tool may add its own tables and indexes: the store is healthy.
+TEST_F(KeyValueStoreTest, ExtraTablesAndIndexesAreKept) {
+    {
+        pf::KeyValueStore kv(file);
+        ASSERT_TRUE(kv.Set("k", "v"));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE later(id INTEGER PRIMARY KEY, note TEXT);"
+                           "CREATE INDEX kv_by_value ON kv(value);"
+                           "CREATE VIEW kv_keys AS SELECT key FROM kv;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    pf::KeyValueStore kv(file);
+    EXPECT_TRUE(kv.setAsidePath().empty());
+    EXPECT_EQ(kv.Get("k"), "v");
+    EXPECT_TRUE(kv.Set("k2", "v2"));
+    EXPECT_EQ(FilesStartingWith(dir.path(), "store.sqlite3.corrupt"), std::vector<std::string>{});
+}
+
+// A FIFO or a device where the store or its log should be would block or never end: the store
+// runs in memory and the odd file is left alone. Run in a child so that a hang fails the test.
+TEST_F(KeyValueStoreTest, NonRegularFilesAreNotOpened) {
+    for (const char* odd : {"store.sqlite3", "store.sqlite3-wal", "store.sqlite3-journal"}) {
+        SCOPED_TRACE(odd);
+        TempDir local;
+        const std::string path = local / "store.sqlite3";
+        ASSERT_EQ(::mkfifo((local / odd).c_str(), 0600), 0);
+        const BoundedResult r = RunBounded(
+            [&] {
+                pf::KeyValueStore kv(path);
+                if (kv.isPersistent()) return 1;
+                return kv.Set("k", "v") && kv.Get("k") == "v" ? 0 : 2;
+            },
+            {.seconds = 20});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat((local / odd).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// Reading for a look changes nothing: no folder or file is made, nothing damaged is renamed.
+TEST_F(KeyValueStoreTest, ReadOnlyOpenChangesNothing) {
+    std::string why;
+    EXPECT_EQ(pf::KeyValueStore::OpenReadOnly(dir / "missing/store.sqlite3", &why), nullptr);
+    EXPECT_EQ(why, "there is no store");
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    WriteAll(file, {'n', 'o', 't', ' ', 'a', ' ', 'd', 'b'});
+    EXPECT_EQ(pf::KeyValueStore::OpenReadOnly(file, &why), nullptr);
+    EXPECT_EQ(why, "the store is damaged");
+    EXPECT_EQ(FilesStartingWith(dir.path(), "store"), std::vector<std::string>{"store.sqlite3"});
+    std::filesystem::remove(file);
+
+    {
+        pf::KeyValueStore kv(file);
+        ASSERT_TRUE(kv.Set("k", "v"));
+    }
+    const auto before = FilesStartingWith(dir.path(), "store");
+    const auto bytes = ReadAll(file);
+    {
+        const auto kv = pf::KeyValueStore::OpenReadOnly(file, &why);
+        ASSERT_NE(kv, nullptr) << why;
+        EXPECT_EQ(kv->Get("k"), "v");
+        EXPECT_FALSE(kv->Set("k", "changed"));
+        EXPECT_EQ(FilesStartingWith(dir.path(), "store"), before) << "no log or shared-memory file";
+    }
+    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_EQ(pf::KeyValueStore(file).Get("k"), "v");
 }
 
 TEST_F(KeyValueStoreTest, TwoDamagedFilesInOneSecondKeepBoth) {

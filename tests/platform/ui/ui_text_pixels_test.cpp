@@ -11,6 +11,10 @@
 #include "support/test_gl.h"
 #include "support/ui_scene_fixture.h"
 
+#include <unistd.h>
+
+#include <string>
+
 namespace {
 
 constexpr int kDevW = 400, kDevH = 300;
@@ -82,7 +86,9 @@ TEST_F(TextPixelsTest, EnglishAndJapaneseLabelsDrawGlyphsInsideTheirRects) {
 
     pf::Image img = Render();
     ASSERT_EQ(img.width, kDevW);
-    pf::SavePng("ui_text_pixels.png", img);
+    // Kept for a look by eye, in the test's temporary folder rather than wherever the test runs.
+    const std::string shot = ::testing::TempDir() + "ui_text_pixels_" + std::to_string(::getpid()) + ".png";
+    EXPECT_TRUE(pf::SavePng(shot, img)) << shot;
     EXPECT_GE(renderer->lastDrawCount(), 2) << "the panel and the glyph batch";
 
     const int backdropG = img.pixel(5, 5)[1];

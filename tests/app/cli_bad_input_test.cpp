@@ -1,0 +1,195 @@
+// Runs the built program on hostile paths and values, each run in a child held to a time and memory
+// budget: a run that hangs or eats memory fails instead of stalling the suite.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/storage/key_value_store.h"
+#include "support/bounded_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliBadInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("slosh_cli_bad_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    BoundedResult slosh(std::vector<std::string> args, Budget budget = {.seconds = 60, .memoryMiB = 2048}) {
+        args.insert(args.begin(), SLOSH_BIN);
+        return RunBoundedProgram(args, budget);
+    }
+    std::string data() const { return (dir / "data").string(); }
+    std::vector<std::string> names(const fs::path& folder) const {
+        std::vector<std::string> out;
+        if (fs::exists(folder))
+            for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path dir;
+};
+
+// Looking at the preferences changes nothing and says plainly when there is nothing to show.
+TEST_F(CliBadInputTest, DumpPrefsIsReadOnlyAndHonest) {
+    // No folder: nothing is made.
+    BoundedResult r = slosh({"--dump-prefs", "--data-dir", data()});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("there is no store"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(data()));
+
+    // A store without the record.
+    fs::create_directories(data());
+    const std::string store = data() + "/store.sqlite3";
+    pf::KeyValueStore(store).Set("something else", "x");
+    r = slosh({"--dump-prefs", "--data-dir", data()});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("no preferences record in"), std::string::npos) << r.out;
+
+    // A real record: printed, and the folder is left exactly as it was.
+    ASSERT_EQ(slosh({"--headless", "--frames", "2", "--data-dir", data()}).code, 0);
+    const auto before = names(data());
+    r = slosh({"--dump-prefs", "--data-dir", data()});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(r.out, nullptr, false).value("LchCnt", -1), 1) << r.out;
+    EXPECT_EQ(names(data()), before);
+
+    // A damaged store is reported, not renamed aside.
+    { std::ofstream(store, std::ios::binary | std::ios::trunc) << "not a database at all"; }
+    r = slosh({"--dump-prefs", "--data-dir", data()});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("damaged"), std::string::npos) << r.out;
+    EXPECT_EQ(names(data()), before);
+}
+
+// A picture asked for and not written is a failed run; a planted link or a device is never
+// written through.
+TEST_F(CliBadInputTest, PicturesThatCannotBeWrittenFailTheRun) {
+    const fs::path victim = dir / "victim";
+    { std::ofstream(victim) << "precious"; }
+    fs::create_symlink(victim, dir / "link.png");
+    { std::ofstream(dir / "plain_file") << "x"; }
+    // A FIFO stands for a device: a real one would be replaced for the whole machine if the fault
+    // came back.
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--screenshot", (dir / "missing/shot.png").string()},
+        {"--screenshot", "/proc/slosh_cannot_write_here.png"},
+        {"--screenshot", (dir / "link.png").string()},
+        {"--screenshot", (dir / "fifo.png").string()},
+        {"--record", (dir / "plain_file").string()},
+        {"--record", "/proc/slosh_cannot_write_here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0] + " " + c[1]);
+        std::vector<std::string> args = {"--headless", "--frames", "2",          "--particles", "4096",
+                                         "--size",     "90x200",   "--data-dir", data()};
+        args.insert(args.end(), c.begin(), c.end());
+        const BoundedResult r = slosh(args);
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_NE(r.code, 0) << r.out;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.png"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+}
+
+// Values that once ran for ever, ate all memory or printed nonsense are refused at once.
+TEST_F(CliBadInputTest, AbsurdValuesAreRefusedQuickly) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--size", "16384x16384"}, "8192"},
+        {{"--size", "8192x8192"}, "8192"},
+        {{"--script", "/dev/zero"}, "not a regular file"},
+        {{"--frames", "0"}, "at least 1"},
+        {{"--dpi", "NaN"}, "--dpi"},
+        {{"--dpi", "inf"}, "--dpi"},
+        {{"--particles", ""}, "--particles"},
+        {{"--particles", "5000"}, "--particles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--data-dir", data()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BoundedResult r = slosh(args, {.seconds = 30, .memoryMiB = 1024});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_NE(r.code, 0);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_LT(r.out.size(), 400u) << "one short message, not a page";
+    }
+}
+
+// A closed terminal (SIGHUP) ends the run the way the app quits: the preferences are saved.
+TEST_F(CliBadInputTest, HangUpSavesLikeTerminate) {
+    for (const int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove_all(data());
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(60);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            const std::string d = data();
+            execl(SLOSH_BIN, SLOSH_BIN, "--headless", "--particles", "4096", "--data-dir", d.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The store appears once the managers are made, after the signal handlers.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(data() + "/store.sqlite3") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        const BoundedResult dump = slosh({"--dump-prefs", "--data-dir", data()});
+        ASSERT_EQ(dump.code, 0) << dump.out;
+        EXPECT_EQ(nlohmann::json::parse(dump.out, nullptr, false).value("LchCnt", -1), 1) << dump.out;
+    }
+}
+
+#ifdef SLOSH_THUMBNAILS_BIN
+// The thumbnail tool has a real command line: --help is help, not an output folder.
+TEST(ThumbnailToolTest, HelpIsHelpAndBadArgumentsAreRefused) {
+    BoundedResult r = RunBoundedProgram({SLOSH_THUMBNAILS_BIN, "--help"}, {.seconds = 30, .memoryMiB = 1024});
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* word : {"output", "--frames", "--shots", "--sheet"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{SLOSH_THUMBNAILS_BIN},
+                                               {SLOSH_THUMBNAILS_BIN, "out", "--frames"},
+                                               {SLOSH_THUMBNAILS_BIN, "out", "--nope", "1"}}) {
+        r = RunBoundedProgram(args, {.seconds = 30, .memoryMiB = 1024});
+        EXPECT_EQ(r.code, 2) << r.out;
+    }
+}
+#endif
+
+}  // namespace

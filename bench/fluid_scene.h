@@ -36,7 +36,7 @@ struct Config {
     int matCnt = 3;
     uint32_t seed = 1;
     // Solver defaults of the app.
-    float pressureStiffness = 0.57f, restDensity = 4.f, ptclMass = 0.08f, viscosity = 3.f,
+    float pressureStiffness = 200.f, restDensity = 4.f, ptclMass = 0.08f, viscosity = 8.f,
           wallStiffness = 3000.f;
 };
 

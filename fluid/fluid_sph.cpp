@@ -15,6 +15,7 @@
 #include "screen/sc_size_m.h"
 #include "shaders/program_names.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <span>
@@ -98,6 +99,20 @@ float FluidSPH::ImpulseScale(const StepPlan& plan) {
     return FrameTimeH::Ratio(DELTA_TIME_COEF * FrameTimeH::REF_FRAME_TIME, simTime);
 }
 
+FluidSPH::TouchPlan FluidSPH::PlanTouches(const StepPlan& plan, float dt) {
+    TouchPlan t;
+    if (!(plan.deltaTime > 0.f) || plan.iterations <= 0) {
+        t.frames = 0.f;  // nothing moves: the records wait for a frame that does
+        t.subSteps = 0;
+        return t;
+    }
+    const float refSim = DELTA_TIME_COEF * FrameTimeH::REF_FRAME_TIME;
+    t.frames = FrameTimeH::RefFrames(dt);
+    t.subSteps = std::clamp(int(std::lround(refSim / plan.deltaTime)), 1, plan.iterations);
+    t.pushScale = FrameTimeH::Ratio(refSim, plan.deltaTime * float(t.subSteps));
+    return t;
+}
+
 pf::Vec2 FluidSPH::frameFlow() const {
     PtclFlowVal* flow = PtclFlowVal::ST();
     pf::Vec2 f = flow ? flow->FlowValue() : pf::Vec2(0.f);
@@ -160,7 +175,9 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     // empty one and a count of 0, so they never read records that are not there.
     PtclTchCtrler* tch = PtclTchCtrler::ST();
     int tchCnt = tch ? tch->TchDataCnt() : 0;
-    _tchBuf = tch ? tch->GetTchBuffer(impulseScale) : nullptr;
+    const TouchPlan tp = PlanTouches(plan, dt);
+    _tchSubSteps = tp.subSteps;
+    _tchBuf = tch ? tch->GetTchBuffer(tp.frames, tp.pushScale) : nullptr;
     if (!_tchBuf) {
         if (!_bufNoTch) _bufNoTch = UsefullCS::MakeBuf(1, int(sizeof(PtclTchDataStruct)));
         _tchBuf = _bufNoTch.get();
@@ -170,7 +187,12 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;
-    for (int i = 0; i < plan.iterations; ++i) RunFluidSolver(i == plan.iterations - 1, willRender);
+    for (int i = 0; i < plan.iterations; ++i) {
+        // A record pushes for a 60th of a second of the fluid's time: only the last sub-steps of a
+        // longer frame get it, so the frame ends (and its sound is read) as the push ends, as at 60.
+        _stepper.SetTchCnt(i >= plan.iterations - _tchSubSteps ? tchCnt : 0);
+        RunFluidSolver(i == plan.iterations - 1, willRender);
+    }
 
     _steppedFrame = pf::Time::frameCount();
     _lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

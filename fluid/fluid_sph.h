@@ -13,11 +13,12 @@
 // changed by less than 2 units) or generated again (anything else). Turned or kept particles are
 // scaled from the old box into the new one, so none is left beyond a wall.
 //
-// Frame rate: the flow vector (a change of the tilt within the frame) and the touch records (each
-// a push of one 60th of a second) are impulses, not accelerations. Each frame hands them to the
-// kernels as the acceleration that gives the same impulse over the time the frame simulates
-// (ImpulseScale), so a tap, a drag or a tip of the device moves the fluid alike at 30, 60 or
-// 240 frames per second; at 60 the scale is exactly 1.
+// Frame rate: the flow vector (a change of the tilt within the frame) is an impulse, handed to the
+// kernels as the acceleration that gives the same push over the time the frame simulates
+// (ImpulseScale). A touch record pushes for a 60th of a second of the fluid's time: in the last
+// sub-steps of a longer frame, over several frames above 60 per second (PlanTouches, and the
+// records the touch controller keeps). So a tap, a drag or a tip of the device moves the fluid
+// alike at 30, 60 or 240 frames per second; at 60 everything is as it was per frame.
 //
 // After each frame that stepped, EvtMakeSE gets the one-float-per-particle sound buffer; the
 // sound maker subscribes while it is enabled. Main thread only.
@@ -45,10 +46,10 @@ public:
     static constexpr float MAX_FLOW = 500.f;
 
     EnumParticleCnt m_PtclCntEnum = EnumParticleCnt::NUM_8K;
-    float m_PressureStiffness = 0.57f;
+    float m_PressureStiffness = 200.f;
     float m_RestDensity = 4.f;
     float m_PtclMass = 0.08f;
-    float m_Viscosity = 3.f;
+    float m_Viscosity = 8.f;
     float m_WallStiffness = 3000.f;
     int m_Iterations = 4;
     pf::ComputeProgram m_FluidCS;  // loaded from the registered solver program when left invalid
@@ -70,6 +71,15 @@ public:
     // The factor that turns a 60 Hz frame's impulse into the acceleration over this plan's
     // simulated time (1 at 60 Hz; 1 as well for a frame that simulates no time).
     static float ImpulseScale(const StepPlan& plan);
+    // How a frame applies its touch records: the sub-steps that get them (the last ones, covering a
+    // 60th of a second), the frame's length in 60ths, and the factor on the records' pushes that makes those
+    // sub-steps' time exactly a 60th.
+    struct TouchPlan {
+        int subSteps = 0;
+        float frames = 1.f;
+        float pushScale = 1.f;
+    };
+    static TouchPlan PlanTouches(const StepPlan& plan, float dt);
 
     // The three kernel coefficients for the current mass.
     float DensityCoef() const;
@@ -112,6 +122,7 @@ private:
     SphStepper _stepper;               // the six buffers and the dispatch sequence
     GpuBufferPtr _bufNoTch;            // stands in when there is no touch controller
     pf::GpuBuffer* _tchBuf = nullptr;  // this frame's touch buffer
+    int _tchSubSteps = 0;              // the sub-steps that apply it
 
     ResetDecision _lastDecision = ResetDecision::None;
     int _bufferGeneration = 0;

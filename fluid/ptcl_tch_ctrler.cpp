@@ -22,6 +22,7 @@ void PtclTchCtrler::AddData(pf::Vec2 pos, float rad, float power) {
     const float r = rad * m_BaseRad * ScSizeM::PtclTchSizeCoef;
     const float p = power * m_Power;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(r) || !std::isfinite(p)) return;
+    _life[size_t(_dataCnt)] = 1.f;
     PtclTchDataStruct& d = _data[size_t(_dataCnt++)];
     d.pos = pos;
     d.power = p;
@@ -52,20 +53,42 @@ void PtclTchCtrler::TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float t) 
     const float step = rad * 0.3f * ScSizeM::PtclTchSizeCoef;
     const double q = step > 0.f ? double(moveAmt) / double(step) : 0.0;
     // A huge or broken distance must not spin here: records past the cap would be dropped anyway.
-    const int n = (std::isfinite(q) && q > 0.0) ? int(std::min(q, double(MAX_TCH_DATA_CNT))) : 0;
+    // At least two records for any motion: the solver reads the stroke's direction from them.
+    const int n = (std::isfinite(q) && q > 0.0) ? std::max(1, int(std::min(q, double(MAX_TCH_DATA_CNT)))) : 0;
     for (int i = 0; i <= n && _dataCnt < MAX_TCH_DATA_CNT; ++i) {
         const float f = float(i) / float(n + 1);
         AddData(end + (stt - end) * f, rad, power);
     }
 }
 
-pf::GpuBuffer* PtclTchCtrler::GetTchBuffer(float powerScale) {
+pf::GpuBuffer* PtclTchCtrler::GetTchBuffer(float frames, float pushScale) {
     if (!_bufTch) return nullptr;
-    if (_dataCnt > 0) {
-        if (powerScale != 1.f && std::isfinite(powerScale))
-            for (int i = 0; i < _dataCnt; ++i) _data[size_t(i)].power *= powerScale;
-        _bufTch->SetData(std::span<const PtclTchDataStruct>(_data.data(), _data.size()), 0, 0, _dataCnt);
-        _dataCnt = 0;
+    if (_dataCnt == 0) return _bufTch.get();
+    if (!(frames >= 0.f) || !std::isfinite(frames)) frames = 1.f;
+    if (!(pushScale >= 0.f) || !std::isfinite(pushScale)) pushScale = 1.f;
+    // This frame's records first, then those left from earlier frames.
+    std::array<int, MAX_TCH_DATA_CNT> order;
+    int n = 0;
+    for (int i = _carried; i < _dataCnt; ++i) order[size_t(n++)] = i;
+    for (int i = 0; i < _carried; ++i) order[size_t(n++)] = i;
+    for (int k = 0; k < n; ++k) {
+        const size_t i = size_t(order[size_t(k)]);
+        _upload[size_t(k)] = _data[i];
+        _upload[size_t(k)].power *= std::min(_life[i], frames) * pushScale;
     }
+    _bufTch->SetData(std::span<const PtclTchDataStruct>(_upload.data(), _upload.size()), 0, 0, n);
+    // What outlives this frame stays pending, in the uploaded order.
+    int kept = 0;
+    for (int k = 0; k < n; ++k) {
+        const size_t i = size_t(order[size_t(k)]);
+        const float left = _life[i] - frames;
+        if (left <= 1.0e-4f) continue;
+        _upload[size_t(kept)] = _data[i];
+        _uploadLife[size_t(kept)] = left;
+        ++kept;
+    }
+    std::copy_n(_upload.begin(), kept, _data.begin());
+    std::copy_n(_uploadLife.begin(), kept, _life.begin());
+    _dataCnt = _carried = kept;
     return _bufTch.get();
 }

@@ -7,10 +7,14 @@
 // (GetTchBuffer, the first call of a frame uploads, later calls return the same buffer). Records
 // with a non-finite centre, radius or power are dropped, so that nothing poisons the solver.
 //
-// Frame rate: a record's power is the push of one 60th of a second. Events (a tap, a lift, each
-// step of a drag's trail, an automatic tap) leave one record however long the frame is; a resting
-// finger leaves one a frame, so its power is scaled to the frame's length. The solver turns the
-// frame's records into accelerations over the time it simulates (GetTchBuffer's scale).
+// Frame rate: every record pushes for a 60th of a second (a reference frame) of the fluid's time,
+// whatever the frame rate. Events (a tap, a lift, each step of a drag's trail, an automatic tap)
+// leave one record however long the frame is; a resting finger leaves one a frame, so its power is
+// scaled to the frame's length. At more than 60 frames a second a record stays pending into the
+// following frames until its 60th is used up; at fewer the solver applies it in only the first
+// sub-steps of the frame (GetTchBuffer's arguments say how much of the record goes into the frame).
+// The records of later frames come first in the uploaded buffer, so that a drag's trail stays one
+// path from the finger backwards.
 // One fixed array and one buffer for the whole run; no allocation per touch. Main thread only.
 #include "core/ston_base.h"
 #include "fluid/ptcl_data.h"
@@ -35,9 +39,11 @@ public:
     void TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float time);
     void TchEnd(pf::Vec2 pos, float time, float moveAmt);
 
-    // Uploads the pending records (if any), their powers times `powerScale`, and returns the
-    // buffer; nullptr while disabled.
-    pf::GpuBuffer* GetTchBuffer(float powerScale = 1.f);
+    // Uploads the pending records (if any) for a frame of `frames` reference frames, each power
+    // times the share of the frame the record is still alive for and times `pushScale`, and
+    // returns the buffer (nullptr while disabled). Records whose 60th outlasts the frame stay
+    // pending with what is left of it; `frames` 0 keeps every record as it was.
+    pf::GpuBuffer* GetTchBuffer(float frames = 1.f, float pushScale = 1.f);
 
 protected:
     void initedSton() override {}
@@ -47,7 +53,9 @@ protected:
     void OnDisable() override;
 
 private:
-    std::array<PtclTchDataStruct, MAX_TCH_DATA_CNT> _data{};
+    std::array<PtclTchDataStruct, MAX_TCH_DATA_CNT> _data{}, _upload{};
+    std::array<float, MAX_TCH_DATA_CNT> _life{}, _uploadLife{};  // in reference frames
     int _dataCnt = 0;
+    int _carried = 0;  // _data[0 .. _carried) are left from earlier frames
     GpuBufferPtr _bufTch;
 };

@@ -111,6 +111,10 @@ void SphStepper::SetFrame(const SphFrame& f, const GridSorter& grid) {
     grid.SetGridConstants(cs);
 }
 
+void SphStepper::SetTchCnt(int n) {
+    if (_cs) _cs->SetInt(Ids().tchCnt, n);
+}
+
 void SphStepper::SetMatcap(const pf::TextureView& tex) {
     if (_cs) _cs->SetTexture(_kIntegrateColor, Ids().matcapTex, tex);
 }

@@ -52,6 +52,8 @@ public:
     bool HasBuffers() const { return _bufPtcl != nullptr; }
 
     void SetFrame(const SphFrame& f, const GridSorter& grid);
+    // The touch records the next sub-steps apply (SetFrame sets the frame's count).
+    void SetTchCnt(int n);
     void SetMatcap(const pf::TextureView& tex);
     void SetRotSpeed(float v);
     void SetMaterials(std::span<const pf::Vec4> texShift, std::span<const pf::Vec4> reflectionAdd,

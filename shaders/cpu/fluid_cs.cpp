@@ -16,9 +16,8 @@ namespace shaders::fluid_kernels {
 
 namespace {
 
-constexpr float PRESSURE_SCALE = 100.f;
-constexpr float DRAG_PER_VISCOSITY = 0.5f;
-constexpr float MAX_FLOW = 500.f;  // units/s^2; a hard shake gives a few hundred
+constexpr float DRAG = 1.0f;       // per second, on every particle besides the pair viscosity
+constexpr float MAX_FLOW = 500.f;  // units/s^2 at the 60 Hz sub-step; a hard shake gives a few hundred
 constexpr float MAX_DT = 0.05f;
 constexpr float WALL_MARGIN = 0.3f;  // hard limit beyond the box, inside the grid
 
@@ -32,10 +31,10 @@ Step MakeStep(const FluidParams& p) {
     s.densityCoef = std::max(Finite(p.densityCoef), 0.f);
     s.gradCoef = Finite(p.gradPressureCoef);
     s.lapCoef = std::max(Finite(p.lapViscosityCoef), 0.f);
-    s.pressureK = std::clamp(Finite(p.pressureStiffness), 0.f, 1.0e4f) * PRESSURE_SCALE;
+    s.pressureK = std::clamp(Finite(p.pressureStiffness), 0.f, 1.0e6f);
     s.restRev = 1.f / std::max(Finite(p.restDensity, 1.f), 1.0e-3f);
     s.viscosity = std::clamp(Finite(p.viscosity), 0.f, 1.0e4f);
-    s.drag = DRAG_PER_VISCOSITY * s.viscosity;
+    s.drag = DRAG;
     // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     const float kMax = s.dt > 0.f ? 1.f / (s.dt * s.dt) : 1.0e8f;
     s.wallK = std::clamp(Finite(p.wallStiffness), 0.f, kMax);
@@ -45,7 +44,8 @@ Step MakeStep(const FluidParams& p) {
     s.limit = glm::max(glm::min(s.box + WALL_MARGIN, maxHalf - 0.01f), pf::Vec2(0.01f));
     s.flow = Finite2(p.gravity);
     const float flowLen = glm::length(s.flow);
-    if (flowLen > MAX_FLOW) s.flow *= MAX_FLOW / flowLen;
+    const float flowCap = PerSubStepCap(MAX_FLOW, s.dt);
+    if (flowLen > flowCap) s.flow *= flowCap / flowLen;
     s.gridStart = Finite2(p.gridStartPos);
     s.dimX = SafeDim(p.gridDimX);
     s.dimY = SafeDim(p.gridDimY);

@@ -6,19 +6,23 @@
 // kernels run 256 threads a group.
 //
 // Model
-// - Equation of state: p = K rho (1 + (rho / rho0)^4), K = _PressureStiffness * PRESSURE_SCALE.
+// - Equation of state: p = K rho (1 + (rho / rho0)^4), K = _PressureStiffness.
 //   Pressure is never negative, so the fluid is a gas that fills its box (no tensile clumping);
-//   below the rest density it is nearly isothermal (sound speed about 7.5 units/s with the
-//   defaults), above it stiffens quickly, which keeps crowding, and so neighbour counts, bounded.
-// - Drag: besides the pair viscosity every particle is damped at DRAG_PER_VISCOSITY * _Viscosity
-//   per second (1.5 with the defaults, about critical for the box's slowest sloshing mode).
+//   below the rest density it is nearly isothermal (sound speed sqrt(K), about 14 units/s with
+//   the defaults, twice what the syrup of old had), above it stiffens quickly, which keeps
+//   crowding, and so neighbour counts, bounded.
+// - Drag: besides the pair viscosity every particle is damped at DRAG per second (light: a slosh
+//   swings back a few times), and slow particles up to CALM_DRAG more, so that the tail of every
+//   motion dies within a few seconds instead of creeping on (see integrate_cs.cpp).
 // - Walls: within h of a wall, the pressure of the fluid the wall hides (WallPush), so the layer
 //   along a wall is not pushed out by the fluid behind it; extra drag in a skin one effect radius
 //   deep, strongest on the motion across the wall; a spring of _WallStiffness beyond
 //   +-_SimSpaceSzHalf, damped while moving outwards; a hard limit a little further out, always
 //   inside +-_SimAreaMaxHalf.
 // - Touch: each record pushes the particles within its radius straight away from its centre,
-//   with an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius.
+//   with an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius. The records
+//   of a drag come in order along its path; they also carry the fluid along the path, towards the
+//   finger (see integrate_cs.cpp).
 // - Sound value: the particle's speed in units per second (at most MAX_SPEED). Settled fluid is
 //   far below 0.3, a finger tap splashes about 10.
 // - Robustness: inputs are sanitised once per group (time step capped, non-finite vectors taken
@@ -97,6 +101,15 @@ struct Step {
 };
 
 Step MakeStep(const FluidParams& p);
+
+// The impulses a frame hands over (flow, touches) come as accelerations over the time the frame
+// simulates, so a shorter sub-step (a higher frame rate) carries a larger acceleration for the
+// same push. Caps on them are set for the 60 Hz sub-step and grow in proportion when the sub-step
+// is shorter, so they cut the same pushes at every rate.
+constexpr float REF_SUB_STEP = 0.005f;
+inline float PerSubStepCap(float cap, float dt) {
+    return dt > 0.f && dt < REF_SUB_STEP ? cap * (REF_SUB_STEP / dt) : cap;
+}
 
 // The kernels, one group of kGroup particles per call.
 void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);

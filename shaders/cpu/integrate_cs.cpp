@@ -13,22 +13,46 @@ namespace {
 
 constexpr float TOUCH_ACCEL = 30.f;
 constexpr float MAX_SPEED = 25.f;
-constexpr float MAX_TOUCH_POWER = 100.f;
+constexpr float MAX_TOUCH_POWER = 100.f;  // at the 60 Hz sub-step; see PerSubStepCap
 constexpr float MAX_TOUCH_RAD = 50.f;
 constexpr float WALL_SKIN = 0.6f;         // depth inside the box over which the walls add drag
 constexpr float WALL_DRAG = 10.f;         // extra drag per second at the wall
 constexpr float WALL_NORMAL_DRAG = 40.f;  // and on the motion towards or away from that wall
 constexpr float ROLL_STEPS = 4.f;         // sub-steps of a frame the colour pass stands for
+// Slow particles get up to CALM_DRAG more drag per second: half of it at CALM_SPEED, a sixth at
+// 1.5 times that, almost none at the speeds of a visible splash or slosh.
+constexpr float CALM_DRAG = 6.f;
+constexpr float CALM_SPEED = 0.4f;  // units/s
+
+// A drag's trail: consecutive records of equal power and radius, no further apart than
+// STROKE_LINK times the radius, are one stroke, listed from the finger's place back along its
+// path. Along a stroke the fluid is carried forwards at CARRY_ACCEL per unit of power (falling
+// off to the radius like the push) until it moves at CARRY_SPEED along the stroke. Every stroke
+// record counts in proportion to its spacing (STROKE_STEP times the radius is a full record), so
+// a stroke pushes as much per unit of path however many records the frame rate cut it into.
+constexpr float STROKE_LINK = 0.15f;
+constexpr float STROKE_STEP = 0.3f / 2.9f;  // the trail's record spacing over its radius
+constexpr float CARRY_ACCEL = 250.f;
+constexpr float CARRY_SPEED = 12.f;
 
 struct Touch {
     pf::Vec2 pos;
-    float accel;  // power * TOUCH_ACCEL
+    float accel;  // power * TOUCH_ACCEL, times the stroke weight
     float rad, radRev, radSq;
+    pf::Vec2 dir;  // along the stroke, towards the finger; (0, 0) for a record on its own
+    float carry;   // power * CARRY_ACCEL times the stroke weight; 0 off a stroke
 };
 
-uint32_t LoadTouches(const pf::CpuKernelContext& ctx, int32_t tchCnt, Touch* out) {
+bool SameStroke(const PtclTchDataStruct& a, const PtclTchDataStruct& b, float& spacing) {
+    if (a.power != b.power || a.rad != b.rad) return false;
+    spacing = glm::length(a.pos - b.pos);
+    return spacing > 1.0e-6f && spacing <= a.rad * STROKE_LINK;
+}
+
+uint32_t LoadTouches(const pf::CpuKernelContext& ctx, const Step& s, int32_t tchCnt, Touch* out) {
     const auto* tch = ctx.buffers[4].as<const PtclTchDataStruct>();
     const uint32_t cnt = std::min(uint32_t(std::max(tchCnt, 0)), ctx.buffers[4].count);
+    const float powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
     uint32_t used = 0;
     for (uint32_t t = 0; t < cnt; ++t) {
         const PtclTchDataStruct& r = tch[t];
@@ -38,8 +62,22 @@ uint32_t LoadTouches(const pf::CpuKernelContext& ctx, int32_t tchCnt, Touch* out
         const float rad = std::min(r.rad, MAX_TOUCH_RAD);
         if (rad <= 1.0e-4f) continue;
         const float radSq = std::min(std::isfinite(r.radSq) ? r.radSq : 0.f, rad * rad);
-        out[used++] = {r.pos, std::clamp(r.power, -MAX_TOUCH_POWER, MAX_TOUCH_POWER) * TOUCH_ACCEL, rad,
-                       1.f / rad, radSq};
+        const float power = std::clamp(r.power, -powerCap, powerCap);
+        // The stroke this record belongs to: the record after it lies further back on the path.
+        float spacing = 0.f;
+        pf::Vec2 dir(0.f);
+        if (t + 1 < cnt && SameStroke(r, tch[t + 1], spacing))
+            dir = (r.pos - tch[t + 1].pos) / spacing;
+        else if (t > 0 && SameStroke(tch[t - 1], r, spacing))
+            dir = (tch[t - 1].pos - r.pos) / spacing;
+        const float weight = spacing > 0.f ? std::min(spacing / (STROKE_STEP * rad), 1.f) : 1.f;
+        out[used++] = {r.pos,
+                       power * TOUCH_ACCEL * weight,
+                       rad,
+                       1.f / rad,
+                       radSq,
+                       dir,
+                       spacing > 0.f ? power * CARRY_ACCEL * weight : 0.f};
     }
     return used;
 }
@@ -196,7 +234,7 @@ struct IntegrateArgs {
     const Step* step;
     const Touch* touches;
     uint32_t tchUsed;
-    float dragFactor;
+    float calmDrag, calmSpeed2;
     float rollPerSpeed;
     const Materials* mats;
     const pf::CpuTexture* tex;
@@ -234,6 +272,7 @@ LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t en
     rho = Max8(rho, Splat(1.0e-6f));
     f32x8 ax = fx / rho + Splat(s.flow.x), ay = fy / rho + Splat(s.flow.y);
 
+    i32x8 touched = {};
     for (uint32_t t = 0; t < g.tchUsed; ++t) {
         const Touch& tc = g.touches[t];
         const f32x8 dx = x0x - Splat(tc.pos.x), dy = x0y - Splat(tc.pos.y);
@@ -243,9 +282,15 @@ LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t en
         for (int k = 0; k < kLanes; ++k) any |= skip[k] == 0;
         if (!any) continue;
         const f32x8 r = Sqrt8(d2);
-        const f32x8 c = Splat(tc.accel) * (one - r * Splat(tc.radRev)) / r;
-        ax = skip ? ax : ax + dx * c;
-        ay = skip ? ay : ay + dy * c;
+        const f32x8 fall = one - r * Splat(tc.radRev);
+        const f32x8 c = Splat(tc.accel) * fall / r;
+        // Carried along the stroke, less and less as the particle catches up with the carry speed.
+        const f32x8 along = v0x * Splat(tc.dir.x) + v0y * Splat(tc.dir.y);
+        const f32x8 lag = Min8(Max8(one - along * Splat(1.f / CARRY_SPEED), zero), Splat(2.f));
+        const f32x8 carry = Splat(tc.carry) * fall * lag;
+        ax = skip ? ax : ax + dx * c + carry * Splat(tc.dir.x);
+        ay = skip ? ay : ay + dy * c + carry * Splat(tc.dir.y);
+        touched |= ~skip;
     }
 
     f32x8 dampX, dampY;
@@ -259,7 +304,13 @@ LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t en
     const f32x8 depthY =
         Min8(Max8((Abs8(x0y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 skin = Max8(depthX, depthY);
-    const f32x8 drag = Splat(g.dragFactor) / (one + Splat(WALL_DRAG) * skin * dt);
+    // Slow motion is damped harder than fast: splashes and sloshes keep going, while what is left
+    // of them when they have nearly died out settles quickly instead of creeping on. A particle a
+    // finger pushes is not left alone, so a resting finger still stirs gently.
+    const f32x8 slow2 = Splat(g.calmSpeed2);
+    const f32x8 q2 = (v0x * v0x + v0y * v0y) / slow2;
+    const f32x8 calm = touched ? zero : Splat(g.calmDrag) / (one + q2 * q2);
+    const f32x8 drag = one / (one + (Splat(s.drag) + calm + Splat(WALL_DRAG) * skin) * dt);
     f32x8 vx = (v0x + ax * dt) * drag, vy = (v0y + ay * dt) * drag;
     const f32x8 normalDrag = Splat(WALL_NORMAL_DRAG * s.dt);
     vx = vx / (one + normalDrag * depthX);
@@ -352,7 +403,7 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
             hi = glm::max(hi, src[i].pos);
         }
         Touch all[256];
-        const uint32_t cnt = LoadTouches(ctx, std::min(p.tchCnt, 256), all);
+        const uint32_t cnt = LoadTouches(ctx, s, std::min(p.tchCnt, 256), all);
         for (uint32_t t = 0; t < cnt; ++t) {
             const Touch& tc = all[t];
             if (tc.pos.x + tc.rad >= lo.x && tc.pos.x - tc.rad <= hi.x && tc.pos.y + tc.rad >= lo.y &&
@@ -372,7 +423,8 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     g.step = &s;
     g.touches = touches;
     g.tchUsed = tchUsed;
-    g.dragFactor = 1.f / (1.f + s.drag * s.dt);
+    g.calmDrag = CALM_DRAG;
+    g.calmSpeed2 = CALM_SPEED * CALM_SPEED;
     g.rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;
     g.mats = &mats;
     g.tex = ctx.textures[0];

@@ -113,3 +113,73 @@ inline DragFigures Drag(FluidTestWorld& w, float half, float speed) {
 }
 
 }  // namespace feel
+
+namespace feel {
+
+struct Liveliness {
+    float frontReach = 0.f;   // farthest distance from a centre tap at which the fluid moved > 0.5 units/s
+    float frontTime = 0.f;    // when it got there, seconds after the tap
+    int swings = 0;           // reversals of the mean sideways motion after a sideways tip
+    float calmAfterTap = -1;  // seconds after the tap until peak sound <= 0.3 and mean speed < 0.5
+    float calmAfterStart = -1;
+};
+
+inline float CalmTime(FluidTestWorld& w, double limit) {
+    const int step = std::max(1, w.Frames(0.1));
+    for (int f = step; f <= w.Frames(limit); f += step) {
+        w.Run(step);
+        const FluidSnapshotStats s = w.Stats();
+        if (s.peak_sound <= 0.3f && s.mean_speed < 0.5f) return float(f / w.hz);
+    }
+    return -1.f;
+}
+
+inline Liveliness Lively(const FluidWorldConfig& c) {
+    Liveliness r;
+    {
+        FluidTestWorld w(c);
+        r.calmAfterStart = CalmTime(w, 15.0);
+        w.RunSeconds(8.0);
+        Tap(w, {0.f, 0.f});
+        const int frames = w.Frames(4.0);
+        for (int f = 0; f < frames; ++f) {
+            w.Run(1);
+            for (const PtclDataStruct& p : w.Particles()) {
+                if (glm::length(p.velocity) <= 0.5f) continue;
+                const float d = glm::length(p.pos);
+                if (d > r.frontReach) {
+                    r.frontReach = d;
+                    r.frontTime = float((f + 1) / w.hz);
+                }
+            }
+        }
+        FluidTestWorld w2(c);
+        w2.RunSeconds(8.0);
+        Tap(w2, {0.f, 0.f});
+        r.calmAfterTap = CalmTime(w2, 15.0);
+    }
+    {
+        FluidTestWorld w(c);
+        pf::VirtualDevice::SetTilt({0.f, -0.7071f, -0.7071f});
+        w.RunSeconds(8.0);
+        pf::VirtualDevice::SetTilt({0.3f, -0.66f, -0.69f});
+        float peak = 0.f;
+        int sign = 0;
+        for (int f = 0; f < w.Frames(6.0); ++f) {
+            w.Run(1);
+            double vx = 0.0;
+            const auto ps = w.Particles();
+            for (const PtclDataStruct& p : ps) vx += p.velocity.x;
+            vx /= double(ps.size());
+            peak = std::max(peak, float(std::fabs(vx)));
+            if (std::fabs(vx) > 0.15 * peak && peak > 0.f) {
+                const int s = vx > 0 ? 1 : -1;
+                if (sign != 0 && s != sign) ++r.swings;
+                sign = s;
+            }
+        }
+    }
+    return r;
+}
+
+}  // namespace feel

@@ -48,7 +48,8 @@ public:
             pf::ComputeDevice::SetThreadCount(c.threads);
         shaders::RegisterCpuPrograms();
         pf::EngineConfig ec;
-        ec.clock = std::make_shared<pf::VirtualClock>(1.0 / c.hz);
+        clock = std::make_shared<pf::VirtualClock>(1.0 / c.hz);
+        ec.clock = clock;
         hz = c.hz;
         ec.seed = c.seed;
         pf::Engine::Init(ec);
@@ -103,7 +104,14 @@ public:
     }
     FluidSnapshotStats Stats() const { return ComputeFluidStats(Particles(), Sound(), ScSizeM::SimAreaHalf); }
 
+    // From the next frame on, the clock runs at `rate` frames per second.
+    void SetHz(double rate) {
+        hz = rate;
+        clock->SetStep(1.0 / rate);
+    }
+
     FluidScene scene;
+    std::shared_ptr<pf::VirtualClock> clock;
     double hz = 60.0;
 };
 

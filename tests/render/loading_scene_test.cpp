@@ -57,10 +57,11 @@ protected:
         for (int i = 0; i < maxFrames && pf::SceneManager::IsLoaded(0); ++i) {
             HInputModule::ResetFlagDT();
             pf::Engine::Step();
+            // The step that unloads the loading scene destroys these: they must not be read after it.
+            if (!pf::SceneManager::IsLoaded(0)) mgr = nullptr, screen = nullptr;
             log.push_back({pf::Time::frameCount(), pf::Time::timeScale(), HInputModule::IsDT,
                            mgr ? mgr->progBarAmt() : -1.f, screen ? screen->alpha() : -1.f,
                            pf::SceneManager::IsLoaded(1), mgr ? mgr->warmedEntries() : -1});
-            if (!pf::SceneManager::IsLoaded(0)) mgr = nullptr, screen = nullptr;
         }
     }
     void Build() {

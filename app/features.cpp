@@ -1,5 +1,6 @@
 #include "app/features.h"
 
+#include "app/menu_options.h"
 #include "app/compute_choice.h"
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
@@ -53,6 +54,35 @@ RenderFeature& Render() {
     return s_render;
 }
 
+// The menus: the emulated device preset, the debug menu switch and the page shown first.
+MenuOptions& Menus() {
+    static MenuOptions s_menus;
+    return s_menus;
+}
+
+bool StartMenus(AppRunner& /*runner*/) {
+    std::string error;
+    if (!ApplyMenuDevice(Menus(), error)) {
+        std::fprintf(stderr, "slosh: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// After the fluid and the sound: the menus' cells are bound to the managers those built.
+bool StartMenusUi(AppRunner& runner) {
+    ApplyMenuHaptics(runner.windowed());
+    scenes::AddMainSceneExtension([](pf::GameObject* /*root*/) {
+        // The touch area behind everything and the on-screen buttons: touches reach the fluid
+        // through the input module, the same way for real and scripted fingers.
+        ApplyMenuPrefs(Menus());
+        MainUiHooks hooks;
+        hooks.startPage = MenuStartPage(Menus());
+        BuildMainUiScene(hooks);
+    });
+    return true;
+}
+
 // Where the kernels run; decided once the renderer's context (if any) exists.
 struct ComputeFeature {
     ComputeOptions options;
@@ -90,9 +120,6 @@ bool StartFluid(AppRunner& /*runner*/) {
             AddRenderComponents(scene);
             AddQualityComponents(scene);
         }
-        // The touch area behind everything and the on-screen buttons: touches reach the fluid
-        // through the input module, the same way for real and scripted fingers.
-        BuildMainUiScene();
     });
     return true;
 }
@@ -179,6 +206,7 @@ void StopFluid() {
 void AddFeatureOptions(std::vector<OptionAdder>& adders) {
     adders.push_back([](CLI::App& app) { AddFluidOptions(app, Fluid().options); });
     adders.push_back([](CLI::App& app) { AddRenderOptions(app, Render().options); });
+    adders.push_back([](CLI::App& app) { AddMenuOptions(app, Menus()); });
     adders.push_back([](CLI::App& app) { AddComputeOptions(app, Compute().options); });
     adders.push_back([](CLI::App& app) { AddSoundOptions(app, Sound()); });
     AddRemoteOptions(adders);
@@ -188,9 +216,11 @@ void InstallFeatures(AppRunner& runner) {
     scenes::SetQuickLoading(!runner.windowed());
     InstallRemote(runner);
     runner.AddStartUp(&StartFluid);
+    runner.AddStartUp(&StartMenus);
     runner.AddStartUp(&StartRender);
     runner.AddStartUp(&StartCompute);
     runner.AddStartUp(&StartAudio);
+    runner.AddStartUp(&StartMenusUi);
     runner.AddBeforeFrame([] {
         if (Render().runtime) Render().runtime->PumpEvents();
     });

@@ -1,8 +1,11 @@
 #include "core/quib_extensions.h"
 
+#include "platform/gfx/material.h"
+#include "platform/gfx/texture.h"
 #include "platform/scene/rect_transform.h"
 #include "platform/scene/transform.h"
 
+#include <cassert>
 #include <cstdio>
 
 namespace {
@@ -145,4 +148,23 @@ QuibExtensions::DateTime QuibExtensions::ToDateH(std::string_view s) {
     const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
     if (y < 1 || !ymd.ok() || h > 23 || mi > 59 || se > 59) return MinDate();
     return sys_days{ymd} + hours{h} + minutes{mi} + seconds{se};
+}
+
+std::shared_ptr<pf::Material> QuibExtensions::MakeMat(std::shared_ptr<pf::Shader> shader) {
+    assert(shader && "MakeMat needs a shader");
+    if (!shader) return nullptr;
+    return std::make_shared<pf::Material>(std::move(shader));
+}
+
+bool QuibExtensions::IsFloat(const pf::Texture* rt) {
+    if (!rt) return false;
+    // Only single-channel float formats count; RGBA16F has four channels. A new format must be
+    // sorted here (the switch warns when one is missing).
+    switch (rt->format()) {
+        case pf::TextureFormat::RGBA8:
+        case pf::TextureFormat::SRGB8_A8:
+        case pf::TextureFormat::RGBA16F:
+            return false;
+    }
+    return false;
 }

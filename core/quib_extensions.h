@@ -4,7 +4,7 @@
 // Index
 //   1. Rectangles in other spaces   GetRectOnWorld, GetRectOnOtherLocal, WorldToLocal,
 //                                   GetHeightVecOnWorld, GetRectOnScreen, viewToScreenPoint
-//   2. Placement                    ResetTra, CopyFrom
+//   2. Placement                    ResetTra, CopyFrom, MakeMat, IsFloat
 //   3. Text forms                   BoolToStr01, Str01ToBool, ToStrH, ToDateH, ToStringAll
 //   4. List reordering              IdxUp, IdxDown, IdxUpDn
 //
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace pf {
+class Material;
+class Shader;
+class Texture;
 class Transform;
 class RectTransform;
 }  // namespace pf
@@ -61,6 +65,12 @@ public:
     // The same for rectangle objects; dest also goes right after src among the parent's children
     // and takes the anchors, anchored position and size offset.
     static void CopyFrom(pf::RectTransform* dest, const pf::RectTransform* src);
+    // A new material of `shader`; the engine keeps no editor or save state for it. A null shader is
+    // a bug of the caller: it asserts, and gives null in a release build.
+    static std::shared_ptr<pf::Material> MakeMat(std::shared_ptr<pf::Shader> shader);
+    // True for single-channel float textures (32- or 16-bit). None of our texture formats is one
+    // today, so every texture answers false; the test is here for the code that asks.
+    static bool IsFloat(const pf::Texture* rt);
 
     // ---- 3. Text forms ---------------------------------------------------------------------------
     static const char* BoolToStr01(bool v) { return v ? "1" : "0"; }

@@ -11,10 +11,13 @@
 #include "platform/device/device_info.h"
 #define SLOSH_USEFUL_HAS_DEVICE 1
 #endif
+#include "platform/scene/game_object.h"
 #include "platform/scene/random.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/time.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/file_io.h"
+#include "platform/ui/canvas_group.h"
 #include "slosh/build_settings.h"
 
 namespace {
@@ -199,4 +202,26 @@ std::string Useful::AlphabetDec(std::string_view str) {
         out[j / 8] = static_cast<char>(static_cast<uint8_t>(out[j / 8]) | (bit << (7 - j % 8)));
     }
     return out;
+}
+
+// ---- 5. Engine objects ---------------------------------------------------------------------------
+
+pf::CanvasGroup* Useful::GetCanvasGroup(pf::GameObject* go) {
+    if (!go) return nullptr;
+    if (auto* cg = go->GetComponent<pf::CanvasGroup>()) return cg;
+    // The engine keeps no editor or save state, so "hidden and never saved" needs nothing more.
+    return go->AddComponent<pf::CanvasGroup>();
+}
+
+pf::CanvasGroup* Useful::GetCanvasGroup(pf::Component* c) {
+    return c ? GetCanvasGroup(c->gameObject()) : nullptr;
+}
+
+bool Useful::IsMainSceneExist() {
+    const int n = pf::SceneManager::sceneCount();
+    for (int i = 0; i < n; ++i) {
+        const pf::SceneInfo info = pf::SceneManager::GetSceneByIndex(pf::SceneManager::GetSceneAt(i));
+        if (info.isLoaded && info.name == MAIN_SCENE_NAME) return true;
+    }
+    return false;
 }

@@ -6,6 +6,7 @@
 //   2. JSON records      ToJson, JsonToData, JsonToDataOrNull, JsonToDataOverwrite
 //   3. Platform          OSID, SysVerF, NotNetAvailable, AppVersion, the device seam
 //   4. Random strings    GenRandomStr, GenRandomHiragana, AlphabetEnc, AlphabetDec
+//   5. Engine objects    DestroyObj, GetCanvasGroup, IsMainSceneExist
 //
 // Nothing here throws: files report failure as false or nullopt, JSON as "", nullopt, false or a
 // default record. File writes are atomic (see platform/storage/file_io.h).
@@ -27,7 +28,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/object.h"
 #include "platform/storage/json.h"
+
+namespace pf {
+class CanvasGroup;
+class Component;
+class GameObject;
+}  // namespace pf
 
 template <class T>
 concept JsonRecord = std::default_initializable<T> &&
@@ -116,6 +124,27 @@ public:
     static std::string AlphabetEnc(std::string_view str);
     static std::string AlphabetDec(std::string_view str);
     static const char* alphatable();
+
+    // ---- 5. Engine objects ----------------------------------------------------------------------
+    // Destroys the object (deferred to the end of the frame) if it still exists and clears the
+    // reference. Any engine object: a game object, a component, a canvas group node...
+    template <class T>
+    static void DestroyObj(T*& obj) {
+        if (obj && !obj->isPendingDestroy()) pf::Object::Destroy(obj);
+        obj = nullptr;
+    }
+    template <class T>
+    static void DestroyObj(pf::Handle<T>& obj) {
+        T* p = obj.Get();
+        DestroyObj(p);
+        obj = pf::Handle<T>();
+    }
+    // The object's canvas group, added on first use; null for no object.
+    static pf::CanvasGroup* GetCanvasGroup(pf::GameObject* go);
+    static pf::CanvasGroup* GetCanvasGroup(pf::Component* c);
+    // Whether the scene named "SceneMain" is loaded.
+    static bool IsMainSceneExist();
+    static constexpr const char* MAIN_SCENE_NAME = "SceneMain";
 
 private:
     static inline int _notNetCheckFrame = -1;  // no frame yet: the first call always asks

@@ -27,11 +27,11 @@ void storeFrequency(float v) {
 
 }  // namespace
 
-float AutoTapCtrler::GetSliderVal(int) const {
+float AutoTapCtrler::GetSliderVal(int32_t) {
     return frequency();
 }
 
-void AutoTapCtrler::SetSliderVal(int, float v) {
+void AutoTapCtrler::SetSliderVal(int32_t, float v) {
     if ((frequency() > 0.f) != (v > 0.f)) {
         if (v > 0.f)
             UpdateM::AddUpdate(HCallback<>(this, &AutoTapCtrler::onUpdate));

@@ -4,14 +4,15 @@
 // is above 0, so it costs nothing when off. Also the value source of the auto-tap slider.
 // Main thread only; draws from the engine's seeded random source.
 #include "platform/scene/component.h"
+#include "ui/value_providers.h"
 
-class AutoTapCtrler : public pf::Component {
+class AutoTapCtrler : public pf::Component, public ICellSliderCtrlValue {
 public:
     // Settings slider (the id is ignored).
-    float GetSliderVal(int id) const;
-    float GetSliderDefault(int id) const { return 0.f; }
-    bool SholdShowSlider(int id) const { return true; }
-    void SetSliderVal(int id, float v);
+    float GetSliderVal(int32_t id) override;
+    float GetSliderDefault(int32_t) override { return 0.f; }
+    bool SholdShowSlider(int32_t) override { return true; }
+    void SetSliderVal(int32_t id, float v) override;
 
     void onUpdate();
 

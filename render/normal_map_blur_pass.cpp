@@ -7,6 +7,8 @@
 #include "render/normal_map_blur_post_effect.h"
 #include "screen/sc_size_m.h"
 
+#include <algorithm>
+
 int NormalMapBlurPass::k_BlurAmtId() {
     static const int id = pf::Shader::PropertyToID("_BlurAmt");
     return id;
@@ -44,23 +46,62 @@ void NormalMapBlurPass::Execute(pf::RenderContext& ctx, const pf::CameraData& ca
     pf::CommandBufferPool::Release(cmd);
 }
 
+int NormalMapBlurPass::SmoothShrink(float radiusPx) {
+    if (radiusPx < SMOOTH_MIN_RADIUS_PX) return 1;
+    return radiusPx >= 4.f * SMOOTH_MIN_RADIUS_PX ? 4 : 2;
+}
+
 void NormalMapBlurPass::render(pf::CommandBuffer& cmd, pf::RenderContext& ctx, float blurAmt, float mapSz) {
     _mat->SetFloat(k_BlurAmtId(), blurAmt * 0.005f);
     _mat->SetVector(k_NormalMapSzId(),
                     NormalMapSzFor(ScSizeM::SqrtScrnPixels, ScSizeM::ScrnW, ScSizeM::ScrnH, mapSz));
 
     if (_passDst.kind == pf::RenderTargetId::Kind::CameraColor) {
-        static const int tempId = pf::Shader::PropertyToID(k_TempName);
         pf::RenderTargetDesc desc = ctx.cameraTargetDesc();
         desc.depth = false;
-        desc.filter = pf::FilterMode::Point;
+        const int shrink = SmoothShrink(blurAmt * 0.005f * static_cast<float>(desc.height));
+        if (shrink > 1) {
+            renderSmooth(cmd, desc, blurAmt * 0.005f, shrink);
+            return;
+        }
+        static const int tempId = pf::Shader::PropertyToID(k_TempName);
+        desc.filter = pf::FilterMode::Bilinear;
         cmd.GetTemporaryRT(tempId, desc);
-        cmd.Blit(_passSrc, pf::RenderTargetId::Temporary(tempId), _mat, 0);
+        cmd.Blit(_passSrc, pf::RenderTargetId::Temporary(tempId), _mat, PASS_BLUR);
         cmd.Blit(pf::RenderTargetId::Temporary(tempId), _passSrc, nullptr, 0);
         cmd.ReleaseTemporaryRT(tempId);
     } else {
-        cmd.Blit(_passSrc, _passDst, _mat, 0);
+        cmd.Blit(_passSrc, _passDst, _mat, PASS_BLUR);
     }
+}
+
+// A strong blur: shrink, a Gaussian across and down at the small size, then back through the
+// normal map's bend. Sampled with linear filtering throughout, so the backdrop has no steps.
+void NormalMapBlurPass::renderSmooth(pf::CommandBuffer& cmd, pf::RenderTargetDesc desc, float blurFrac,
+                                     int shrink) {
+    static const int idA = pf::Shader::PropertyToID("_BlurSmallA");
+    static const int idB = pf::Shader::PropertyToID("_BlurSmallB");
+    static const int idDir = pf::Shader::PropertyToID("_BlurDir");
+    static const int idDown = pf::Shader::PropertyToID("_DownStep");
+    const float fullH = static_cast<float>(desc.height);
+    desc.width = std::max(1, desc.width / shrink);
+    desc.height = std::max(1, desc.height / shrink);
+    desc.filter = pf::FilterMode::Bilinear;
+    const pf::RenderTargetId a = pf::RenderTargetId::Temporary(idA), b = pf::RenderTargetId::Temporary(idB);
+    cmd.GetTemporaryRT(idA, desc);
+    cmd.GetTemporaryRT(idB, desc);
+    cmd.SetGlobalFloat(idDown, static_cast<float>(shrink));
+    cmd.Blit(_passSrc, a, _mat, PASS_DOWN);
+    // The radius in small texels, covered by the Gaussian's taps on each side (2 sigma).
+    const float radius = blurFrac * fullH / static_cast<float>(shrink);
+    const float step = radius / static_cast<float>(GAUSS_HALF_TAPS);
+    cmd.SetGlobalVector(idDir, {step / static_cast<float>(desc.width), 0.f, 0.f, 0.f});
+    cmd.Blit(a, b, _mat, PASS_GAUSS);
+    cmd.SetGlobalVector(idDir, {0.f, step / static_cast<float>(desc.height), 0.f, 0.f});
+    cmd.Blit(b, a, _mat, PASS_GAUSS);
+    cmd.Blit(a, _passSrc, _mat, PASS_REFRACT);
+    cmd.ReleaseTemporaryRT(idA);
+    cmd.ReleaseTemporaryRT(idB);
 }
 
 NormalMapBlurRenderFeature::NormalMapBlurRenderFeature(Settings settings)

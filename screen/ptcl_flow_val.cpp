@@ -22,14 +22,14 @@ pf::Vec2 PtclFlowVal::FlowValue() const {
     return {g->AccelDiff.x * k, g->AccelDiff.y * k};
 }
 
-float PtclFlowVal::GetSliderVal(int) const { return tilt(); }
+float PtclFlowVal::GetSliderVal(int32_t) { return tilt(); }
 
-void PtclFlowVal::SetSliderVal(int, float v) {
+void PtclFlowVal::SetSliderVal(int32_t, float v) {
     if (PrefsM* p = PrefsM::ST(); p && p->Dat) p->Dat->Tilt = v;
     else s_fallbackTilt = v;
 }
 
-bool PtclFlowVal::SholdShowSlider(int) const {
+bool PtclFlowVal::SholdShowSlider(int32_t) {
     GyroM* g = GyroM::ST();
     return g && g->SupprtAccel;
 }

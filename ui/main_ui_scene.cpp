@@ -1,6 +1,8 @@
 #include "ui/main_ui_scene.h"
 
+#include "audio/sound_m.h"
 #include "contents/content_m.h"
+#include "data/app_data.h"
 #include "fluid/auto_tap_ctrler.h"
 #include "fluid/ptcl_generator.h"
 #include "input/h_input_module.h"
@@ -13,11 +15,23 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
+#include "platform/ui/ui_round_rect.h"
+#include "render/quality_m.h"
+#include "screen/device_sleep_m.h"
+#include "screen/lock_scrn_rot_m.h"
+#include "screen/ptcl_flow_val.h"
 #include "screen/sc_size_m.h"
+#include "screen/ui_scrn_safe_area.h"
 #include "ui/canvas_group_h.h"
-#include "ui/localize_text.h"
+#include "ui/content_menu_scene.h"
+#include "ui/debug_menu_scene.h"
+#include "ui/menu_pages.h"
+#include "ui/menu_widgets.h"
+#include "ui/settings_menu_scene.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_button_figure.h"
+#include "ui/ui_pref_btns.h"
+#include "ui/ui_swap_contents.h"
 #include "ui/ui_toggle_show.h"
 
 #include <algorithm>
@@ -26,24 +40,12 @@
 
 namespace {
 
-constexpr float BTN_W = 230.f, BTN_H = 110.f, BTN_GAP = 30.f, BTN_BOTTOM = 70.f, FONT = 40.f;
-const pf::Rgba BTN_COLOR{0.08f, 0.08f, 0.12f, 0.55f};
-const pf::Rgba LABEL_COLOR{1.f, 1.f, 1.f, 0.95f};
-const pf::Rgba AUTO_ON_COLOR{0.f, 148.f / 255.f, 1.f, 0.95f};
+using namespace menu_build;
+namespace st = menu_style;
 
-void Stretch(pf::RectTransform* rt) {
-    rt->SetAnchorMin({0, 0});
-    rt->SetAnchorMax({1, 1});
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetAnchoredPosition({0, 0});
-    rt->SetSizeDelta({0, 0});
-}
-
-pf::GameObject* StretchedUI(const char* name, pf::GameObject* parent) {
-    pf::GameObject* go = pf::GameObject::CreateUI(name, parent);
-    Stretch(go->rectTransform());
-    return go;
-}
+constexpr float BTN_PITCH = 184.f, BTN_W = 176.f, BTN_H = 190.f, PLATE = 124.f, BTN_BOTTOM = 40.f;
+constexpr float LABEL_H = 50.f, FONT = 29.f;
+const pf::Rgba LABEL_COLOR{1.f, 1.f, 1.f, 0.96f};
 
 void NextLook() {
     ContentM* cm = ContentM::ST();
@@ -70,36 +72,148 @@ bool AutoTapIsOn() {
     return at ? at->GetSliderVal(0) > 0.f : AutoTapCtrler::s_fallbackFrequency > 0.f;
 }
 
-// One button: a dark plate with a label (the text of `labelKey`, `label` until the table has one),
-// a press pop, and `action` on release inside.
-pf::GameObject* Button(const char* name, const char* labelKey, const char* label, int index,
-                       pf::GameObject* row, std::function<void()> action, pf::Text** outLabel = nullptr) {
-    pf::GameObject* go = pf::GameObject::CreateUI(name, row);
-    pf::RectTransform* rt = go->rectTransform();
-    rt->SetAnchorMin({0.5f, 0.f});
-    rt->SetAnchorMax({0.5f, 0.f});
-    rt->SetPivot({0.5f, 0.f});
-    rt->SetSizeDelta({BTN_W, BTN_H});
-    rt->SetAnchoredPosition({(static_cast<float>(index) - 1.f) * (BTN_W + BTN_GAP), BTN_BOTTOM});
-    auto* plate = go->AddComponent<pf::UIImage>();
-    plate->SetColor(BTN_COLOR);
+// The "on" look of a switch button: an accent disc under the icon and an accent label.
+struct OnLook {
+    pf::Handle<pf::UIRoundRect> fill;
+    pf::Handle<pf::Text> label;
+    void Set(bool on) const {
+        if (pf::UIRoundRect* f = fill.Get()) f->SetAlpha(on ? 1.f : 0.f);
+        if (pf::Text* t = label.Get()) t->SetColor(on ? pf::Rgba{0.55f, 0.80f, 1.f, 1.f} : LABEL_COLOR);
+    }
+};
 
-    pf::GameObject* textGo = StretchedUI("Label", go);
-    auto* text = textGo->AddComponent<pf::Text>();
-    text->SetText(label);
-    text->SetFontSize(FONT);
-    text->SetAlignment(pf::TextAnchor::MiddleCenter);
-    text->SetColor(LABEL_COLOR);
-    text->SetRaycastTarget(false);
-    textGo->AddComponent<LocalizeText>()->m_LocalizationKey = labelKey;
-    if (outLabel) *outLabel = text;
+// One round button of the row: a dark plate with a light rim (readable on light and dark looks),
+// an icon, a label under it with a soft shadow, a press pop, and `action` on release inside.
+pf::GameObject* RowButton(const char* name, const char* key, MenuIcon icon, int index, int count,
+                          pf::GameObject* row, std::function<void()> action, OnLook* on = nullptr) {
+    const float x = (static_cast<float>(index) - 0.5f * static_cast<float>(count - 1)) * BTN_PITCH;
+    pf::GameObject* go = Anchored(name, row, {0.5f, 0.f}, {x, BTN_BOTTOM}, {BTN_W, BTN_H});
+    go->rectTransform()->SetPivot({0.5f, 0.f});
+    go->AddComponent<pf::EmptyGraphic>();  // the whole button catches touches, label included
+
+    pf::GameObject* plateGo = Anchored("Plate", go, {0.5f, 1.f}, {0.f, 0.f}, {PLATE, PLATE});
+    pf::UIRoundRect* plate = RoundFill(plateGo, st::PLATE, PLATE * 0.5f, 3.f, st::PLATE_EDGE);
+    plate->SetRaycastTarget(false);
+    if (on) {
+        pf::GameObject* onGo = Stretched("OnFill", plateGo, {5.f, 5.f}, {-5.f, -5.f});
+        pf::UIRoundRect* fill = RoundFill(onGo, st::ACCENT, PLATE * 0.5f);
+        fill->SetRaycastTarget(false);
+        fill->SetAlpha(0.f);
+        on->fill = fill;
+    }
+    Icon(plateGo, icon, PLATE * 0.5f, st::TEXT);
+
+    pf::GameObject* labelBox = Anchored("LabelBox", go, {0.5f, 0.f}, {0.f, 0.f}, {BTN_W + 20.f, LABEL_H});
+    // A soft dark pill keeps the label readable on the lightest looks too.
+    pf::GameObject* pill = Anchored("Pill", labelBox, {0.5f, 0.5f}, {0.f, 0.f}, {BTN_W - 8.f, LABEL_H - 8.f});
+    RoundFill(pill, {0.f, 0.f, 0.f, 0.38f}, (LABEL_H - 8.f) * 0.5f)->SetRaycastTarget(false);
+    pf::GameObject* shadow = Stretched("Shadow", labelBox, {2.f, -3.f}, {2.f, -3.f});
+    Label(shadow, "Text", key, FONT, {0.f, 0.f, 0.f, 0.55f}, static_cast<int>(pf::TextAnchor::MiddleCenter));
+    pf::Text* label =
+        Label(labelBox, "Label", key, FONT, LABEL_COLOR, static_cast<int>(pf::TextAnchor::MiddleCenter));
+    if (on) on->label = label;
 
     auto* look = go->AddComponent<UIButtonChangeImageSizeAndColor>();
     look->m_GraphicList.emplace_back(plate);
-    look->size = 1.08f;
-    look->tintColor = {0.62f, 0.62f, 0.62f, 0.7f};  // a little lighter and more opaque
+    look->size = 1.06f;
+    look->tintColor = {0.7f, 0.7f, 0.7f, 1.f};
     go->AddComponent<UIButtonOnClickAction>()->OnClickActions.Add(std::move(action));
     return go;
+}
+
+using PagesRef = std::shared_ptr<pf::Handle<UISwapContents>>;
+
+std::function<void()> OpenPage(const PagesRef& pages, int idx) {
+    return [pages, idx] {
+        if (UISwapContents* sw = pages->Get()) sw->SetContent(idx, true);
+    };
+}
+
+void BuildScBtns(MainUiScene& s, pf::GameObject* parent, const MainUiHooks& hooks, const PagesRef& pages) {
+    s.buttons = Stretched("ScBtns", parent);
+    s.buttons->AddComponent<CanvasGroupH>();
+    pf::GameObject* fade = Stretched("Fade", s.buttons);
+    pf::GameObject* fadeWhileTch = Stretched("FadeWhileTch", fade);
+    // The row itself: the debug switch DebugHideScBtns hides it (for clean pictures of the fluid).
+    pf::GameObject* row = Stretched(DebugPrefToggles::SC_BTNS_ROW, fadeWhileTch);
+    DebugPrefToggles::ApplyHideScBtns(row, MenuPrefs().DebugHideScBtns);
+
+    auto* idleToggle = s.buttons->AddComponent<UIToggleShow>();
+    idleToggle->m_Target = fade->rectTransform();
+    idleToggle->m_DefaultVal = DefaultTyp::Show;
+    s.buttons->AddComponent<UIHideScBtnsAtIdle>()->m_ToggleShow = idleToggle;
+    auto* tchToggle = s.buttons->AddComponent<UIToggleShow>();
+    tchToggle->m_Target = fadeWhileTch->rectTransform();
+    tchToggle->m_DefaultVal = DefaultTyp::Show;
+    tchToggle->m_DelayShow = 0.3f;  // come back a moment after the finger lifts
+    s.buttons->AddComponent<UIHideScBtnsWhileTch>()->m_ToggleShow = tchToggle;
+
+    const auto open = [&pages](int idx) { return OpenPage(pages, idx); };
+    constexpr int N = 5;
+    s.looksButton = RowButton("LooksBtn", "Main.Looks", MenuIcon::Looks, 0, N, row, open(PAGE_LOOKS));
+    s.nextButton = RowButton("NextBtn", "Main.Next", MenuIcon::Next, 1, N, row,
+                             hooks.nextLook ? hooks.nextLook : &NextLook);
+    s.resetButton = RowButton(
+        "ResetBtn", "Main.Reset", MenuIcon::Refill, 2, N, row,
+        hooks.resetFluid ? hooks.resetFluid : [] { PtclGenerator::GeneratePtcl(); });
+    std::function<bool()> toggle = hooks.toggleAutoTap ? hooks.toggleAutoTap : &ToggleAutoTap;
+    auto onLook = std::make_shared<OnLook>();
+    s.autoTapButton = RowButton(
+        "AutoTapBtn", "Main.Auto", MenuIcon::Auto, 3, N, row, [toggle, onLook] { onLook->Set(toggle()); },
+        onLook.get());
+    onLook->Set(!hooks.toggleAutoTap && AutoTapIsOn());
+    s.autoTapLabel = onLook->label.Get();
+    s.settingsButton =
+        RowButton("SettingsBtn", "Main.Settings", MenuIcon::Settings, 4, N, row, open(PAGE_SETTINGS));
+    if (MenuPrefs().DebugShowMenuBtn) {
+        pf::GameObject* at = Anchored("DebugAt", fadeWhileTch, {1.f, 1.f}, {-70.f, -70.f}, {96.f, 96.f});
+        s.debugButton = CircleButton("DebugBtn", at, MenuIcon::Tools, 84.f, open(PAGE_DEBUG));
+    }
+}
+
+// The pages after the buttons: looks, settings and (when asked for) the debug menu, under one
+// switcher whose page 0 is the button row.
+void BuildMenus(MainUiScene& s, pf::GameObject* safe, const PagesRef& pages, int startPage) {
+    auto* swap = safe->AddComponent<UISwapContents>();
+    *pages = swap;
+    s.pages = swap;
+    const std::function<void()> close = OpenPage(pages, PAGE_MAIN);
+
+    MenuPage looks = BuildMenuPage(safe, s.canvas, {"ContMenu", "Cont.Title", 1000.f, 100000.f, true}, close);
+    s.contentPage = looks.page;
+    s.contentMenu = BuildContentMenu(looks, swap);
+
+    MenuPage prefs = BuildMenuPage(safe, s.canvas, {"Settings", "Pref.Title", 1000.f, 100000.f, true}, close);
+    s.settingsPage = prefs.page;
+    // The quality selector steps the draw-quality manager when there is one (only runs that draw
+    // have it); otherwise it steps the stored mode itself.
+    PrefBtnServices::qualityChangeMode = nullptr;
+    PrefBtnServices::qualityModeReset = nullptr;
+    if (QualityM::ST()) {
+        PrefBtnServices::qualityChangeMode = [](bool isUp) {
+            if (QualityM* q = QualityM::ST()) q->PrefBtnChangeMode(isUp);
+        };
+        PrefBtnServices::qualityModeReset = [] {
+            if (QualityM* q = QualityM::ST()) q->PrefBtnQualityModeReset();
+        };
+    }
+    SettingsProviders providers;
+    providers.sound = SoundM::ST();
+    providers.autoTap = pf::FindObjectOfType<AutoTapCtrler>();
+    providers.tilt = PtclFlowVal::ST();
+    providers.haptic = prefs.page->AddComponent<UIPrefBtnHapticFeedback>();
+    providers.hideBtns = s.buttons->GetComponent<UIHideScBtnsAtIdle>();
+    providers.neverSleep = s.canvas->GetComponent<DeviceSleepM>();
+    s.settings = BuildSettingsMenu(prefs, providers);
+
+    MenuPage debug = BuildMenuPage(safe, s.canvas, {"Debug", "Debug.Title", 1000.f, 100000.f, false}, close);
+    s.debugPage = debug.page;
+    BuildDebugMenu(debug);
+
+    swap->m_ContentsList = {s.buttons->GetComponent<CanvasGroupH>(), looks.page->GetComponent<CanvasGroupH>(),
+                            prefs.page->GetComponent<CanvasGroupH>(),
+                            debug.page->GetComponent<CanvasGroupH>()};
+    swap->m_DefaultContentIdx = startPage;
 }
 
 }  // namespace
@@ -118,48 +232,22 @@ MainUiScene BuildMainUiScene(const MainUiHooks& hooks) {
     auto* scaler = s.canvas->AddComponent<pf::CanvasScaler>();
     scaler->screenMatchMode = pf::ScreenMatchMode::Expand;
     scaler->referenceResolution = {ScSizeM::CanvRefRes, ScSizeM::CanvRefRes};
+    s.canvas->AddComponent<UICanvasScaleCtrler>()->CanvScaler = scaler;
+    s.canvas->AddComponent<LockScrnRotStarter>();
+    s.canvas->AddComponent<DeviceSleepM>();
 
-    pf::GameObject* areaGo = StretchedUI("TouchArea", s.canvas);
+    pf::GameObject* areaGo = Stretched("TouchArea", s.canvas);
     areaGo->AddComponent<pf::EmptyGraphic>();
     s.touchArea = areaGo->AddComponent<UIWholeTouchArea>();
 
-    pf::GameObject* menuRoot = StretchedUI("MenuRoot", s.canvas);
+    pf::GameObject* menuRoot = Stretched("MenuRoot", s.canvas);
     menuRoot->AddComponent<CanvasGrpHRoot>();
+    pf::GameObject* safe = Stretched("SafeArea", menuRoot);
+    safe->AddComponent<UIScrnSafeArea>();
 
-    s.buttons = StretchedUI("ScBtns", menuRoot);
-    s.buttons->AddComponent<CanvasGroupH>();
-    pf::GameObject* fade = StretchedUI("Fade", s.buttons);
-    pf::GameObject* fadeWhileTch = StretchedUI("FadeWhileTch", fade);
-
-    auto* idleToggle = s.buttons->AddComponent<UIToggleShow>();
-    idleToggle->m_Target = fade->rectTransform();
-    idleToggle->m_DefaultVal = DefaultTyp::Show;
-    s.buttons->AddComponent<UIHideScBtnsAtIdle>()->m_ToggleShow = idleToggle;
-    auto* tchToggle = s.buttons->AddComponent<UIToggleShow>();
-    tchToggle->m_Target = fadeWhileTch->rectTransform();
-    tchToggle->m_DefaultVal = DefaultTyp::Show;
-    tchToggle->m_DelayShow = 0.3f;  // come back a moment after the finger lifts
-    s.buttons->AddComponent<UIHideScBtnsWhileTch>()->m_ToggleShow = tchToggle;
-
-    s.nextButton =
-        Button("NextBtn", "Main.Next", "Next", 0, fadeWhileTch, hooks.nextLook ? hooks.nextLook : &NextLook);
-    s.resetButton = Button(
-        "ResetBtn", "Main.Reset", "Reset", 1, fadeWhileTch,
-        hooks.resetFluid ? hooks.resetFluid : [] { PtclGenerator::GeneratePtcl(); });
-    // The auto-tap label shows the state: highlighted while the tapper runs.
-    std::function<bool()> toggle = hooks.toggleAutoTap ? hooks.toggleAutoTap : &ToggleAutoTap;
-    auto label = std::make_shared<pf::Handle<pf::Text>>();
-    pf::Text* autoLabel = nullptr;
-    s.autoTapButton = Button(
-        "AutoTapBtn", "Main.Auto", "Auto", 2, fadeWhileTch,
-        [toggle, label] {
-            const bool on = toggle();
-            if (pf::Text* t = label->Get()) t->SetColor(on ? AUTO_ON_COLOR : LABEL_COLOR);
-        },
-        &autoLabel);
-    *label = autoLabel;
-    if (!hooks.toggleAutoTap && AutoTapIsOn()) autoLabel->SetColor(AUTO_ON_COLOR);
-    s.autoTapLabel = autoLabel;
+    auto pages = std::make_shared<pf::Handle<UISwapContents>>();
+    BuildScBtns(s, safe, hooks, pages);
+    BuildMenus(s, safe, pages, hooks.startPage);
 
     s.canvas->SetActive(true);
     return s;

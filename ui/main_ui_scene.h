@@ -5,16 +5,23 @@
 //   ├─ TouchArea          full screen, behind everything: UIWholeTouchArea (touches that hit no
 //   │                     button stir the fluid)
 //   └─ MenuRoot           CanvasGrpHRoot of the menus; draws nothing, so free space falls through
-//      └─ ScBtns          node of the on-screen buttons; fades them by touch focus:
-//         │               UIHideScBtnsAtIdle (preference HideBtns) on the outer fade,
-//         │               UIHideScBtnsWhileTch on the inner one
-//         └─ Fade ─ FadeWhileTch ─ Next | Reset | Auto   buttons with press feedback and actions
+//      └─ SafeArea        UIScrnSafeArea; the page switcher (UISwapContents) of:
+//         ├─ ScBtns       page 0: the on-screen buttons; fades them by touch focus:
+//         │  │            UIHideScBtnsAtIdle (preference HideBtns) on the outer fade,
+//         │  │            UIHideScBtnsWhileTch on the inner one
+//         │  └─ Fade ─ FadeWhileTch ─ Looks | Next | Reset | Auto | Settings   round buttons
+//         ├─ ContMenu     page 1: the looks (ui/content_menu_scene.h)
+//         ├─ Settings     page 2 (ui/settings_menu_scene.h)
+//         └─ Debug        page 3, reachable when the preference DebugShowMenuBtn is set
 //   EventSystem           with HInputModule
 //
 // The actions call ContentM (next look), PtclGenerator (refill the box) and AutoTapCtrler (auto tap
 // on/off) when they exist; each action can be replaced through MainUiHooks (tests, tools).
+// Pages: 0 shows the fluid with its buttons; opening a menu fades the buttons out.
 // Call once while the main scene is being built. Main thread only.
 #include <functional>
+
+#include "ui/settings_menu_scene.h"
 
 namespace pf {
 class GameObject;
@@ -22,11 +29,14 @@ class Text;
 }  // namespace pf
 class UIWholeTouchArea;
 class HInputModule;
+class UIContCtrler;
+class UISwapContents;
 
 struct MainUiHooks {
     std::function<void()> nextLook;       // default: select the content after the selected one
     std::function<void()> resetFluid;     // default: refill the box with the selected content
     std::function<bool()> toggleAutoTap;  // default: auto tap on at AUTO_TAP_ON or off; returns on
+    int startPage = 0;                    // the page shown first (MainUiPage)
 };
 
 struct MainUiScene {
@@ -39,7 +49,18 @@ struct MainUiScene {
     pf::GameObject* resetButton = nullptr;
     pf::GameObject* autoTapButton = nullptr;
     pf::Text* autoTapLabel = nullptr;
+    pf::GameObject* looksButton = nullptr;
+    pf::GameObject* settingsButton = nullptr;
+    pf::GameObject* debugButton = nullptr;  // null unless DebugShowMenuBtn is set
+    UISwapContents* pages = nullptr;
+    UIContCtrler* contentMenu = nullptr;
+    pf::GameObject* contentPage = nullptr;
+    pf::GameObject* settingsPage = nullptr;
+    pf::GameObject* debugPage = nullptr;
+    SettingsMenu settings;
 };
+
+enum MainUiPage { PAGE_MAIN = 0, PAGE_LOOKS = 1, PAGE_SETTINGS = 2, PAGE_DEBUG = 3 };
 
 // The automatic tapper's frequency when switched on by the button (taps per ten frames).
 inline constexpr float AUTO_TAP_ON = 3.f;

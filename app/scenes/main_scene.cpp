@@ -5,6 +5,7 @@
 #include "core/pool_m.h"
 #include "core/setting_for_main_scene.h"
 #include "core/ston_base.h"
+#include "core/useful.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene_manager.h"
 
@@ -51,7 +52,7 @@ pf::GameObject* MainRoot() {
 
 void RegisterAll() {
     pf::SceneManager::RegisterScene(LOADING, "Loading", &BuildLoadingScene);
-    pf::SceneManager::RegisterScene(MAIN, "Main", &BuildMainScene);
+    pf::SceneManager::RegisterScene(MAIN, Useful::MAIN_SCENE_NAME, &BuildMainScene);
 }
 
 }  // namespace scenes

@@ -1,5 +1,6 @@
 #include "platform/device/virtual_device.h"
 
+#include "platform/device/desktop_sleep.h"
 #include "platform/device/sensors.h"
 
 #include <algorithm>
@@ -90,6 +91,8 @@ void VirtualDevice::SetDpi(float dpi) {
 void VirtualDevice::Turn(DeviceOrientation o) {
     Screen::ReportDeviceOrientation(o);
 }
+
+void VirtualDevice::OnSleepTimeoutChanged(int timeout) { ApplyDesktopSleepTimeout(timeout); }
 
 void VirtualDevice::TurnClockwise() {
     const int d = static_cast<int>(Screen::deviceOrientation());

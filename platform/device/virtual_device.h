@@ -52,6 +52,8 @@ public:
     static void TiltBy(float aroundY, float aroundX);
 
     void OnScreenOrientationChanged(ScreenOrientation from, ScreenOrientation to) override;
+    // The emulated phone stands in a desktop window: keeping it awake keeps the desktop awake.
+    void OnSleepTimeoutChanged(int timeout) override;
 
 private:
     static void reportSafeArea();

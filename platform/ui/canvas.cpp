@@ -6,6 +6,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_rect_mask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,36 +36,102 @@ UIMeshBuilder& Scratch() {
     return mb;
 }
 
-void AppendGraphic(UIDrawList& out, Graphic* g, float groupAlpha) {
+// Sutherland-Hodgman against one edge of the clip box: keeps the side where dist(v) >= 0.
+template <class Dist>
+void ClipEdge(const std::vector<UIVertex>& in, std::vector<UIVertex>& out, Dist dist) {
+    out.clear();
+    const size_t n = in.size();
+    for (size_t i = 0; i < n; ++i) {
+        const UIVertex& a = in[i];
+        const UIVertex& b = in[(i + 1) % n];
+        const float da = dist(a.pos), db = dist(b.pos);
+        if (da >= 0.f) out.push_back(a);
+        if ((da >= 0.f) != (db >= 0.f)) {
+            const float t = da / (da - db);
+            out.push_back({a.pos + (b.pos - a.pos) * t, a.uv + (b.uv - a.uv) * t,
+                           Rgba(a.color + (b.color - a.color) * t)});
+        }
+    }
+}
+
+// Appends the part of triangle (a, b, c) inside `clip` as a fan.
+void AppendClipped(UIDrawList& out, const UIVertex& a, const UIVertex& b, const UIVertex& c,
+                   const Rect& clip) {
+    static std::vector<UIVertex> p, q;
+    p.assign({a, b, c});
+    const float x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.width, y1 = clip.y + clip.height;
+    ClipEdge(p, q, [x0](Vec2 v) { return v.x - x0; });
+    ClipEdge(q, p, [x1](Vec2 v) { return x1 - v.x; });
+    ClipEdge(p, q, [y0](Vec2 v) { return v.y - y0; });
+    ClipEdge(q, p, [y1](Vec2 v) { return y1 - v.y; });
+    if (p.size() < 3) return;
+    const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+    for (const UIVertex& v : p) out.vertices.push_back(v);
+    for (uint32_t i = 1; i + 1 < p.size(); ++i) {
+        out.indices.push_back(base);
+        out.indices.push_back(base + i);
+        out.indices.push_back(base + i + 1);
+    }
+}
+
+bool Inside(Vec2 v, const Rect& r) {
+    return v.x >= r.x && v.x <= r.x + r.width && v.y >= r.y && v.y <= r.y + r.height;
+}
+
+void AppendGraphic(UIDrawList& out, Graphic* g, float groupAlpha, const Rect* clip) {
     UIMeshBuilder& mb = Scratch();
     mb.Clear();
     g->PopulateMesh(mb);
     if (mb.indices.empty()) return;
     const Mat4 m = g->transform()->localToWorldMatrix();
-    const uint32_t base = static_cast<uint32_t>(out.vertices.size());
-    for (const UIVertex& v : mb.vertices) {
-        const Vec4 p = m * Vec4(v.pos.x, v.pos.y, 0.f, 1.f);
-        Rgba c = v.color;
-        c.a *= groupAlpha;
-        out.vertices.push_back({{p.x, p.y}, v.uv, c});
-    }
     const UITexRef tex = g->texture();
     if (out.cmds.empty() || !(out.cmds.back().tex == tex)) {
         out.cmds.push_back({tex, static_cast<uint32_t>(out.indices.size()), 0});
     }
-    for (uint32_t i : mb.indices) out.indices.push_back(base + i);
-    out.cmds.back().indexCount += static_cast<uint32_t>(mb.indices.size());
+    const uint32_t firstIndex = static_cast<uint32_t>(out.indices.size());
+    // The mesh in screen pixels, in place (the scratch builder is refilled by the next graphic).
+    for (UIVertex& v : mb.vertices) {
+        const Vec4 p = m * Vec4(v.pos.x, v.pos.y, 0.f, 1.f);
+        v.pos = {p.x, p.y};
+        v.color.a *= groupAlpha;
+    }
+    if (!clip) {
+        const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+        out.vertices.insert(out.vertices.end(), mb.vertices.begin(), mb.vertices.end());
+        for (uint32_t i : mb.indices) out.indices.push_back(base + i);
+    } else {
+        for (size_t i = 0; i + 2 < mb.indices.size(); i += 3) {
+            const UIVertex& a = mb.vertices[mb.indices[i]];
+            const UIVertex& b = mb.vertices[mb.indices[i + 1]];
+            const UIVertex& c = mb.vertices[mb.indices[i + 2]];
+            if (Inside(a.pos, *clip) && Inside(b.pos, *clip) && Inside(c.pos, *clip)) {
+                const uint32_t base = static_cast<uint32_t>(out.vertices.size());
+                out.vertices.push_back(a);
+                out.vertices.push_back(b);
+                out.vertices.push_back(c);
+                out.indices.push_back(base);
+                out.indices.push_back(base + 1);
+                out.indices.push_back(base + 2);
+            } else {
+                AppendClipped(out, a, b, c, *clip);
+            }
+        }
+    }
+    out.cmds.back().indexCount += static_cast<uint32_t>(out.indices.size()) - firstIndex;
 }
 
-void DrawTree(UIDrawList& out, Transform* t, float alpha) {
+void DrawTree(UIDrawList& out, Transform* t, float alpha, Rect clip, bool clipped) {
     GameObject* go = t->gameObject();
     if (!go->activeSelf()) return;
     if (auto* cg = go->GetComponent<CanvasGroup>(); cg && cg->isActiveAndEnabled()) {
         alpha *= cg->alpha();
         if (alpha <= 0.f) return;
     }
-    if (auto* g = go->GetComponent<Graphic>(); g && g->isActiveAndEnabled()) AppendGraphic(out, g, alpha);
-    for (int i = 0; i < t->childCount(); ++i) DrawTree(out, t->GetChild(i), alpha);
+    clip = ClipOf(go, clip, clipped);
+    if (clipped && (clip.width <= 0.f || clip.height <= 0.f)) return;
+    if (auto* g = go->GetComponent<Graphic>(); g && g->isActiveAndEnabled())
+        AppendGraphic(out, g, alpha, clipped ? &clip : nullptr);
+    for (int i = 0; i < t->childCount(); ++i) DrawTree(out, t->GetChild(i), alpha, clip, clipped);
 }
 
 }  // namespace
@@ -75,8 +142,10 @@ float ComputeCanvasScale(ScaleMode mode, ScreenMatchMode match, Vec2 screen, Vec
     if (screen.x <= 0.f || screen.y <= 0.f || reference.x <= 0.f || reference.y <= 0.f) return 1.f;
     const float sx = screen.x / reference.x, sy = screen.y / reference.y;
     switch (match) {
-        case ScreenMatchMode::Expand: return std::min(sx, sy);
-        case ScreenMatchMode::Shrink: return std::max(sx, sy);
+        case ScreenMatchMode::Expand:
+            return std::min(sx, sy);
+        case ScreenMatchMode::Shrink:
+            return std::max(sx, sy);
         case ScreenMatchMode::MatchWidthOrHeight: {
             const float t = std::clamp(matchWH, 0.f, 1.f);
             return std::exp2(std::log2(sx) * (1.f - t) + std::log2(sy) * t);
@@ -85,7 +154,9 @@ float ComputeCanvasScale(ScaleMode mode, ScreenMatchMode match, Vec2 screen, Vec
     return 1.f;
 }
 
-RectTransform* Canvas::rectTransform() const { return gameObject()->rectTransform(); }
+RectTransform* Canvas::rectTransform() const {
+    return gameObject()->rectTransform();
+}
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform()->parent(); t; t = t->parent()) {
@@ -99,7 +170,9 @@ void Canvas::SetSortingOrder(int order) {
     _sortingOrder = order;
 }
 
-void Canvas::Awake() { _serial = ++NextSerial(); }
+void Canvas::Awake() {
+    _serial = ++NextSerial();
+}
 
 void Canvas::OnEnable() {
     Enabled().push_back(this);
@@ -132,7 +205,7 @@ void Canvas::Layout(Vec2 pixels, bool force) {
 
 void Canvas::BuildDrawList(UIDrawList& out) {
     out.Clear();
-    DrawTree(out, transform(), 1.f);
+    DrawTree(out, transform(), 1.f, Rect{}, false);
 }
 
 const std::vector<Canvas*>& Canvas::RootCanvases() {
@@ -159,7 +232,9 @@ void Canvas::UpdateCanvases() {
     for (Canvas* c : RootCanvases()) c->Layout(size);
 }
 
-void Canvas::SetScreenSizeOverride(Vec2 pixels) { ScreenOverride() = pixels; }
+void Canvas::SetScreenSizeOverride(Vec2 pixels) {
+    ScreenOverride() = pixels;
+}
 
 Vec2 Canvas::screenSize() {
     const Vec2 o = ScreenOverride();

@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_rect_mask.h"
 
 #include <algorithm>
 
@@ -13,6 +14,12 @@ namespace {
 bool Blocked(GameObject* go) {
     auto* cg = go->GetComponent<CanvasGroup>();
     return cg && cg->isActiveAndEnabled() && !cg->blocksRaycasts();
+}
+
+// A point outside a mask reaches nothing below it.
+bool MaskedOut(GameObject* go, Vec2 p) {
+    auto* m = go->GetComponent<UIRectMask>();
+    return m && m->isActiveAndEnabled() && !m->Contains(p);
 }
 
 bool Hittable(GameObject* go, Vec2 p, Graphic*& out) {
@@ -25,7 +32,7 @@ bool Hittable(GameObject* go, Vec2 p, Graphic*& out) {
 // Children drawn later lie on top, so the walk visits children last-to-first before the node.
 bool FirstHit(Transform* t, Vec2 p, Graphic*& out) {
     GameObject* go = t->gameObject();
-    if (!go->activeSelf() || Blocked(go)) return false;
+    if (!go->activeSelf() || Blocked(go) || MaskedOut(go, p)) return false;
     for (int i = t->childCount() - 1; i >= 0; --i) {
         if (FirstHit(t->GetChild(i), p, out)) return true;
     }
@@ -34,7 +41,7 @@ bool FirstHit(Transform* t, Vec2 p, Graphic*& out) {
 
 void AllHits(Transform* t, Vec2 p, int sortingOrder, int& depth, std::vector<RaycastResult>& out) {
     GameObject* go = t->gameObject();
-    if (!go->activeSelf() || Blocked(go)) return;
+    if (!go->activeSelf() || Blocked(go) || MaskedOut(go, p)) return;
     Graphic* g = nullptr;
     const int myDepth = depth++;
     if (Hittable(go, p, g)) {

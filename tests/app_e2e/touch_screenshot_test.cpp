@@ -95,11 +95,12 @@ std::string ReadFile(const fs::path& p) {
 }
 
 // Runs the program with `args` in a fresh private data folder under `dir`, so that no run sees
-// the preferences an earlier one left.
+// the preferences an earlier one left. The on-screen buttons are hidden: they fade while a finger
+// is down, which would show up as change in the windows they cover.
 RunResult RunSlosh(const fs::path& dir, const std::string& args) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string cmd = Quote(SLOSH_BIN) + " --headless --threads 2 --data-dir " + Quote(dir / "data") +
+    const std::string cmd = Quote(SLOSH_BIN) + " --headless --hide-buttons --threads 2 --data-dir " + Quote(dir / "data") +
                             " " + args + " 2>" + Quote(dir / "stderr.txt");
     RunResult r{RunProgram(cmd)};
     r.err = ReadFile(dir / "stderr.txt");

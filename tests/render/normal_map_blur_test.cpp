@@ -57,16 +57,37 @@ protected:
     std::shared_ptr<PostProfile> profile = std::make_shared<PostProfile>();
 };
 
-TEST_F(NormalMapBlur, RunsTheSceneThroughTheMaterialAndCopiesItBack) {
-    SetBlur(10.f, 0.5f);
+TEST_F(NormalMapBlur, ARestingFrostRunsTheSceneThroughTheMaterialAndCopiesItBack) {
+    SetBlur(0.3f, 1.f);  // 3.6 px on this screen: one pass at full size
     const auto blits = BlurBlits();
     ASSERT_EQ(blits.size(), 2u);
     EXPECT_EQ(blits[0]->material, "NormalMapBlur");
-    EXPECT_EQ(blits[0]->pass, 0);
+    EXPECT_EQ(blits[0]->pass, NormalMapBlurPass::PASS_BLUR);
     EXPECT_EQ(blits[0]->target, std::string("temp:") + NormalMapBlurPass::k_TempName);
     EXPECT_EQ(blits[1]->material, "");  // the plain copy back
     EXPECT_EQ(blits[1]->target, "camera");
+    EXPECT_FLOAT_EQ(mat->GetFloat("_BlurAmt"), 0.0015f);
+}
+
+TEST_F(NormalMapBlur, AMenuBackdropIsShrunkBlurredAcrossAndDownAndDrawnBack) {
+    SetBlur(10.f, 0.5f);  // 120 px on this screen
+    const auto blits = BlurBlits();
+    ASSERT_EQ(blits.size(), 4u);
+    const int passes[4] = {NormalMapBlurPass::PASS_DOWN, NormalMapBlurPass::PASS_GAUSS,
+                           NormalMapBlurPass::PASS_GAUSS, NormalMapBlurPass::PASS_REFRACT};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(blits[size_t(i)]->material, "NormalMapBlur") << i;
+        EXPECT_EQ(blits[size_t(i)]->pass, passes[i]) << i;
+    }
+    EXPECT_EQ(blits[3]->target, "camera");
     EXPECT_FLOAT_EQ(mat->GetFloat("_BlurAmt"), 0.05f);
+    struct Case {
+        float radiusPx;
+        int shrink;
+    };
+    for (const Case& c :
+         {Case{3.6f, 1}, Case{9.9f, 1}, Case{10.f, 2}, Case{39.f, 2}, Case{40.f, 4}, Case{120.f, 4}})
+        EXPECT_EQ(NormalMapBlurPass::SmoothShrink(c.radiusPx), c.shrink) << c.radiusPx;
 }
 
 TEST_F(NormalMapBlur, MapSizeKeepsSquareTexelsOnThePhoneScreen) {
@@ -75,13 +96,15 @@ TEST_F(NormalMapBlur, MapSizeKeepsSquareTexelsOnThePhoneScreen) {
         Vec4 expect;
     } cases[] = {
         {1.f, {std::sqrt(1080.f * 2400.f) / 2400.f, std::sqrt(1080.f * 2400.f) / 1080.f, 0, 0}},
-        {0.5f, {0.5f * std::sqrt(1080.f * 2400.f) / 2400.f, 0.5f * std::sqrt(1080.f * 2400.f) / 1080.f, 0, 0}},
+        {0.5f,
+         {0.5f * std::sqrt(1080.f * 2400.f) / 2400.f, 0.5f * std::sqrt(1080.f * 2400.f) / 1080.f, 0, 0}},
     };
     for (const Case& c : cases) {
         SetBlur(2.f, c.size);
         BlurBlits();
         const Vec4 got = mat->GetVector("_NormalMapSz");
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expect[i], 1e-5f) << "size " << c.size << " [" << i << "]";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], c.expect[i], 1e-5f) << "size " << c.size << " [" << i << "]";
     }
 }
 
@@ -135,7 +158,8 @@ TEST(NormalMap, TilesSeamlesslyAndIsMostlyFlatWithBumps) {
         for (int c = 0; c < 2; ++c) {
             worstWrap = std::max(worstWrap, std::abs(int(a.pixel(63, y)[c]) - int(a.pixel(0, y)[c])));
             for (int x = 0; x + 1 < 64; ++x)
-                worstInside = std::max(worstInside, std::abs(int(a.pixel(x, y)[c]) - int(a.pixel(x + 1, y)[c])));
+                worstInside =
+                    std::max(worstInside, std::abs(int(a.pixel(x, y)[c]) - int(a.pixel(x + 1, y)[c])));
         }
     EXPECT_LE(worstWrap, worstInside);
     EXPECT_GT(worstInside, 10) << "a map without bumps bends nothing";

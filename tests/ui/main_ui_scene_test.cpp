@@ -109,10 +109,12 @@ TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {
     const std::string shot = ::testing::TempDir() + "main_ui_scene_" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(pf::SavePng(shot, img)) << shot;
     EXPECT_EQ(device->DrainErrors(), 0);
-    for (pf::GameObject* b : {ui.nextButton, ui.resetButton, ui.autoTapButton}) {
+    for (pf::GameObject* b :
+         {ui.looksButton, ui.nextButton, ui.resetButton, ui.autoTapButton, ui.settingsButton}) {
         pf::Vec3 c[4];
-        b->rectTransform()->GetWorldCorners(c);
-        const int x = int(c[0].x) + 3, y = int(c[0].y) + 3;  // a corner of the plate, off the label
+        b->transform()->GetChild(0)->gameObject()->rectTransform()->GetWorldCorners(c);  // the round plate
+        // Inside the plate, above its icon.
+        const int x = int((c[0].x + c[2].x) * 0.5f), y = int(c[0].y + (c[2].y - c[0].y) * 0.85f);
         EXPECT_LT(img.pixel(x, img.height - 1 - y)[0], 200) << b->name() << " plate darkens the backdrop";
     }
     EXPECT_GT(img.pixel(int(kW) / 2, int(kH) / 2)[0], 220) << "free screen shows the scene";

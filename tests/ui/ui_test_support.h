@@ -1,5 +1,6 @@
 #pragma once
 // Probes for the menu framework tests: a UIChildH that logs its four hooks.
+#include "screen/sc_size_m.h"
 #include "support/ui_scene_fixture.h"
 #include "ui/canvas_group_h.h"
 #include "ui/ui_child_h.h"
@@ -52,5 +53,13 @@ protected:
 };
 
 using Hooks = std::vector<std::string>;
+
+// Screen metrics for a canvas of scale 1: one screen pixel is one UI unit (the test canvas is not
+// scaled), so drags convert 1:1. Undo with ScSizeM::ResetStatics().
+inline void OnePixelPerUIUnit() {
+    ScSizeM::CanvRefRes = 1000.f;
+    ScSizeM::RevScrnShort = 1.f / 1000.f;
+    ScSizeM::ScrnShort = 1000.f;
+}
 
 }  // namespace uitest

@@ -35,8 +35,7 @@ uniform int _GridDimY;
 uniform float _CellRevW;
 
 const int MAX_MAT_CNT = 7;
-const float PRESSURE_SCALE = 100.0;
-const float DRAG_PER_VISCOSITY = 0.5;
+const float DRAG = 1.0;  // per second, on every particle besides the pair viscosity
 const float TOUCH_ACCEL = 30.0;
 const float MAX_SPEED = 25.0;
 const float MAX_FLOW = 500.0;
@@ -49,6 +48,21 @@ const float WALL_DRAG = 10.0;
 const float WALL_NORMAL_DRAG = 40.0;
 const float ROLL_STEPS = 4.0;
 const int MAX_TOUCHES = 256;
+// Slow particles get up to CALM_DRAG more drag per second: half of it at CALM_SPEED.
+const float CALM_DRAG = 6.0;
+const float CALM_SPEED = 0.4;
+// A drag's trail: consecutive records of equal power and radius, no further apart than
+// STROKE_LINK times the radius, are one stroke; along it the fluid is carried towards the finger
+// at CARRY_ACCEL per unit of power until it moves at CARRY_SPEED; each record counts in proportion
+// to its spacing (STROKE_STEP times the radius is a full record).
+const float STROKE_LINK = 0.15;
+const float STROKE_STEP = 0.3 / 2.9;
+const float CARRY_ACCEL = 250.0;
+const float CARRY_SPEED = 12.0;
+// Caps on the frame's impulses are set for the 60 Hz sub-step and grow in proportion when the
+// sub-step is shorter, so they cut the same pushes at every rate.
+const float REF_SUB_STEP = 0.005;
+float PerSubStepCap(float cap, float dt) { return dt > 0.0 && dt < REF_SUB_STEP ? cap * (REF_SUB_STEP / dt) : cap; }
 
 float Finite(float v, float fallback) { return IsFinite(v) ? v : fallback; }
 vec2 Finite2(vec4 v) { return vec2(Finite(v.x, 0.0), Finite(v.y, 0.0)); }
@@ -77,10 +91,10 @@ Step MakeStep() {
     s.densityCoef = max(Finite(_DensityCoef, 0.0), 0.0);
     s.gradCoef = Finite(_GradPressureCoef, 0.0);
     s.lapCoef = max(Finite(_LapViscosityCoef, 0.0), 0.0);
-    s.pressureK = clamp(Finite(_PressureStiffness, 0.0), 0.0, 1.0e4) * PRESSURE_SCALE;
+    s.pressureK = clamp(Finite(_PressureStiffness, 0.0), 0.0, 1.0e6);
     s.restRev = 1.0 / max(Finite(_RestDensity, 1.0), 1.0e-3);
     s.viscosity = clamp(Finite(_Viscosity, 0.0), 0.0, 1.0e4);
-    s.drag = DRAG_PER_VISCOSITY * s.viscosity;
+    s.drag = DRAG;
     // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     float kMax = s.dt > 0.0 ? 1.0 / (s.dt * s.dt) : 1.0e8;
     s.wallK = clamp(Finite(_WallStiffness, 0.0), 0.0, kMax);
@@ -90,7 +104,8 @@ Step MakeStep() {
     s.limit = max(min(s.box + WALL_MARGIN, maxHalf - 0.01), vec2(0.01));
     s.flow = Finite2(_Gravity);
     float flowLen = length(s.flow);
-    if (flowLen > MAX_FLOW) s.flow *= MAX_FLOW / flowLen;
+    float flowCap = PerSubStepCap(MAX_FLOW, s.dt);
+    if (flowLen > flowCap) s.flow *= flowCap / flowLen;
     s.gridStart = Finite2(_GridStartPos);
     s.dimX = SafeDim(_GridDimX);
     s.dimY = SafeDim(_GridDimY);
@@ -240,24 +255,54 @@ layout(std430, binding = 4) readonly buffer _BufTch { float tch[]; };  // record
 layout(std430, binding = 5) writeonly buffer _BufForCPU_RW { float sound[]; };
 
 // Each touch record pushes the particles within its radius straight away from its centre, with
-// an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius. Damaged records
-// are skipped, strength and radius capped.
-vec2 TouchAccel(vec2 x) {
+// an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius; records of a stroke
+// also carry the fluid along it. Damaged records are skipped, strength and radius capped.
+struct TouchRec {
+    vec2 pos;
+    float power, rad, radSq;
+};
+TouchRec ReadTouch(int t) {
+    return TouchRec(vec2(tch[t * 5], tch[t * 5 + 1]), tch[t * 5 + 2], tch[t * 5 + 3], tch[t * 5 + 4]);
+}
+// Sets spacing whenever the two records match in power and radius, as the CPU kernel does.
+bool SameStroke(TouchRec a, TouchRec b, inout float spacing) {
+    if (a.power != b.power || a.rad != b.rad) return false;
+    spacing = length(a.pos - b.pos);
+    return spacing > 1.0e-6 && spacing <= a.rad * STROKE_LINK;
+}
+
+vec2 TouchAccel(vec2 x, vec2 v, float dt, out bool touched) {
     vec2 a = vec2(0.0);
+    touched = false;
     int cnt = min(min(_TchCnt, MAX_TOUCHES), tch.length() / 5);
+    float powerCap = PerSubStepCap(MAX_TOUCH_POWER, dt);
     for (int t = 0; t < cnt; ++t) {
-        vec2 pos = vec2(tch[t * 5], tch[t * 5 + 1]);
-        float power = tch[t * 5 + 2], rad = tch[t * 5 + 3], radSq = tch[t * 5 + 4];
-        if (!IsFinite(pos.x) || !IsFinite(pos.y) || !IsFinite(power) || !IsFinite(rad)) continue;
-        rad = min(rad, MAX_TOUCH_RAD);
+        TouchRec r = ReadTouch(t);
+        if (!IsFinite(r.pos.x) || !IsFinite(r.pos.y) || !IsFinite(r.power) || !IsFinite(r.rad)) continue;
+        float rad = min(r.rad, MAX_TOUCH_RAD);
         if (rad <= 1.0e-4) continue;
-        radSq = min(IsFinite(radSq) ? radSq : 0.0, rad * rad);
-        float accel = clamp(power, -MAX_TOUCH_POWER, MAX_TOUCH_POWER) * TOUCH_ACCEL;
-        vec2 d = x - pos;
+        float radSq = min(IsFinite(r.radSq) ? r.radSq : 0.0, rad * rad);
+        vec2 d = x - r.pos;
         float d2 = d.x * d.x + d.y * d.y;
         if (d2 >= radSq || d2 < 1.0e-12) continue;
-        float r = sqrt(d2);
-        a += d * (accel * (1.0 - r * (1.0 / rad)) / r);
+        // The stroke this record belongs to: the record after it lies further back on the path.
+        float spacing = 0.0;
+        vec2 dir = vec2(0.0);
+        if (t + 1 < cnt && SameStroke(r, ReadTouch(t + 1), spacing))
+            dir = (r.pos - ReadTouch(t + 1).pos) / spacing;
+        else if (t > 0 && SameStroke(ReadTouch(t - 1), r, spacing))
+            dir = (ReadTouch(t - 1).pos - r.pos) / spacing;
+        float weight = spacing > 0.0 ? min(spacing / (STROKE_STEP * rad), 1.0) : 1.0;
+        float power = clamp(r.power, -powerCap, powerCap);
+        float accel = power * TOUCH_ACCEL * weight;
+        float carry = spacing > 0.0 ? power * CARRY_ACCEL * weight : 0.0;
+        float dist = sqrt(d2);
+        float fall = 1.0 - dist * (1.0 / rad);
+        // Carried along the stroke, less and less as the particle catches up with the carry speed.
+        float along = v.x * dir.x + v.y * dir.y;
+        float lag = MinC(MaxC(1.0 - along * (1.0 / CARRY_SPEED), 0.0), 2.0);
+        a += d * (accel * fall / dist) + (carry * fall * lag) * dir;
+        touched = true;
     }
     return a;
 }
@@ -319,7 +364,8 @@ void main() {
     vec2 x0 = PTCL_VEC2(src, i, W_POS), v0 = PTCL_VEC2(src, i, W_VEL);
     float rho = density[i];
     rho = MaxC(IsFinite(rho) ? rho : 1.0, 1.0e-6);
-    vec2 a = force[i] / rho + s.flow + TouchAccel(x0);
+    bool touched;
+    vec2 a = force[i] / rho + s.flow + TouchAccel(x0, v0, s.dt, touched);
     float dampX, dampY;
     a.x += WallAccel(x0.x, v0.x, s.box.x, s, dampX);
     a.y += WallAccel(x0.y, v0.y, s.box.y, s, dampY);
@@ -329,7 +375,11 @@ void main() {
     float depthX = MinC(MaxC((AbsC(x0.x) - (s.box.x - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float depthY = MinC(MaxC((AbsC(x0.y) - (s.box.y - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float skin = MaxC(depthX, depthY);
-    float drag = (1.0 / (1.0 + s.drag * s.dt)) / (1.0 + WALL_DRAG * skin * s.dt);
+    // Slow motion is damped harder than fast: what is left of a splash settles quickly instead of
+    // creeping on. A particle a finger pushes is not left alone, so a resting finger still stirs.
+    float q2 = (v0.x * v0.x + v0.y * v0.y) / (CALM_SPEED * CALM_SPEED);
+    float calm = touched ? 0.0 : CALM_DRAG / (1.0 + q2 * q2);
+    float drag = 1.0 / (1.0 + (s.drag + calm + WALL_DRAG * skin) * s.dt);
     vec2 v = (v0 + a * s.dt) * drag;
     float normalDrag = WALL_NORMAL_DRAG * s.dt;
     v /= vec2(1.0 + normalDrag * depthX, 1.0 + normalDrag * depthY);

@@ -19,17 +19,17 @@ std::optional<int> Digits(std::string_view s, int fallback) {
     return n;
 }
 
-// One "{0:spec}" item formatted, or nullopt when the spec does not read.
+// One "{0:F2}"-style item formatted, or nullopt when its format does not read.
 std::optional<std::string> FormatItem(std::string_view item, float v) {
     const size_t colon = item.find(':');
     const std::string_view index = item.substr(0, colon);
     if (index != "0") return std::nullopt;
     if (colon == std::string_view::npos) return fmt::format("{}", v);
-    const std::string_view spec = item.substr(colon + 1);
-    if (spec.empty()) return fmt::format("{}", v);
-    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
-    if (std::isalpha(static_cast<unsigned char>(spec[0]))) {
-        const std::string_view rest = spec.substr(1);
+    const std::string_view form = item.substr(colon + 1);
+    if (form.empty()) return fmt::format("{}", v);
+    const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(form[0])));
+    if (std::isalpha(static_cast<unsigned char>(form[0]))) {
+        const std::string_view rest = form.substr(1);
         switch (kind) {
             case 'F':
             case 'N':
@@ -53,12 +53,12 @@ std::optional<std::string> FormatItem(std::string_view item, float v) {
         }
     }
     // A digit pattern: 0 and # before an optional point, 0 and # after it.
-    const size_t point = spec.find('.');
-    for (size_t i = 0; i < spec.size(); ++i) {
-        const char c = spec[i];
+    const size_t point = form.find('.');
+    for (size_t i = 0; i < form.size(); ++i) {
+        const char c = form[i];
         if (c != '0' && c != '#' && !(c == '.' && i == point)) return std::nullopt;
     }
-    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(spec.size() - point - 1);
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(form.size() - point - 1);
     return fmt::format("{:.{}f}", v, decimals);
 }
 

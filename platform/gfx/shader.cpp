@@ -1,6 +1,7 @@
 #include "platform/gfx/shader.h"
 
 #include "platform/gfx/gl_api.h"
+#include "platform/gfx/gl_program.h"
 
 #include <algorithm>
 #include <cctype>
@@ -190,29 +191,6 @@ std::vector<std::string> Shader::KeywordNames(uint64_t mask) const {
     return out;
 }
 
-namespace {
-
-GLuint CompileStage(GLenum type, const std::string& code, std::string* log) {
-    GLuint sh = glCreateShader(type);
-    const char* p = code.c_str();
-    glShaderSource(sh, 1, &p, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-        std::string msg(size_t(std::max(len, 1)), '\0');
-        glGetShaderInfoLog(sh, len, nullptr, msg.data());
-        *log = (type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + msg;
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
-}  // namespace
-
 std::unique_ptr<ShaderProgram> Shader::Compile(int pass, uint64_t mask) {
     std::string head = epoxy_is_desktop_gl()
                            ? "#version 430 core\n"
@@ -226,31 +204,20 @@ std::unique_ptr<ShaderProgram> Shader::Compile(int pass, uint64_t mask) {
         "uniform vec4 _ScreenParams;\n";
 
     std::string log;
-    GLuint vs =
-        CompileStage(GL_VERTEX_SHADER, head + "#define VERTEX_SHADER 1\n" + _src.common + _src.vertex, &log);
-    GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER,
-                                  head + "#define FRAGMENT_SHADER 1\n" + _src.common + _src.fragment, &log)
+    GLuint vs = CompileGlStage(
+        GL_VERTEX_SHADER, head + "#define VERTEX_SHADER 1\n" + _src.common + _src.vertex, "vertex", &log);
+    GLuint fs = vs ? CompileGlStage(GL_FRAGMENT_SHADER,
+                                    head + "#define FRAGMENT_SHADER 1\n" + _src.common + _src.fragment,
+                                    "fragment", &log)
                    : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         _lastError = _name + " pass " + _src.passes[pass].name + ": " + log;
         return nullptr;
     }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-        std::string msg(size_t(std::max(len, 1)), '\0');
-        glGetProgramInfoLog(prog, len, nullptr, msg.data());
-        _lastError = _name + " pass " + _src.passes[pass].name + ": link: " + msg;
-        glDeleteProgram(prog);
+    const GLuint prog = LinkGlProgram({vs, fs}, &log);
+    if (!prog) {
+        _lastError = _name + " pass " + _src.passes[pass].name + ": " + log;
         return nullptr;
     }
     auto p = std::make_unique<ShaderProgram>();

@@ -45,12 +45,12 @@ DefaultFonts& Defaults() {
 }
 
 // "path#3" names face 3 of a font collection.
-std::pair<std::string, long> splitFace(const std::string& spec) {
-    const size_t hash = spec.rfind('#');
-    if (hash == std::string::npos || hash + 1 == spec.size()) return {spec, 0};
-    for (size_t i = hash + 1; i < spec.size(); ++i)
-        if (spec[i] < '0' || spec[i] > '9') return {spec, 0};
-    return {spec.substr(0, hash), std::stol(spec.substr(hash + 1))};
+std::pair<std::string, long> splitFace(const std::string& faceName) {
+    const size_t hash = faceName.rfind('#');
+    if (hash == std::string::npos || hash + 1 == faceName.size()) return {faceName, 0};
+    for (size_t i = hash + 1; i < faceName.size(); ++i)
+        if (faceName[i] < '0' || faceName[i] > '9') return {faceName, 0};
+    return {faceName.substr(0, hash), std::stol(faceName.substr(hash + 1))};
 }
 
 FT_Face AsFace(void* f) {
@@ -74,9 +74,9 @@ Font::~Font() {
 std::unique_ptr<Font> Font::Load(const std::vector<std::string>& facePaths, int atlasSize) {
     std::unique_ptr<Font> font(new Font(atlasSize));
     if (FT_Init_FreeType(&font->_impl->lib) != 0) return nullptr;
-    for (const std::string& spec : facePaths) {
+    for (const std::string& faceName : facePaths) {
         FT_Face face = nullptr;
-        const auto [path, index] = splitFace(spec);
+        const auto [path, index] = splitFace(faceName);
         if (FT_New_Face(font->_impl->lib, path.c_str(), index, &face) != 0) continue;
         if (!face->charmap || !FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);

@@ -37,7 +37,9 @@ protected:
         if (!s_device) GTEST_SKIP() << "no headless GL: " << s_error;
     }
     void TearDown() override {
-        if (s_device) EXPECT_EQ(s_device->DrainErrors(), 0);
+        if (s_device) {
+            EXPECT_EQ(s_device->DrainErrors(), 0);
+        }
     }
 
     // One engine frame and one rendered frame of the scene with an orthographic camera over

@@ -1,6 +1,7 @@
 #include "platform/compute/gl/gl_backend.h"
 
 #include "platform/gfx/gfx_device.h"
+#include "platform/gfx/gl_program.h"
 #include "platform/gfx/shader.h"
 
 #include <epoxy/gl.h>
@@ -292,36 +293,8 @@ int GlBackend::liveTextures() const {
 namespace {
 
 GLuint CompileCompute(const std::string& source, std::string* log) {
-    GLuint sh = glCreateShader(GL_COMPUTE_SHADER);
-    const char* text = source.c_str();
-    glShaderSource(sh, 1, &text, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-        std::string msg(size_t(std::max(len, 1)), '\0');
-        glGetShaderInfoLog(sh, len, nullptr, msg.data());
-        *log = "compile: " + msg;
-        glDeleteShader(sh);
-        return 0;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, sh);
-    glLinkProgram(prog);
-    glDeleteShader(sh);
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-        std::string msg(size_t(std::max(len, 1)), '\0');
-        glGetProgramInfoLog(prog, len, nullptr, msg.data());
-        *log = "link: " + msg;
-        glDeleteProgram(prog);
-        return 0;
-    }
-    return prog;
+    const GLuint sh = CompileGlStage(GL_COMPUTE_SHADER, source, "compile", log);
+    return sh ? LinkGlProgram({sh}, log) : 0;
 }
 
 // The kernel file with its "@include other.glsl" lines replaced by those files, each followed by

@@ -49,7 +49,7 @@ struct GlComputeLimits {
     int64_t maxStorageBlockBytes = 0;        // 2^27
 };
 GlComputeLimits QueryGlComputeLimits();
-// The limits the GLES 3.1 specification guarantees, what a phone may offer and no more.
+// The least a GLES 3.1 driver must offer: a phone may give no more than this.
 GlComputeLimits Gles31MinimumLimits();
 // Why a kernel cannot run within the limits ("" when it can): storage blocks, texture units,
 // group size. A context that falls short refuses the kernel before compiling it.

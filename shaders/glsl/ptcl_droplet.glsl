@@ -255,8 +255,10 @@ float StarEdge(vec2 p) {
     return max(1.0 / (a.x / waist + a.y), 1.0 / (a.y / waist + a.x));
 }
 
+// A software GL runs both sides of every branch (masked), so each pass keeps only its own shapes.
 void main() {
     int code = int(vTiltDimKind.w + 0.5);
+#if defined(PASS_DRAWGLARE)
     int kind = code - (code / 4) * 4;
     if (kind == 2) {
         float d2 = dot(vLocal, vLocal);
@@ -266,15 +268,15 @@ void main() {
         fragColor = vec4(vCol.rgb * halo, 1.0);
         return;
     }
-    if (kind == 3) {
-        float along = 1.0 - abs(vLocal.x);
-        float streak = along * along * along * (1.0 - abs(vLocal.y));
-        fragColor = vec4(vCol.rgb * streak * 0.7, 1.0);
-        return;
-    }
+    float along = 1.0 - abs(vLocal.x);
+    float streak = along * along * along * (1.0 - abs(vLocal.y));
+    fragColor = vec4(vCol.rgb * streak * 0.7, 1.0);
+#else
     // The dome: p runs over the unit disc from the shape's centre to its edge.
     vec2 p = vLocal;
-    if (kind == 1) p /= StarEdge(p);
+#if defined(PTCL_STAR)
+    p /= StarEdge(p);
+#endif
     float d = length(p);
     if (d >= 1.0) discard;
     // Anti-aliased edge over about a pixel, a touch softer on tiny beads.
@@ -290,4 +292,5 @@ void main() {
     // share out, and every pixel adds its own spot's share, so highlights and reflections show.
     vec3 c = vCol.rgb + vTiltDimKind.z * _ReflectionTint[mat].rgb * mc;
     fragColor = vec4(max(c, vec3(0.0)), vCol.a * alpha);
+#endif
 }

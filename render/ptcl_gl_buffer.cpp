@@ -156,7 +156,10 @@ bool PtclGlBuffer::syncDirect(const pf::GpuBuffer* src) {
 bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame) {
     if (!src || !src->IsValid() || src->stride() != int(sizeof(PtclDataStruct))) return false;
     _direct = syncDirect(src);
-    if (_direct) return true;
+    if (_direct) {
+        _glint.clear();
+        return true;
+    }
     const int n = src->count();
     if (frame == _frame && drawn == _drawn && _buf && _buf->count() == n) return true;
     if (!_buf || _buf->count() != n) {
@@ -167,8 +170,12 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
     if (!src->ReadBytes(0, _raw.data(), _raw.size() * sizeof(PtclDataStruct))) return false;
     BuildOrder(_raw, drawn, _order, _scratch);
     _draw.resize(size_t(n));
-    for (size_t s = 0; s < _draw.size(); ++s)
+    _glint.clear();
+    for (size_t s = 0; s < _draw.size(); ++s) {
         _draw[s] = _order[s] >= 0 ? MakeDrawRecord(_raw[size_t(_order[s])], look) : PtclDrawRecord{};
+        if (int(s) < drawn && _draw[s].radius > 0.f && _draw[s].glint > GLINT_MIN)
+            _glint.push_back(int32_t(s));
+    }
     _buf->SetData(_draw.data(), _draw.size() * sizeof(PtclDrawRecord));
     ++_uploads;
     _frame = frame;
@@ -185,6 +192,7 @@ void PtclGlBuffer::Release() {
     _draw = {};
     _order = {};
     _scratch = {};
+    _glint = {};
     _frame = -1;
     _drawn = -1;
 }

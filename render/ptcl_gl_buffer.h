@@ -64,6 +64,8 @@ static_assert(sizeof(PtclDrawRecord) == 64);
 class PtclGlBuffer {
 public:
     static constexpr int DEPTH_BUCKETS = 256;
+    // Glint at or below this carries no glare (the shader's test too).
+    static constexpr float GLINT_MIN = 0.003f;
 
     // Copies `src` unless this frame's copy was made already; `drawn` is how many slots the draw
     // uses. False when there is nothing to draw from (no or invalid source, no device).
@@ -72,6 +74,8 @@ public:
     // True when buffer() is the solver's own buffer of PtclDataStruct records in grid-cell order
     // rather than the draw records in draw order.
     bool direct() const { return _direct; }
+    // The drawn slots of the last copy that carry glare, in slot order (empty when direct).
+    const std::vector<int32_t>& glintSlots() const { return _glint; }
     // Copies made so far (each one SetData on the storage buffer).
     uint64_t uploads() const { return _uploads; }
     // The rank a particle of identity `ptclIdx` has among `count` in deciding whether it is
@@ -95,6 +99,7 @@ private:
     std::vector<PtclDrawRecord> _draw;
     std::vector<int32_t> _order;
     std::vector<uint32_t> _scratch;
+    std::vector<int32_t> _glint;
     int64_t _frame = -1;
     int _drawn = -1;
     uint64_t _uploads = 0;

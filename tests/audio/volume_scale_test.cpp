@@ -44,8 +44,6 @@ TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
     EXPECT_FLOAT_EQ(v->VolMenu(), 0.2f);
     EXPECT_NEAR(Param("VolByScript"), -64.f, 1e-3f);
 
-    // The alpha that showed the panel arrives before the duck listens, so the fade-out is seen
-    // falling from its second step on.
     node->DOFade(0.f, 0.5f).SetUpdate(true).SetEase(pf::tw::Ease::Linear);
     Frame(2);
     EXPECT_EQ(v->VolMenu(), 1.f) << "the fade-out restores the sound at once";
@@ -61,6 +59,29 @@ TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
     EXPECT_EQ(v->VolMenu(), 1.f);
     Frame(30);
     EXPECT_EQ(v->VolMenu(), 1.f);
+}
+
+// A panel shown and hidden in single steps: opened and closed without a fade, or drawn once
+// nearly invisible at start so that its first real opening does not stall.
+TEST_F(SoundSceneTest, MenuShownAndHiddenInOneStepLeavesTheSoundUp) {
+    SoundVolM* v = Build().volume;
+    pf::GameObject* panel = MakeRect("menu", {0, 0, kW, kH});
+    auto* node = panel->AddComponent<CanvasGroupH>();
+    node->SetAlpha(0.f);
+    auto* duck = panel->AddComponent<UIMenuSoundVol>();
+    duck->m_MinVol = 0.2f;
+    duck->m_Dur = 1.f;
+    struct Case {
+        float shown;
+        int frames;  // shown for; 0: hidden again before the duck's first step
+    };
+    for (const Case& c : {Case{1.f, 5}, Case{0.05f, 1}, Case{0.05f, 0}}) {
+        node->SetAlpha(c.shown);
+        Frame(c.frames);
+        node->SetAlpha(0.f);
+        Frame(30);
+        EXPECT_EQ(v->VolMenu(), 1.f) << "shown at " << c.shown << " for " << c.frames << " frames";
+    }
 }
 
 }  // namespace

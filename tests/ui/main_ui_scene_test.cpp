@@ -6,10 +6,14 @@
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
+#include "platform/scene/time.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
+#include "render/quality_m.h"
 #include "support/test_gl.h"
+#include "ui/ui_pre_draw.h"
+#include "ui/ui_swap_contents.h"
 #include "ui/ui_toggle_show.h"
 #include "ui_test_support.h"
 
@@ -90,6 +94,28 @@ TEST_F(MainUiSceneTest, TouchingTheFluidFadesTheButtonsUntilRelease) {
     Frame(20);
     EXPECT_FALSE(ui.touchArea->IsFocused());
     EXPECT_EQ(RowAlpha(), 1.f);
+}
+
+// Every menu page holds the draw quality's automatic checks while it shows; the last one to
+// close holds them 4 s more. The pages' pre-draw at start comes and goes the same way.
+TEST_F(MainUiSceneTest, MenuPagesHoldTheQualityChecksWhileShown) {
+    QualityM::ResetForTests();
+    Frame(10);
+    auto* pre = ui.pages->gameObject()->GetComponent<UIPreDraw>();
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->preDrawn(), 3) << "looks, settings and debug pages";
+    EXPECT_FALSE(QualityM::existCanceller()) << "the pre-draw leaves no hold behind";
+    for (int page : {PAGE_LOOKS, PAGE_SETTINGS, PAGE_DEBUG}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        ui.pages->SetContent(page, true);
+        Frame(10);
+        EXPECT_TRUE(QualityM::existCanceller());
+        ui.pages->SetContent(PAGE_MAIN, true);
+        Frame(10);
+        EXPECT_FALSE(QualityM::existCanceller());
+        EXPECT_GT(QualityM::cancelTimer(), pf::Time::realtimeSinceStartup() + 3.f);
+    }
+    QualityM::ResetForTests();
 }
 
 TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {

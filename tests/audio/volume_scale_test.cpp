@@ -6,6 +6,17 @@
 
 namespace {
 
+// A hidden menu panel whose duck goes down to 0.2 over 1 s while it shows.
+CanvasGroupH* DuckedPanel(pf::GameObject* canvas) {
+    pf::GameObject* panel = pf::GameObject::CreateUI("menu", canvas);
+    auto* node = panel->AddComponent<CanvasGroupH>();
+    node->SetAlpha(0.f);
+    auto* duck = panel->AddComponent<UIMenuSoundVol>();
+    duck->m_MinVol = 0.2f;
+    duck->m_Dur = 1.f;
+    return node;
+}
+
 TEST_F(SoundSceneTest, VolByScriptFollowsAdvertAndMenu) {
     SoundVolM* v = Build().volume;
     struct Case {
@@ -30,12 +41,7 @@ TEST_F(SoundSceneTest, AdvertMutesThroughItsManager) {
 
 TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
     SoundVolM* v = Build().volume;
-    pf::GameObject* panel = MakeRect("menu", {0, 0, kW, kH});
-    auto* node = panel->AddComponent<CanvasGroupH>();
-    node->SetAlpha(0.f);
-    auto* duck = panel->AddComponent<UIMenuSoundVol>();
-    duck->m_MinVol = 0.2f;
-    duck->m_Dur = 1.f;
+    CanvasGroupH* node = DuckedPanel(canvasGo);
 
     node->SetAlpha(1.f);  // shown
     Frame(10);            // 0.5 s of a 1 s in-out-sine fade from 1 to 0.2
@@ -65,12 +71,7 @@ TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
 // nearly invisible at start so that its first real opening does not stall.
 TEST_F(SoundSceneTest, MenuShownAndHiddenInOneStepLeavesTheSoundUp) {
     SoundVolM* v = Build().volume;
-    pf::GameObject* panel = MakeRect("menu", {0, 0, kW, kH});
-    auto* node = panel->AddComponent<CanvasGroupH>();
-    node->SetAlpha(0.f);
-    auto* duck = panel->AddComponent<UIMenuSoundVol>();
-    duck->m_MinVol = 0.2f;
-    duck->m_Dur = 1.f;
+    CanvasGroupH* node = DuckedPanel(canvasGo);
     struct Case {
         float shown;
         int frames;  // shown for; 0: hidden again before the duck's first step

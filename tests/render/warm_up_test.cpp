@@ -4,14 +4,11 @@
 #include "render_fixture.h"
 
 #include "contents/content_json.h"
-#include "platform/compute/compute_device.h"
-#include "platform/compute/gl/gl_backend.h"
-#include "platform/gfx/gfx_device.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/render_pipeline.h"
 #include "render/draw_ptcl_pass.h"
 #include "render/loading_scene_m.h"
-#include "support/test_gl.h"
+#include "support/gl_compute.h"
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,23 +17,17 @@ using namespace pf;
 
 namespace {
 
-class WarmUpTest : public ::testing::Test {
+// The compute device switches between the backends (support/gl_compute.h); the renderer draws on
+// the same small headless device.
+class WarmUpTest : public gltest::GlComputeTest {
 protected:
-    static void SetUpTestSuite() {
-        s_device = GfxDevice::Create({.headless = true, .width = 64, .height = 128, .es = TestWantsGles()},
-                                     &s_error);
-    }
-    static void TearDownTestSuite() { s_device.reset(); }
-    void SetUp() override {
-        if (!s_device) GTEST_SKIP() << "no headless GL: " << s_error;
-    }
     void TearDown() override {
-        ComputeDevice::Shutdown();
+        GlComputeTest::TearDown();
         ShaderLibrary::Default().Clear();
     }
-    static void Render() {
+    void Render() {
         Engine::Step();
-        RenderPipeline pipe(s_device.get());
+        RenderPipeline pipe(&device());
         DrawPtclRenderFeature feature;
         pipe.AddFeature(&feature);
         CameraData cam;
@@ -44,9 +35,6 @@ protected:
         pipe.RenderFrame(cam);
         pipe.RemoveFeature(&feature);
     }
-
-    static inline std::unique_ptr<GfxDevice> s_device;
-    static inline std::string s_error;
 };
 
 TEST_F(WarmUpTest, EveryShippedLookDrawsWithVariantsCompiledAhead) {
@@ -55,12 +43,9 @@ TEST_F(WarmUpTest, EveryShippedLookDrawsWithVariantsCompiledAhead) {
     for (bool gpu : {false, true}) {
         SCOPED_TRACE(gpu ? "GL compute" : "CPU compute");
         if (gpu) {
-            std::string error;
-            std::unique_ptr<GlBackend> gl = GlBackend::Create(&error);
-            ASSERT_TRUE(gl) << error;
-            ComputeDevice::Init(std::move(gl));
+            ASSERT_TRUE(UseGl());
         } else {
-            ComputeDevice::Init({ComputeBackendKind::Cpu, 1});
+            UseCpu();
         }
         EXPECT_EQ(PtclDrawnFromSolverBuffer(), gpu);
         ShaderLibrary::Default().Clear();  // nothing compiled but what the list asks for

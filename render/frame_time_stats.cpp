@@ -16,7 +16,7 @@ void FrameTimeStats::OnFrame() {
     if (++_seen > SKIP_FRAMES) _ms.push_back(std::chrono::duration<double, std::milli>(now - _last).count());
     _last = now;
     if (const QualityM* q = QualityM::ST(); q && q->appliedSet() != _lastSet) {
-        // The frame just timed already ran with the new set's costs only in part: start after it.
+        // The frame just timed changed the set part-way through: count from the next one.
         if (_lastSet >= 0) ++_changes;
         _lastSet = q->appliedSet();
         _settledFrom = _ms.size();

@@ -8,6 +8,7 @@
 #include "platform/gfx/screenshot.h"
 #include "platform/scene/time.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
 #include "render/quality_m.h"
@@ -116,6 +117,39 @@ TEST_F(MainUiSceneTest, MenuPagesHoldTheQualityChecksWhileShown) {
         EXPECT_GT(QualityM::cancelTimer(), pf::Time::realtimeSinceStartup() + 3.f);
     }
     QualityM::ResetForTests();
+}
+
+// The pre-draw lays the hidden pages out while the loading screen covers them: the first time a
+// page really opens, no label has to be laid out and no glyph rasterised in that frame.
+TEST_F(MainUiSceneTest, PagesOpenedForTheFirstTimeWereLaidOutAlready) {
+    std::string error;
+    auto device = pf::GfxDevice::Create(
+        {.headless = true, .width = int(kW), .height = int(kH), .es = TestWantsGles()}, &error);
+    if (!device) GTEST_SKIP() << "no headless GL: " << error;
+    pf::Font* font = pf::Font::Default();
+    ASSERT_TRUE(font);
+    pf::RenderPipeline pipeline(device.get());
+    pf::UIRenderer renderer;
+    renderer.Install(pipeline);
+    pf::CameraData cam;
+    cam.postProcessing = false;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Frame();
+            pipeline.RenderFrame(cam);
+        }
+    };
+    frames(6);
+    for (int page : {PAGE_LOOKS, PAGE_SETTINGS}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const uint64_t glyphs = font->atlas().version();
+        ui.pages->SetContent(page, true);
+        frames(10);
+        EXPECT_EQ(font->atlas().version(), glyphs) << "no glyph rasterised on the first opening";
+        ui.pages->SetContent(PAGE_MAIN, true);
+        frames(10);
+    }
+    EXPECT_EQ(device->DrainErrors(), 0);
 }
 
 TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {

@@ -4,7 +4,8 @@
 // 99th percentile, and the draw quality in force at the end. Of the rendered frames also the
 // main thread's share: drawing (draw_ms_median) and showing the frame before (show_ms_median,
 // where a window waits for the GL). The first frames (start-up, shader compiles) are left out.
-// Main thread only.
+// The same figures are kept for the frames since the draw quality last changed ("settled"),
+// which is what an automatic quality is judged by. Main thread only.
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -20,12 +21,19 @@ public:
     double medianMs() const;
     double p99Ms() const;
     // Adds frame_ms_median, frame_ms_p99, frames_timed, draw_ms_median, show_ms_median (when
-    // frames were drawn), render_scale, draw_quality_set.
+    // frames were drawn), render_scale, draw_quality_set and, with a quality manager,
+    // settled_set, settled_ms_median, settled_ms_p99, settled_frames, settled_after_s (seconds
+    // from the start to the last change) and quality_changes.
     void AddTo(nlohmann::ordered_json& out) const;
 
 private:
     std::vector<double> _ms, _drawMs, _showMs;
-    uint64_t _rendered = 0;  // the pipeline's rendered frames at the last call
+    uint64_t _rendered = 0;   // the pipeline's rendered frames at the last call
+    size_t _settledFrom = 0;  // index into _ms of the first frame with the final quality
+    int _lastSet = -1;
+    int _changes = 0;
+    double _settledAfterS = 0.0;
+    std::chrono::steady_clock::time_point _start{};
     std::chrono::steady_clock::time_point _last{};
     int _seen = 0;
     float _renderScale = 0.f;  // 0: no pipeline seen

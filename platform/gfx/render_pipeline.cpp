@@ -56,6 +56,21 @@ const std::string kClear = "clear", kBloom = "bloom", kFinal = "final", kUi = "u
 constexpr const char *kContrast = "POST_CONTRAST", *kHue = "POST_HUE", *kGamma = "POST_GAMMA",
                      *kUpscale = "POST_UPSCALE";
 
+// The final pass's exposure factor, contrast factor, hue shift (turns) and saturation factor.
+Vec4 ColorParams(const BlendedPost& post) {
+    if (!post.colorAdjustmentsOn()) return Vec4(1, 1, 0, 1);
+    const auto& ca = post.colorAdjustments;
+    return Vec4(std::exp2(ca.postExposure), 1.f + std::clamp(ca.contrast, -100.f, 100.f) / 100.f,
+                ca.hueShift / 360.f, 1.f + std::clamp(ca.saturation, -100.f, 100.f) / 100.f);
+}
+
+// The per-channel exponent of the gamma step (1: none).
+Vec4 GammaExponent(const BlendedPost& post) {
+    if (!post.liftGammaGainOn()) return Vec4(1, 1, 1, 0);
+    const auto& lgg = post.liftGammaGain;
+    return Vec4(1.f / glm::max(NormalisedTint(lgg.gamma) * (1.f + lgg.gamma.w), Vec3(1e-3f)), 0);
+}
+
 // The final pass's shoulder: start, room above it, and the exponent's scale. A start of 1 or more
 // (or not a number) turns it off: nothing is above the start and nothing is added.
 Vec4 ShoulderParams(float start) {
@@ -78,6 +93,16 @@ RenderPipeline::RenderPipeline(GfxDevice* device) : _device(device) {
 
 RenderPipeline::~RenderPipeline() {
     _ctx.ReleaseTemporaries();
+}
+
+std::vector<std::string> RenderPipeline::FinalPassKeywords(const BlendedPost& post, bool upscale) {
+    std::vector<std::string> out;
+    const Vec4 color = ColorParams(post);
+    if (color.y != 1.f) out.emplace_back(kContrast);
+    if (color.z != 0.f) out.emplace_back(kHue);
+    if (Vec3(GammaExponent(post)) != Vec3(1)) out.emplace_back(kGamma);
+    if (upscale) out.emplace_back(kUpscale);
+    return out;
 }
 
 void RenderPipeline::SetRenderScale(float s) {
@@ -195,29 +220,18 @@ void RenderPipeline::PostProcess(bool enabled) {
     _finalMat->SetTexture(ids.bloomTex, bloom ? bloom->color() : nullptr);
     _finalMat->SetVector(ids.bloomParams, Vec4(bloom ? post.bloom.intensity : 0.f, 0, 0, 0));
 
-    const auto& ca = post.colorAdjustments;
-    Vec4 colorParams(1, 1, 0, 1);
-    if (post.colorAdjustmentsOn()) {
-        Effect("ColorAdjustments");
-        colorParams = Vec4(std::exp2(ca.postExposure), 1.f + std::clamp(ca.contrast, -100.f, 100.f) / 100.f,
-                           ca.hueShift / 360.f, 1.f + std::clamp(ca.saturation, -100.f, 100.f) / 100.f);
-    }
-    _finalMat->SetVector(ids.colorParams, colorParams);
-    _finalMat->SetKeyword(kContrast, colorParams.y != 1.f);
-    _finalMat->SetKeyword(kHue, colorParams.z != 0.f);
+    if (post.colorAdjustmentsOn()) Effect("ColorAdjustments");
+    _finalMat->SetVector(ids.colorParams, ColorParams(post));
     const auto& lgg = post.liftGammaGain;
-    Vec4 gamma(1, 1, 1, 0);
     if (post.liftGammaGainOn()) {
         Effect("LiftGammaGain");
         _finalMat->SetVector(ids.lift, Vec4(NormalisedTint(lgg.lift) * lgg.lift.w, 0));
-        gamma = Vec4(1.f / glm::max(NormalisedTint(lgg.gamma) * (1.f + lgg.gamma.w), Vec3(1e-3f)), 0);
         _finalMat->SetVector(ids.gain, Vec4(NormalisedTint(lgg.gain) * std::max(0.f, 1.f + lgg.gain.w), 0));
     } else {
         _finalMat->SetVector(ids.lift, Vec4(0));
         _finalMat->SetVector(ids.gain, Vec4(1, 1, 1, 0));
     }
-    _finalMat->SetVector(ids.gamma, gamma);
-    _finalMat->SetKeyword(kGamma, Vec3(gamma) != Vec3(1));
+    _finalMat->SetVector(ids.gamma, GammaExponent(post));
     const Vec2Int screen = screenSize();
     if (post.vignetteOn()) {
         Effect("Vignette");
@@ -232,7 +246,10 @@ void RenderPipeline::PostProcess(bool enabled) {
         _finalMat->SetVector(ids.vignette, Vec4(0, 1, 0.5f, 0));
     }
     _finalMat->SetVector(ids.tone, ShoulderParams(_shoulder));
-    _finalMat->SetKeyword(kUpscale, sceneDesc.width != screen.x || sceneDesc.height != screen.y);
+    const auto keywords =
+        FinalPassKeywords(post, sceneDesc.width != screen.x || sceneDesc.height != screen.y);
+    for (const char* k : {kContrast, kHue, kGamma, kUpscale})
+        _finalMat->SetKeyword(k, std::find(keywords.begin(), keywords.end(), k) != keywords.end());
     Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), _finalMat.get(), 0);
     _finalMat->SetTexture(ids.bloomTex, nullptr);
     Stage(kFinal);

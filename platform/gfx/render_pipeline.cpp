@@ -13,7 +13,10 @@ namespace pf {
 
 namespace {
 
-constexpr int kMaxBloomMips = 7;
+// Five levels from a quarter of the scene down to a sixty-fourth: smaller ones add a haze too
+// faint to see (under 2 % anywhere in the shipped looks), and every level costs two passes, each
+// a wait for all of a software GL's threads.
+constexpr int kMaxBloomMips = 5;
 
 float SrgbToLinear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);

@@ -19,11 +19,13 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <thread>
 
 #include <unistd.h>
 
@@ -166,7 +168,9 @@ int RenderRuntime::computeThreadsBesideRenderer() const {
     const std::string name = _device->rendererName();
     const bool software =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
-    return software ? COMPUTE_THREADS_BESIDE_SOFTWARE_GL : -1;
+    if (!software) return -1;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores / 4, 1, MAX_COMPUTE_THREADS_BESIDE_SOFTWARE_GL);
 }
 
 RenderRuntime::~RenderRuntime() {

@@ -78,9 +78,11 @@ public:
     static const RenderRuntime* Active() { return s_active; }
 
     // A software rasteriser draws with every core; compute workers beside it should be few, or
-    // both wait on each other's threads (measured: more workers made the solver's frame slower
-    // under a software GL). The worker count to use beside this device, or -1 to leave it.
-    static constexpr int COMPUTE_THREADS_BESIDE_SOFTWARE_GL = 2;
+    // both wait on each other's threads (measured: a worker per core made the solver's frame
+    // slower under a software GL). A quarter of the cores, 1 to 4, since the window draws one
+    // frame while the next simulates (measured on 15 cores: 2 workers 9 ms a solver frame, 3-4
+    // workers 6-7 ms, 6 no better). The worker count to use beside this device, or -1 to leave it.
+    static constexpr int MAX_COMPUTE_THREADS_BESIDE_SOFTWARE_GL = 4;
     int computeThreadsBesideRenderer() const;
     ~RenderRuntime();
     RenderRuntime(const RenderRuntime&) = delete;

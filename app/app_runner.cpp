@@ -2,6 +2,7 @@
 
 #include "app/make_dont_destroy_mgers.h"
 #include "app/scenes/scene_ids.h"
+#include "data/prefs_storage.h"
 #include "platform/scene/application.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/engine.h"
@@ -9,16 +10,8 @@
 #include "platform/scene/time.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/key_value_store.h"
-#include "screen/sc_size_m.h"
-
-#if __has_include("platform/tween/engine_hook.h")
 #include "platform/tween/engine_hook.h"
-#define SLOSH_HAVE_TWEEN_HOOK 1
-#endif
-#if __has_include("data/prefs_storage.h")
-#include "data/prefs_storage.h"
-#define SLOSH_HAVE_PREFS_STORAGE 1
-#endif
+#include "screen/sc_size_m.h"
 
 #include <atomic>
 #include <chrono>
@@ -95,7 +88,6 @@ int AppRunner::Run() {
 }
 
 int AppRunner::dumpPrefs() {
-#ifdef SLOSH_HAVE_PREFS_STORAGE
     // Looking must change nothing: no folder or store is made, nothing damaged is set aside.
     const std::string file = pf::DataFolder::Path() + "/" + pf::KeyValueStore::kFileName;
     std::string why;
@@ -115,10 +107,6 @@ int AppRunner::dumpPrefs() {
     }
     std::printf("%s\n", json.c_str());
     return 0;
-#else
-    std::fprintf(stderr, "slosh: this build cannot read preferences yet\n");
-    return 1;
-#endif
 }
 
 bool AppRunner::startEngine() {
@@ -130,9 +118,7 @@ bool AppRunner::startEngine() {
         cfg.clock = std::make_shared<pf::VirtualClock>(1.0 / double(_opt.hz > 0 ? _opt.hz : 60));
     cfg.seed = _opt.seed ? *_opt.seed : FreshSeed();
     pf::Engine::Init(cfg);
-#ifdef SLOSH_HAVE_TWEEN_HOOK
     pf::tw::InstallEngineHook();
-#endif
 
     // A closed terminal ends the run the way the app quits, so the preferences are saved.
     std::signal(SIGINT, OnQuitSignal);

@@ -17,15 +17,21 @@ void UIMenuSoundVol::OnShowed() {
         };
         SoundFade(pf::tw::To(get, set, m_MinVol, m_Dur), GetInstanceID(), svm->GetInstanceID());
     }
-    if (CanvasGroupH* c = CGrpH()) c->AddEvtAlpha(HCallback<float>(this, &UIMenuSoundVol::onAlphaChanged));
+    if (CanvasGroupH* c = CGrpH()) {
+        // The alpha that showed the panel came before this subscription; without it a panel hidden
+        // in one step (shown at once, or drawn once nearly invisible) would leave the sound low.
+        _pre = c->InheritedAlpha();
+        c->AddEvtAlpha(HCallback<float>(this, &UIMenuSoundVol::onAlphaChanged));
+    }
 }
 
 void UIMenuSoundVol::onAlphaChanged(float a) {
     if (a == _pre) return;
     SoundVolM* svm = _svm.Get();
-    if (a < _pre && svm && svm->VolMenu() != 1.f) {
+    if (a < _pre) {
+        // Stopped even before its first step has moved the volume, or it would drift down later.
         pf::tw::Kill(GetInstanceID());
-        svm->SetVolMenu(1.f);
+        if (svm && svm->VolMenu() != 1.f) svm->SetVolMenu(1.f);
     }
     _pre = a;
 }

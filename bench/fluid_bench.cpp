@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -152,10 +153,17 @@ void Run(benchmark::State& state, Stage stage) {
     }
 }
 
-void Args(benchmark::internal::Benchmark* b) {
+void ArgsFor(benchmark::internal::Benchmark* b, std::initializer_list<int> threads) {
     for (int n : {4096, 8192, 16384, 32768})
-        for (int t : {1, 2}) b->Args({n, t});
+        for (int t : threads) b->Args({n, t});
     b->ArgNames({"N", "threads"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+void Args(benchmark::internal::Benchmark* b) {
+    ArgsFor(b, {1, 2});
+}
+// The whole frame also at the thread counts of a desktop; read those on a quiet machine.
+void FrameArgs(benchmark::internal::Benchmark* b) {
+    ArgsFor(b, {1, 2, 4, 8});
 }
 
 void RunGl(benchmark::State& state, Stage stage) {
@@ -184,7 +192,7 @@ void GlArgs(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Run, Frame, Stage::Frame)->Apply(Args);
+BENCHMARK_CAPTURE(Run, Frame, Stage::Frame)->Apply(FrameArgs);
 BENCHMARK_CAPTURE(Run, GridSort, Stage::GridSort)->Apply(Args);
 BENCHMARK_CAPTURE(Run, BitonicSort, Stage::BitonicSort)->Apply(Args);
 BENCHMARK_CAPTURE(Run, DensityCS, Stage::Density)->Apply(Args);

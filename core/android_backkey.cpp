@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-#if __has_include("platform/input/input.h")
 #include "platform/input/input.h"
-#define SLOSH_HAVE_INPUT 1
-#endif
 
 void AndroidBackkey::setCallback(const HCallback<>& cb) {
     if (!cb) return;
@@ -20,9 +17,7 @@ void AndroidBackkey::RemCallback(const HCallback<>& cb) {
 }
 
 void AndroidBackkey::Update() {
-#ifdef SLOSH_HAVE_INPUT
     if (pf::Input::GetKeyDown(pf::Key::Escape)) OnBackkey();
-#endif
 }
 
 void AndroidBackkey::OnBackkey() {

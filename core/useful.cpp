@@ -1,16 +1,11 @@
 #include "core/useful.h"
 
-#include <sys/utsname.h>
-
 #include <charconv>
 #include <limits>
 #include <regex>
 
 #include "data/enc_str.h"
-#if __has_include("platform/device/device_info.h")
 #include "platform/device/device_info.h"
-#define SLOSH_USEFUL_HAS_DEVICE 1
-#endif
 #include "platform/scene/game_object.h"
 #include "platform/scene/random.h"
 #include "platform/scene/scene_manager.h"
@@ -18,7 +13,6 @@
 #include "platform/storage/data_folder.h"
 #include "platform/storage/file_io.h"
 #include "platform/ui/canvas_group.h"
-#include "slosh/build_settings.h"
 
 namespace {
 
@@ -31,7 +25,6 @@ constexpr std::string_view kHiragana =
 // 32 distinct Latin letters; encoder and decoder share this arrangement.
 constexpr char kAlphaTable[] = "QwErTyUiOpAsDfGhJkLzXcVbNmqWeRtY";
 
-#if defined(SLOSH_USEFUL_HAS_DEVICE)
 Useful::DeviceQueries defaultQueries() {
     return {
         [] { return pf::DeviceInfo::appIdentifier(); },
@@ -41,24 +34,6 @@ Useful::DeviceQueries defaultQueries() {
         [] { return pf::Time::frameCount(); },
     };
 }
-#else
-std::string defaultOperatingSystem() {
-    utsname u{};
-    if (uname(&u) != 0) return "Linux";
-    return std::string(u.sysname) + " " + u.release;
-}
-
-// Without the device layer: the build's identity, and the network taken as present.
-Useful::DeviceQueries defaultQueries() {
-    return {
-        [] { return std::string(slosh::build::kAppId); },
-        [] { return std::string(slosh::build::kAppVersion); },
-        defaultOperatingSystem,
-        [] { return false; },
-        [] { return pf::Time::frameCount(); },
-    };
-}
-#endif
 
 Useful::DeviceQueries& queries() {
     static Useful::DeviceQueries q = defaultQueries();

@@ -141,7 +141,7 @@ void FluidSPH::LateUpdate() {
 }
 
 void FluidSPH::Step(float dt, float timeScale, bool willRender) {
-    if (!(timeScale >= 0.1f)) return;
+    if (!(timeScale >= MIN_TIME_SCALE)) return;
     if (!_stepper.HasBuffers() || !_stepper.bufPtcl()->IsValid()) return;
     loadProgram();
     NeighborSearch* ns = m_NeiborSearch.Get();

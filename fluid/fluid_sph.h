@@ -44,6 +44,8 @@ public:
     // The largest flow vector taken from the tilt, per 60th of a second: a hard shake gives a few
     // hundred.
     static constexpr float MAX_FLOW = 500.f;
+    // Below this time scale the fluid stands still (and stays silent) instead of creeping.
+    static constexpr float MIN_TIME_SCALE = 0.1f;
 
     EnumParticleCnt m_PtclCntEnum = EnumParticleCnt::NUM_8K;
     float m_PressureStiffness = 200.f;

@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-using pf::ExecuteEvents::Execute;
 using pf::GameObject;
+using pf::ExecuteEvents::Execute;
 
 namespace {
 
@@ -39,11 +39,15 @@ bool IsReacting(GameObject* go) {
     return found;
 }
 
-float RealNow() { return static_cast<float>(pf::Time::realtimeSinceStartup()); }
+float RealNow() {
+    return static_cast<float>(pf::Time::realtimeSinceStartup());
+}
 
 }  // namespace
 
-HInputModule* HInputModule::ST() { return StSlot().Get(); }
+HInputModule* HInputModule::ST() {
+    return StSlot().Get();
+}
 
 void HInputModule::Awake() {
     if (!ST()) StSlot() = pf::Handle<HInputModule>(this);
@@ -138,8 +142,10 @@ PointerData* HInputModule::GetTouchPointerData(int index, bool& pressed, bool& r
     p->delta = pressed ? pf::Vec2(0.f) : t.position - p->position;
     p->position = t.position;
     p->button = pf::PointerButton::Left;
-    if (t.phase == pf::TouchPhase::Canceled) p->currentHit.Clear();
-    else pf::RaycastFirst(p->position, p->currentHit);
+    if (t.phase == pf::TouchPhase::Canceled)
+        p->currentHit.Clear();
+    else
+        pf::RaycastFirst(p->position, p->currentHit);
     return p;
 }
 
@@ -167,90 +173,106 @@ void HInputModule::ClearSelectionFor(GameObject* hit) {
 }
 
 void HInputModule::ProcessTouchPress(PointerData& p, bool pressed, bool released) {
-    GameObject* hit = p.currentHit.go();
-    bool iDragBegin = false;
     ++WholeTchCnt;
+    if (pressed) processPress(p);
+    if (released)
+        processRelease(p);
+    else if (!pressed)
+        processHold(p);
+}
 
-    if (pressed) {
-        ++BeganCnt;
-        p.delta = pf::Vec2(0.f);
-        p.dragging = false;
-        p.pressPosition = p.position;
-        p.pressHit = p.currentHit;
-        ClearSelectionFor(hit);
-        GameObject* target = searchReactTargetThinkDisTch(hit);
-        p.SetRawPressTarget(hit);
-        p.SetPressTarget(target);
-        p.SetDragTarget(target);
-        p.SetEnterObject(hit);
-        p.clickTime = RealNow();
+void HInputModule::processPress(PointerData& p) {
+    GameObject* hit = p.currentHit.go();
+    ++BeganCnt;
+    p.delta = pf::Vec2(0.f);
+    p.dragging = false;
+    p.pressPosition = p.position;
+    p.pressHit = p.currentHit;
+    ClearSelectionFor(hit);
+    GameObject* target = searchReactTargetThinkDisTch(hit);
+    p.SetRawPressTarget(hit);
+    p.SetPressTarget(target);
+    p.SetDragTarget(target);
+    p.SetEnterObject(hit);
+    p.clickTime = RealNow();
 
-        Execute<pf::IPointerDownHandler>(p.pressTarget(), [&](pf::IPointerDownHandler& h) { h.OnPointerDown(p); });
-        if (!IsValid(p)) {
-            if (PointerData* old = s_validP) {
-                Execute<IFirstTchCancelHandler>(old->pressTarget(),
-                                                [&](IFirstTchCancelHandler& h) { h.OnFirstTchCancel(*old); });
-                if (old->dragging) {
-                    Execute<IFirstTchDragHandler>(old->dragTarget(),
-                                                  [&](IFirstTchDragHandler& h) { h.OnFirstTchCancelDrag(*old); });
-                }
-            }
-            s_validP = &p;
-            Execute<IFirstTchHandler>(p.pressTarget(), [&](IFirstTchHandler& h) { h.OnFirstTchDown(p); });
-        }
-        if (!released) return;
-    } else if (!released) {
-        if (p.IsPointerMoving()) {
-            if (IsValid(p) && p.enterObject() != hit) {
-                GameObject* was = searchReactTarget(p.enterObject());
-                GameObject* now = searchReactTarget(hit);
-                GameObject* press = p.pressTarget();
-                if (was != press && now == press) {
-                    Execute<IFirstTchEnterExitHandler>(press, [&](IFirstTchEnterExitHandler& h) { h.OnFirstTchEnter(p); });
-                } else if (was == press && now != press) {
-                    Execute<IFirstTchEnterExitHandler>(press, [&](IFirstTchEnterExitHandler& h) { h.OnFirstTchExit(p); });
-                }
-                p.SetEnterObject(hit);
-            }
-            if (!p.dragging) {
-                p.dragging = true;
-                iDragBegin = true;
-                Execute<pf::IBeginDragHandler>(p.dragTarget(), [&](pf::IBeginDragHandler& h) { h.OnBeginDrag(p); });
-                if (IsValid(p)) {
-                    Execute<IFirstTchDragHandler>(p.dragTarget(),
-                                                  [&](IFirstTchDragHandler& h) { h.OnFirstTchBeginDrag(p); });
-                }
-            }
-            if (!iDragBegin) {
-                Execute<pf::IDragHandler>(p.dragTarget(), [&](pf::IDragHandler& h) { h.OnDrag(p); });
-            }
-            Execute<ITchDragHandler>(p.dragTarget(), [&](ITchDragHandler& h) { h.OnTchDrag(p, iDragBegin); });
-            if (IsValid(p)) {
-                Execute<IFirstTchDragHandler>(p.dragTarget(),
-                                              [&](IFirstTchDragHandler& h) { h.OnFirstTchDrag(p, iDragBegin); });
-            }
-        } else {
-            Execute<ITchStayHandler>(p.dragTarget(), [&](ITchStayHandler& h) { h.OnTchStay(p); });
-            if (IsValid(p)) {
-                Execute<IFirstTchStayHandler>(p.dragTarget(), [&](IFirstTchStayHandler& h) { h.OnFirstTchStay(p); });
-            }
+    Execute<pf::IPointerDownHandler>(p.pressTarget(),
+                                     [&](pf::IPointerDownHandler& h) { h.OnPointerDown(p); });
+    if (!IsValid(p)) {
+        // A new first touch takes over: the one that held the role is told it lost it.
+        if (PointerData* old = s_validP) cancelValid(*old);
+        s_validP = &p;
+        Execute<IFirstTchHandler>(p.pressTarget(), [&](IFirstTchHandler& h) { h.OnFirstTchDown(p); });
+    }
+}
+
+void HInputModule::cancelValid(PointerData& old) {
+    Execute<IFirstTchCancelHandler>(old.pressTarget(),
+                                    [&](IFirstTchCancelHandler& h) { h.OnFirstTchCancel(old); });
+    if (old.dragging) {
+        Execute<IFirstTchDragHandler>(old.dragTarget(),
+                                      [&](IFirstTchDragHandler& h) { h.OnFirstTchCancelDrag(old); });
+    }
+}
+
+void HInputModule::processHold(PointerData& p) {
+    if (!p.IsPointerMoving()) {
+        Execute<ITchStayHandler>(p.dragTarget(), [&](ITchStayHandler& h) { h.OnTchStay(p); });
+        if (IsValid(p)) {
+            Execute<IFirstTchStayHandler>(p.dragTarget(),
+                                          [&](IFirstTchStayHandler& h) { h.OnFirstTchStay(p); });
         }
         return;
     }
+    GameObject* hit = p.currentHit.go();
+    if (IsValid(p) && p.enterObject() != hit) {
+        GameObject* was = searchReactTarget(p.enterObject());
+        GameObject* now = searchReactTarget(hit);
+        GameObject* press = p.pressTarget();
+        if (was != press && now == press) {
+            Execute<IFirstTchEnterExitHandler>(press,
+                                               [&](IFirstTchEnterExitHandler& h) { h.OnFirstTchEnter(p); });
+        } else if (was == press && now != press) {
+            Execute<IFirstTchEnterExitHandler>(press,
+                                               [&](IFirstTchEnterExitHandler& h) { h.OnFirstTchExit(p); });
+        }
+        p.SetEnterObject(hit);
+    }
+    const bool dragBegin = !p.dragging;
+    if (dragBegin) {
+        p.dragging = true;
+        Execute<pf::IBeginDragHandler>(p.dragTarget(), [&](pf::IBeginDragHandler& h) { h.OnBeginDrag(p); });
+        if (IsValid(p)) {
+            Execute<IFirstTchDragHandler>(p.dragTarget(),
+                                          [&](IFirstTchDragHandler& h) { h.OnFirstTchBeginDrag(p); });
+        }
+    } else {
+        Execute<pf::IDragHandler>(p.dragTarget(), [&](pf::IDragHandler& h) { h.OnDrag(p); });
+    }
+    Execute<ITchDragHandler>(p.dragTarget(), [&](ITchDragHandler& h) { h.OnTchDrag(p, dragBegin); });
+    if (IsValid(p)) {
+        Execute<IFirstTchDragHandler>(p.dragTarget(),
+                                      [&](IFirstTchDragHandler& h) { h.OnFirstTchDrag(p, dragBegin); });
+    }
+}
 
-    // Release (also when pressed in the same pass).
+// Also when the press came in the same pass.
+void HInputModule::processRelease(PointerData& p) {
+    GameObject* hit = p.currentHit.go();
     ++EndCnt;
     if (p.dragging) {
         Execute<pf::IEndDragHandler>(p.dragTarget(), [&](pf::IEndDragHandler& h) { h.OnEndDrag(p); });
         if (IsValid(p)) {
-            Execute<IFirstTchDragHandler>(p.dragTarget(), [&](IFirstTchDragHandler& h) { h.OnFirstTchEndDrag(p); });
+            Execute<IFirstTchDragHandler>(p.dragTarget(),
+                                          [&](IFirstTchDragHandler& h) { h.OnFirstTchEndDrag(p); });
         }
     }
     if (IsValid(p)) {
         Execute<IFirstTchHandler>(p.pressTarget(), [&](IFirstTchHandler& h) { h.OnFirstTchUp(p); });
         GameObject* press = p.pressTarget();
         if (press && searchReactTarget(hit) == press) {
-            Execute<IFirstTchUpInsideHandler>(press, [&](IFirstTchUpInsideHandler& h) { h.OnFirstTchUpInside(p); });
+            Execute<IFirstTchUpInsideHandler>(press,
+                                              [&](IFirstTchUpInsideHandler& h) { h.OnFirstTchUpInside(p); });
         }
     }
     Execute<pf::IPointerUpHandler>(p.pressTarget(), [&](pf::IPointerUpHandler& h) { h.OnPointerUp(p); });
@@ -267,9 +289,11 @@ void HInputModule::removeP(PointerData* p) {
 
 void HInputModule::ResetDatabaseForError() {
     if (PointerData* v = s_validP) {
-        Execute<IFirstTchCancelHandler>(v->pressTarget(), [&](IFirstTchCancelHandler& h) { h.OnFirstTchCancel(*v); });
+        Execute<IFirstTchCancelHandler>(v->pressTarget(),
+                                        [&](IFirstTchCancelHandler& h) { h.OnFirstTchCancel(*v); });
         if (v->dragging) {
-            Execute<IFirstTchDragHandler>(v->dragTarget(), [&](IFirstTchDragHandler& h) { h.OnFirstTchCancelDrag(*v); });
+            Execute<IFirstTchDragHandler>(v->dragTarget(),
+                                          [&](IFirstTchDragHandler& h) { h.OnFirstTchCancelDrag(*v); });
         }
         s_validP = nullptr;
     }
@@ -308,11 +332,12 @@ std::string HInputModule::ToString() const {
     auto name = [](GameObject* go) { return go ? go->name() : std::string("-"); };
     for (int i = 0; i < pointerCount(); ++i) {
         const PointerData* p = pointerAt(i);
-        out += fmt::format("id={} pos=({:.1f},{:.1f}) delta=({:.1f},{:.1f}) press=({:.1f},{:.1f}) t={:.3f} drag={} "
-                           "hit={} pressTarget={} dragTarget={}{}\n",
-                           p->pointerId, p->position.x, p->position.y, p->delta.x, p->delta.y, p->pressPosition.x,
-                           p->pressPosition.y, p->clickTime, p->dragging ? 1 : 0, name(p->currentHit.go()),
-                           name(p->pressTarget()), name(p->dragTarget()), p == s_validP ? " valid" : "");
+        out += fmt::format(
+            "id={} pos=({:.1f},{:.1f}) delta=({:.1f},{:.1f}) press=({:.1f},{:.1f}) t={:.3f} drag={} "
+            "hit={} pressTarget={} dragTarget={}{}\n",
+            p->pointerId, p->position.x, p->position.y, p->delta.x, p->delta.y, p->pressPosition.x,
+            p->pressPosition.y, p->clickTime, p->dragging ? 1 : 0, name(p->currentHit.go()),
+            name(p->pressTarget()), name(p->dragTarget()), p == s_validP ? " valid" : "");
     }
     return out;
 }

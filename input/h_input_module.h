@@ -70,6 +70,10 @@ private:
     static inline PointerData* s_validP = nullptr;
 
     void ProcessTouchPress(PointerData& p, bool pressed, bool released);
+    void processPress(PointerData& p);
+    void processHold(PointerData& p);  // still down: a move or a stay
+    void processRelease(PointerData& p);
+    void cancelValid(PointerData& old);
     void ProcessFakeTouches();
     PointerData* GetTouchPointerData(int index, bool& pressed, bool& released);
     PointerData* GetMousePointerData(bool& pressed, bool& released);

@@ -9,8 +9,12 @@
 
 namespace {
 
-pf::Vec2 World(pf::Vec2 screen) { return ScSizeM::ScrnPosToWldPos(screen); }
-float HoldTime(const PointerData& p) { return pf::Time::realtimeSinceStartup() - p.clickTime; }
+pf::Vec2 World(pf::Vec2 screen) {
+    return ScSizeM::ScrnPosToWldPos(screen);
+}
+float HoldTime(const PointerData& p) {
+    return pf::Time::realtimeSinceStartup() - p.clickTime;
+}
 
 }  // namespace
 
@@ -20,13 +24,15 @@ void UIWholeTouchArea::initedSton() {
 }
 
 void UIWholeTouchArea::SetIsFocused(bool value) {
-    if (value == __isFocused) return;
-    __isFocused = value;
+    if (value == _isFocused) return;
+    _isFocused = value;
     __focusedChangeTime = pf::Time::time();
     s_evtFocused.Invoke(value);
 }
 
-float UIWholeTouchArea::TimeSinceFocusChanged() const { return pf::Time::time() - __focusedChangeTime; }
+float UIWholeTouchArea::TimeSinceFocusChanged() const {
+    return pf::Time::time() - __focusedChangeTime;
+}
 
 float& UIWholeTouchArea::moveAmt(int pointerId) {
     for (auto& e : _dicMoveAmt) {
@@ -71,8 +77,11 @@ void UIWholeTouchArea::OnTchDrag(PointerData& p, bool isBegin) {
 
 void UIWholeTouchArea::OnPointerUp(pf::PointerEventData& p) {
     HInputModule* m = HInputModule::ST();
-    if (__isFocused && m && m->TchPCnt() == 1) SetIsFocused(false);
-    if (PtclTchCtrler* t = PtclTchCtrler::ST()) t->TchEnd(World(p.position), HoldTime(p), moveAmt(p.pointerId));
+    if (_isFocused && m && m->TchPCnt() == 1) SetIsFocused(false);
+    if (PtclTchCtrler* t = PtclTchCtrler::ST())
+        t->TchEnd(World(p.position), HoldTime(p), moveAmt(p.pointerId));
 }
 
-void UIWholeTouchArea::OnTchReset(PointerData&) { SetIsFocused(false); }
+void UIWholeTouchArea::OnTchReset(PointerData&) {
+    SetIsFocused(false);
+}

@@ -29,7 +29,7 @@ public:
     static void AddEvtFocused(const HCallback<bool>& func) { s_evtFocused.Add(func); }
     static void RemEvtFocused(const HCallback<bool>& func) { s_evtFocused.Rem(func); }
 
-    bool IsFocused() const { return __isFocused; }
+    bool IsFocused() const { return _isFocused; }
     void SetIsFocused(bool value);
     float TimeSinceFocusChanged() const;
 
@@ -53,7 +53,7 @@ protected:
 private:
     float& moveAmt(int pointerId);
 
-    bool __isFocused = false;
+    bool _isFocused = false;
     float __focusedChangeTime = 0.f;
     std::vector<std::pair<int, float>> _dicMoveAmt;
 };

@@ -7,12 +7,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 void FrameTimeStats::OnFrame() {
     const auto now = std::chrono::steady_clock::now();
+    if (_seen == 0) _start = now;
     if (++_seen > SKIP_FRAMES) _ms.push_back(std::chrono::duration<double, std::milli>(now - _last).count());
     _last = now;
+    if (const QualityM* q = QualityM::ST(); q && q->appliedSet() != _lastSet) {
+        // The frame just timed changed the set part-way through: count from the next one.
+        if (_lastSet >= 0) ++_changes;
+        _lastSet = q->appliedSet();
+        _settledFrom = _ms.size();
+        _settledAfterS = std::chrono::duration<double>(now - _start).count();
+    }
     // The pipeline goes before the figures are printed: remember its last scale.
     if (const pf::RenderPipeline* pipe = RenderRuntime::ActivePipeline()) _renderScale = pipe->renderScale();
 }
@@ -31,4 +40,13 @@ void FrameTimeStats::AddTo(nlohmann::ordered_json& out) const {
     out["frames_timed"] = measured();
     if (_renderScale > 0.f) out["render_scale"] = std::round(_renderScale * 1000.f) / 1000.f;
     if (QualityM* q = QualityM::ST()) out["draw_quality_set"] = q->appliedSet();
+    if (_lastSet < 0) return;
+    const std::vector<double> settled(_ms.begin() + std::ptrdiff_t(std::min(_settledFrom, _ms.size())),
+                                      _ms.end());
+    out["settled_set"] = _lastSet;
+    out["settled_ms_median"] = round2(Percentile(settled, 0.5));
+    out["settled_ms_p99"] = round2(Percentile(settled, 0.99));
+    out["settled_frames"] = settled.size();
+    out["settled_after_s"] = round2(_settledAfterS);
+    out["quality_changes"] = _changes;
 }

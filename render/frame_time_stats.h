@@ -2,7 +2,8 @@
 // Frame times of a run as `--stats` prints them: the wall-clock time from one engine frame to the
 // next (simulation, drawing, showing the window and any pacing wait), with the median and the
 // 99th percentile, and the draw quality in force at the end. The first frames (start-up, shader
-// compiles) are left out. Main thread only.
+// compiles) are left out. The same figures are kept for the frames since the draw quality last
+// changed ("settled"), which is what an automatic quality is judged by. Main thread only.
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -17,11 +18,18 @@ public:
     int measured() const { return int(_ms.size()); }
     double medianMs() const;
     double p99Ms() const;
-    // Adds frame_ms_median, frame_ms_p99, frames_timed, render_scale, draw_quality_set.
+    // Adds frame_ms_median, frame_ms_p99, frames_timed, render_scale, draw_quality_set and, with
+    // a quality manager, settled_set, settled_ms_median, settled_ms_p99, settled_frames, settled_after_s
+    // (seconds from the start to the last change) and quality_changes.
     void AddTo(nlohmann::ordered_json& out) const;
 
 private:
     std::vector<double> _ms;
+    size_t _settledFrom = 0;  // index into _ms of the first frame with the final quality
+    int _lastSet = -1;
+    int _changes = 0;
+    double _settledAfterS = 0.0;
+    std::chrono::steady_clock::time_point _start{};
     std::chrono::steady_clock::time_point _last{};
     int _seen = 0;
     float _renderScale = 0.f;  // 0: no pipeline seen

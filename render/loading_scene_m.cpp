@@ -5,6 +5,8 @@
 #include "core/time_m.h"
 #include "data/app_setting_m.h"
 #include "input/h_input_module.h"
+#include "platform/compute/compute_device.h"
+#include "platform/compute/gl/gl_backend.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/rect_transform.h"
 #include "platform/scene/scene_manager.h"
@@ -158,7 +160,13 @@ pf::Task LoadingSceneM::warmUp() {
     _didWarmUpShader = true;
 }
 
-std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents() {
+bool PtclDrawnFromSolverBuffer() {
+    // Asked without making a backend: the first use of the compute device would make one.
+    return pf::ComputeDevice::IsInitialized() &&
+           dynamic_cast<const pf::GlBackend*>(&pf::ComputeDevice::backend()) != nullptr;
+}
+
+std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(bool solverBuffer) {
     std::set<std::pair<std::string, bool>> ptcl;  // pass, star
     if (auto list = LoadBuiltinContentPackList()) {
         for (const ContSetting* cs : list->GetAllContSettings()) {
@@ -167,12 +175,21 @@ std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents() {
             if (cs->m_UseGlare) ptcl.insert({"drawGlare", star});
         }
     }
-    std::vector<pf::ShaderVariantRef> particles;
-    for (const auto& [pass, star] : ptcl)
-        particles.push_back(
-            {"ptcl_droplet", pass,
-             star ? std::vector<std::string>{DrawPtcl::STAR_KEYWORD} : std::vector<std::string>{}});
-    return {particles,
-            {{"post_bloom", "", {}}, {"post_final", "", {}}},
-            {{"blit", "", {}}, {"normal_map_blur", "", {}}, {"ui_canvas", "", {}}}};
+    const auto particles = [&ptcl](bool direct) {
+        std::vector<pf::ShaderVariantRef> out;
+        for (const auto& [pass, star] : ptcl) {
+            std::vector<std::string> keywords;
+            if (star) keywords.emplace_back(DrawPtcl::STAR_KEYWORD);
+            if (direct) keywords.emplace_back(DrawPtcl::SOLVER_BUF_KEYWORD);
+            out.push_back({"ptcl_droplet", pass, std::move(keywords)});
+        }
+        return out;
+    };
+    // The copy's variants stay listed on the GL backend too: a solver buffer the GL cannot name
+    // is drawn through the copy.
+    std::vector<std::vector<pf::ShaderVariantRef>> entries{particles(false)};
+    if (solverBuffer) entries.push_back(particles(true));
+    entries.push_back({{"post_bloom", "", {}}, {"post_final", "", {}}});
+    entries.push_back({{"blit", "", {}}, {"normal_map_blur", "", {}}, {"ui_canvas", "", {}}});
+    return entries;
 }

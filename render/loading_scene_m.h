@@ -92,7 +92,13 @@ private:
     int _warmed = 0;
 };
 
+// True when the particles are drawn straight from the solver's buffers (the GL compute backend),
+// which takes the particle shader's solver-buffer variants.
+bool PtclDrawnFromSolverBuffer();
+
 // The shader variants the shipped looks and the renderer use: the particle passes and keyword of
-// every content, the post-processing, copy, blur and UI shaders. Grouped in entries of a few
-// shaders each, so that a warm-up spreads over a few frames.
-std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents();
+// every content (with `solverBuffer` also their solver-buffer twins), the post-processing, copy,
+// blur and UI shaders. Grouped in entries of a few shaders each, so that a warm-up spreads over a
+// few frames.
+std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(
+    bool solverBuffer = PtclDrawnFromSolverBuffer());

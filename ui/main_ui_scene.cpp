@@ -30,6 +30,7 @@
 #include "ui/settings_menu_scene.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_button_figure.h"
+#include "ui/ui_pre_draw.h"
 #include "ui/ui_pref_btns.h"
 #include "ui/ui_swap_contents.h"
 #include "ui/ui_toggle_show.h"
@@ -214,6 +215,12 @@ void BuildMenus(MainUiScene& s, pf::GameObject* safe, const PagesRef& pages, int
                             prefs.page->GetComponent<CanvasGroupH>(),
                             debug.page->GetComponent<CanvasGroupH>()};
     swap->m_DefaultContentIdx = startPage;
+
+    // The hidden pages draw once, nearly invisible, while the loading screen still covers them,
+    // so opening one for the first time does not stall.
+    safe->AddComponent<UIPreDraw>()->m_Targets = {looks.page->GetComponent<CanvasGroupH>(),
+                                                  prefs.page->GetComponent<CanvasGroupH>(),
+                                                  debug.page->GetComponent<CanvasGroupH>()};
 }
 
 }  // namespace

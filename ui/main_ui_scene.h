@@ -5,7 +5,8 @@
 //   ├─ TouchArea          full screen, behind everything: UIWholeTouchArea (touches that hit no
 //   │                     button stir the fluid)
 //   └─ MenuRoot           CanvasGrpHRoot of the menus; draws nothing, so free space falls through
-//      └─ SafeArea        UIScrnSafeArea; the page switcher (UISwapContents) of:
+//      └─ SafeArea        UIScrnSafeArea; UIPreDraw (the hidden pages draw once at start);
+//         │               the page switcher (UISwapContents) of:
 //         ├─ ScBtns       page 0: the on-screen buttons; fades them by touch focus:
 //         │  │            UIHideScBtnsAtIdle (preference HideBtns) on the outer fade,
 //         │  │            UIHideScBtnsWhileTch on the inner one

@@ -9,7 +9,6 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect_mask.h"
 #include "platform/ui/ui_round_rect.h"
-#include "render/quality_m.h"
 #include "render/ui_menu_bg_ctrlers.h"
 #include "screen/lock_scrn_rot_m.h"
 #include "screen/sc_size_m.h"
@@ -17,6 +16,7 @@
 #include "ui/canvas_group_h.h"
 #include "ui/menu_widgets.h"
 #include "ui/ui_button_actions.h"
+#include "ui/ui_quality_chk_canceler.h"
 
 #include <algorithm>
 
@@ -27,15 +27,6 @@ namespace st = menu_style;
 
 constexpr float HEADER_H = 150.f;
 constexpr float CLOSE_D = 100.f;
-
-// While the page shows, the draw quality holds still (a menu changes the frame rate on purpose).
-class UIMenuQualityHold : public UIChildH {
-protected:
-    void OnEnableUI() override {}
-    void OnDisableUI() override {}
-    void OnShowed() override { QualityM::AddCanceler(this); }
-    void OnHided() override { QualityM::RemCanceler(this); }
-};
 
 // While the page shows, the back key closes it.
 class UIMenuBackKey : public UIChildH {
@@ -118,7 +109,7 @@ MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const Men
     // The fluid quietens behind a menu, but stays audible while the volumes are being set.
     m.page->AddComponent<UIMenuSoundVol>()->m_MinVol = 0.3f;
     m.page->AddComponent<UIMenuBackKey>()->m_Close = close;
-    m.page->AddComponent<UIMenuQualityHold>();
+    m.page->AddComponent<UIQualityChkCanceler>();
     if (spec.allowRotation) m.page->AddComponent<UILockScrnRotCanceler>();
 
     // The backdrop covers the whole canvas even though the page sits inside the safe area.

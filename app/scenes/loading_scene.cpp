@@ -10,6 +10,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "render/loading_scene_m.h"
+#include "render/ui_scrn_safe_area_for_loading_scene.h"
 #include "screen/sc_size_m.h"
 
 namespace scenes {
@@ -58,8 +59,11 @@ void BuildLoadingScene() {
     scaler->referenceResolution = {ScSizeM::CanvRefRes, ScSizeM::CanvRefRes};
     auto* screen = canvas->AddComponent<pf::CanvasGroup>();
     Plate(Place("Backdrop", canvas, {0, 0}, {1, 1}), BACKDROP);
+    // The logo and the bar keep clear of a notch or a home bar; backdrop and fill cover it all.
+    pf::GameObject* safe = Place("SafeArea", canvas, {0, 0}, {1, 1});
+    safe->AddComponent<UIScrnSafeAreaForLoadingScene>();
 
-    pf::GameObject* logo = Place("Logo", canvas, {0.5f, 0.56f}, {0.5f, 0.56f}, {700.f, 200.f});
+    pf::GameObject* logo = Place("Logo", safe, {0.5f, 0.56f}, {0.5f, 0.56f}, {700.f, 200.f});
     auto* logoText = logo->AddComponent<pf::Text>();
     logoText->SetText("Slosh");
     logoText->SetFontSize(150.f);
@@ -68,7 +72,7 @@ void BuildLoadingScene() {
     logoText->SetRaycastTarget(false);
     auto* logoCG = logo->AddComponent<pf::CanvasGroup>();
 
-    pf::GameObject* barGroup = Place("LoadingBarGroup", canvas, {0.5f, 0.42f}, {0.5f, 0.42f}, {420.f, 10.f});
+    pf::GameObject* barGroup = Place("LoadingBarGroup", safe, {0.5f, 0.42f}, {0.5f, 0.42f}, {420.f, 10.f});
     auto* barCG = barGroup->AddComponent<pf::CanvasGroup>();
     Plate(Place("Track", barGroup, {0, 0}, {1, 1}), TRACK_COLOR);
     pf::GameObject* bar = Place("Bar", barGroup, {0, 0}, {1, 1}, {0, 0}, {0.f, 0.5f});

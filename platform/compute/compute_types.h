@@ -19,7 +19,10 @@
 namespace pf {
 
 struct CpuKernelContext;  // platform/compute/cpu/cpu_kernel.h
+struct CpuDispatch;
+class WorkerPool;
 using CpuKernelFn = void (*)(const CpuKernelContext& ctx, uint32_t groupX, uint32_t groupY, uint32_t groupZ);
+using CpuBatchFn = size_t (*)(std::span<const CpuDispatch> queue, WorkerPool& pool);
 
 // A buffer or texture as the backend knows it: a slot index plus a generation, so a handle kept
 // after its buffer was released (or after the device was shut down) is recognised as dead.
@@ -74,6 +77,9 @@ struct ProgramDesc {
     uint32_t paramBlockSize = 0;  // bytes; a multiple of 16
     std::vector<ParamDesc> params;
     std::vector<KernelDesc> kernels;
+    // CPU backend: when set, the program's dispatches are queued and handed to this function
+    // together (see CpuBatchFn in cpu/cpu_kernel.h).
+    CpuBatchFn cpuBatch = nullptr;
 };
 
 // Pixels a kernel samples. The pixels are copied when the view is bound (SetTexture), so the

@@ -395,7 +395,7 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
 
     Touch touches[256];
     uint32_t tchUsed = 0;
-    {
+    if (p.tchCnt > 0) {
         // Only the records that reach this group's particles matter.
         pf::Vec2 lo(FAR_AWAY), hi(-FAR_AWAY);
         for (uint32_t i = begin; i < end; ++i) {

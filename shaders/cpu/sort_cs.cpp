@@ -8,8 +8,13 @@
 // unique, so the result does not depend on how the work is split. When both parts fit in 31
 // bits the block is sorted on 32-bit keys, which vectorise; otherwise on 64-bit keys. Both give
 // the same order.
+//
+// The program has a batch runner (RunSortBatch): the whole sequence of a sort reaches the CPU
+// backend at once, and the runner does its first part, every level up to half the count, as two
+// plain sorts of the halves, in one pass instead of dozens of dispatches with a barrier each.
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
+#include "platform/compute/cpu/worker_pool.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
 #include "shaders/program_names.h"
@@ -17,6 +22,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <span>
+#include <vector>
 
 namespace shaders {
 
@@ -192,6 +199,100 @@ void MatrixTranspose(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t gy, 
     }
 }
 
+// What a run of dispatches does, level by level, is fixed by the network: after the merges of
+// level L every aligned run of L entries is in order, ascending where bit L of its first index
+// is clear and descending where it is set (the whole buffer ascending at the last level). A
+// sorted run of distinct 64-bit keys is unique, so any sort that puts the runs in that order
+// leaves exactly the bits the network would. The scratch buffer is only read by the transposes
+// of the next level, which overwrite all of it first.
+
+constexpr int kSortKernel = 0, kTransposeKernel = 1;  // as registered below
+
+bool IsMerge(const pf::CpuDispatch& d, const std::byte* data, uint32_t blocks, uint32_t level,
+             uint32_t levelMask) {
+    const auto& p = d.ctx.Params<SortParams>();
+    return d.kernel == kSortKernel && d.ctx.buffers[0].data == data && d.ctx.groups[0] == blocks &&
+           d.ctx.groups[1] == 1 && d.ctx.groups[2] == 1 && p.level == level && p.levelMask == levelMask;
+}
+
+bool IsTranspose(const pf::CpuDispatch& d, const std::byte* in, const std::byte* out, uint32_t width,
+                 uint32_t height) {
+    const auto& p = d.ctx.Params<SortParams>();
+    return d.kernel == kTransposeKernel && d.ctx.buffers[0].data == in && d.ctx.buffers[1].data == out &&
+           p.width == width && p.height == height && d.ctx.groups[0] == width / kTile &&
+           d.ctx.groups[1] == height / kTile && d.ctx.groups[2] == 1;
+}
+
+// How many dispatches at the head of the queue are the levels 2 .. n/2 of a sort of all of
+// their buffer, with the first transpose of level n after them; 0 when the head is anything
+// else. Sets the view of the data.
+size_t MatchHalves(std::span<const pf::CpuDispatch> q, pf::CpuBufferView& data) {
+    if (q.empty() || q[0].kernel != kSortKernel) return 0;
+    data = q[0].ctx.buffers[0];
+    const uint32_t blocks = q[0].ctx.groups[0], n = data.count;
+    if (data.stride != sizeof(GridEntry) || n < 4096 || !IsSortableCount(n) || blocks != n / kBlock) return 0;
+    size_t i = 0;
+    for (uint32_t level = 2; level <= kBlock; level <<= 1, ++i)
+        if (i >= q.size() || !IsMerge(q[i], data.data, blocks, level, level)) return 0;
+    if (i >= q.size() || q[i].kernel != kTransposeKernel) return 0;
+    const pf::CpuBufferView temp = q[i].ctx.buffers[1];
+    if (temp.data == data.data || temp.count != n || temp.stride != sizeof(GridEntry)) return 0;
+    for (uint32_t level = kBlock << 1; level <= n / 2; level <<= 1, i += 4) {
+        if (i + 3 >= q.size() || !IsTranspose(q[i], data.data, temp.data, kBlock, blocks) ||
+            !IsMerge(q[i + 1], temp.data, blocks, level / kBlock, (level & ~n) / kBlock) ||
+            !IsTranspose(q[i + 2], temp.data, data.data, blocks, kBlock) ||
+            !IsMerge(q[i + 3], data.data, blocks, kBlock, level))
+            return 0;
+    }
+    // The scratch must be overwritten before anyone reads it.
+    return i < q.size() && IsTranspose(q[i], data.data, temp.data, kBlock, blocks) ? i : 0;
+}
+
+// Sorts n entries of `run` in the given direction. Entries straight from the grid build arrive
+// nearly in order (the particles are in last step's cell order, and few change cell), so an
+// insertion sort finishes in about one pass; past a budget of moves it hands over to std::sort,
+// so shuffled input costs no more than a plain sort.
+void SortRun(GridEntry* run, uint32_t n, bool descending) {
+    thread_local std::vector<uint64_t> keys;  // kept, so a frame allocates nothing
+    keys.resize(n);
+    uint64_t* k = keys.data();
+    for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
+    uint64_t budget = uint64_t(n) * 4;
+    bool sorted = true;
+    for (uint32_t i = 1; i < n; ++i) {
+        if (k[i] >= k[i - 1]) continue;
+        const uint64_t key = k[i];
+        uint32_t j = i;
+        for (; j > 0 && k[j - 1] > key; --j) k[j] = k[j - 1];
+        k[j] = key;
+        const uint32_t moved = i - j;
+        if (moved > budget) {
+            sorted = false;
+            break;
+        }
+        budget -= moved;
+    }
+    if (!sorted) std::sort(k, k + n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t key = k[descending ? n - 1 - i : i];
+        run[i] = {uint32_t(key >> 32), uint32_t(key)};
+    }
+}
+
+size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool) {
+    pf::CpuBufferView data;
+    const size_t count = MatchHalves(queue, data);
+    if (count == 0) return 0;
+    GridEntry* entries = data.as<GridEntry>();
+    const uint32_t half = data.count / 2;
+    // The second half ends descending: bit n/2 of its indices is set.
+    auto sortHalves = [entries, half](uint32_t begin, uint32_t end) {
+        for (uint32_t k = begin; k < end; ++k) SortRun(entries + k * half, half, k == 1);
+    };
+    pool.ParallelFor(2, 1, sortHalves);
+    return count;
+}
+
 }  // namespace
 
 void RegisterSortProgram() {
@@ -218,6 +319,7 @@ void RegisterSortProgram() {
          &MatrixTranspose,
          8},
     };
+    d.cpuBatch = &RunSortBatch;
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }
 

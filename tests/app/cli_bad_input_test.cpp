@@ -175,7 +175,6 @@ TEST_F(CliBadInputTest, HangUpSavesLikeTerminate) {
     }
 }
 
-#ifdef SLOSH_THUMBNAILS_BIN
 // The thumbnail tool has a real command line: --help is help, not an output folder.
 TEST(ThumbnailToolTest, HelpIsHelpAndBadArgumentsAreRefused) {
     BoundedResult r = RunBoundedProgram({SLOSH_THUMBNAILS_BIN, "--help"}, {.seconds = 30, .memoryMiB = 1024});
@@ -190,6 +189,5 @@ TEST(ThumbnailToolTest, HelpIsHelpAndBadArgumentsAreRefused) {
         EXPECT_EQ(r.code, 2) << r.out;
     }
 }
-#endif
 
 }  // namespace

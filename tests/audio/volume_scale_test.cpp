@@ -6,6 +6,17 @@
 
 namespace {
 
+// A hidden menu panel whose duck goes down to 0.2 over 1 s while it shows.
+CanvasGroupH* DuckedPanel(pf::GameObject* canvas) {
+    pf::GameObject* panel = pf::GameObject::CreateUI("menu", canvas);
+    auto* node = panel->AddComponent<CanvasGroupH>();
+    node->SetAlpha(0.f);
+    auto* duck = panel->AddComponent<UIMenuSoundVol>();
+    duck->m_MinVol = 0.2f;
+    duck->m_Dur = 1.f;
+    return node;
+}
+
 TEST_F(SoundSceneTest, VolByScriptFollowsAdvertAndMenu) {
     SoundVolM* v = Build().volume;
     struct Case {
@@ -30,12 +41,7 @@ TEST_F(SoundSceneTest, AdvertMutesThroughItsManager) {
 
 TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
     SoundVolM* v = Build().volume;
-    pf::GameObject* panel = MakeRect("menu", {0, 0, kW, kH});
-    auto* node = panel->AddComponent<CanvasGroupH>();
-    node->SetAlpha(0.f);
-    auto* duck = panel->AddComponent<UIMenuSoundVol>();
-    duck->m_MinVol = 0.2f;
-    duck->m_Dur = 1.f;
+    CanvasGroupH* node = DuckedPanel(canvasGo);
 
     node->SetAlpha(1.f);  // shown
     Frame(10);            // 0.5 s of a 1 s in-out-sine fade from 1 to 0.2
@@ -44,8 +50,6 @@ TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
     EXPECT_FLOAT_EQ(v->VolMenu(), 0.2f);
     EXPECT_NEAR(Param("VolByScript"), -64.f, 1e-3f);
 
-    // The alpha that showed the panel arrives before the duck listens, so the fade-out is seen
-    // falling from its second step on.
     node->DOFade(0.f, 0.5f).SetUpdate(true).SetEase(pf::tw::Ease::Linear);
     Frame(2);
     EXPECT_EQ(v->VolMenu(), 1.f) << "the fade-out restores the sound at once";
@@ -61,6 +65,24 @@ TEST_F(SoundSceneTest, MenuDucksWhileShownAndRestoresAsSoonAsItFadesOut) {
     EXPECT_EQ(v->VolMenu(), 1.f);
     Frame(30);
     EXPECT_EQ(v->VolMenu(), 1.f);
+}
+
+// A panel shown and hidden in single steps: opened and closed without a fade, or drawn once
+// nearly invisible at start so that its first real opening does not stall.
+TEST_F(SoundSceneTest, MenuShownAndHiddenInOneStepLeavesTheSoundUp) {
+    SoundVolM* v = Build().volume;
+    CanvasGroupH* node = DuckedPanel(canvasGo);
+    struct Case {
+        float shown;
+        int frames;  // shown for; 0: hidden again before the duck's first step
+    };
+    for (const Case& c : {Case{1.f, 5}, Case{0.05f, 1}, Case{0.05f, 0}}) {
+        node->SetAlpha(c.shown);
+        Frame(c.frames);
+        node->SetAlpha(0.f);
+        Frame(30);
+        EXPECT_EQ(v->VolMenu(), 1.f) << "shown at " << c.shown << " for " << c.frames << " frames";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "fluid/fluid_test_world.h"
 
+#include "platform/compute/cpu/cpu_backend.h"
 #include "platform/input/scripted_input_source.h"
 #include "shaders/cpu/simd_form.h"
 
@@ -50,6 +51,19 @@ TEST(Determinism, EveryThreadCountGivesTheSameBitsInEitherVectorForm) {
                 << f.threads[t] << " threads" << (f.baseline ? ", baseline form" : "");
         }
     }
+    pf::ComputeDevice::SetThreadCount(2);
+}
+
+// The CPU backend may run a queue of dispatches together (the sort's); the app's particles must
+// come out as if every dispatch had run alone.
+TEST(Determinism, BatchedDispatchesGiveTheBitsOfDispatchesOneByOne) {
+    pf::CpuBackend::SetBatching(false);
+    const auto plain = RunWithThreads(3);
+    pf::CpuBackend::SetBatching(true);
+    const auto batched = RunWithThreads(3);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(batched.size(), plain.size());
+    EXPECT_EQ(std::memcmp(plain.data(), batched.data(), plain.size() * sizeof(PtclDataStruct)), 0);
     pf::ComputeDevice::SetThreadCount(2);
 }
 

@@ -1,11 +1,13 @@
 // The grid program and the block bitonic sort, checked against plain references: std::sort for
 // the sort, a brute-force neighbour count for the grid ranges.
 #include "bench/fluid_scene.h"
+#include "platform/compute/cpu/cpu_backend.h"
 #include "shaders/cpu/grid_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -76,7 +78,8 @@ TEST_F(SortTest, WideKeysSortTheSame) {
 // The fixed sequence only sorts power-of-two counts of whole 16 x 16 tiles of blocks. Others are
 // not sortable; dispatched anyway, the kernels stay inside the buffers and lose nothing.
 TEST_F(SortTest, OtherCountsAreRefusedAndStayInBounds) {
-    for (uint32_t n : {0u, 2u, 128u, 300u, 512u, 2048u, 5000u, 8191u}) EXPECT_FALSE(shaders::IsSortableCount(n)) << n;
+    for (uint32_t n : {0u, 2u, 128u, 300u, 512u, 2048u, 5000u, 8191u})
+        EXPECT_FALSE(shaders::IsSortableCount(n)) << n;
     const uint32_t n = 5000;
     std::vector<GridEntry> in = Entries(n, 100, 3);
     pf::ComputeProgram cs(shaders::SORT_PROGRAM);
@@ -93,6 +96,57 @@ TEST_F(SortTest, OtherCountsAreRefusedAndStayInBounds) {
     std::sort(in.begin(), in.end(), Less);
     std::sort(got.begin(), got.end(), Less);
     for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i].ptcl, in[i].ptcl);  // a permutation
+}
+
+// The CPU backend runs the sort's dispatches as one batch, with plain sorts for the first levels.
+// Both buffers must end with the bits the dispatches leave when run one by one, whatever the
+// entries: straight from a grid build (positions ascending, cells nearly in order), shuffled,
+// with cells beyond what a counting sort takes, with keys too wide for the packed path.
+TEST_F(SortTest, BatchedSortLeavesTheBitsOfTheDispatchesOneByOne) {
+    auto gridBuild = [](uint32_t n, uint32_t cells, uint32_t seed) {
+        std::mt19937 rng(seed);
+        std::vector<GridEntry> e(n);
+        for (uint32_t i = 0; i < n; ++i) e[i] = {uint32_t(uint64_t(i) * cells / n), i};
+        for (uint32_t i = 0; i < n; i += 1 + rng() % 20) e[i].cell = rng() % cells;  // movers
+        return e;
+    };
+    auto ascendingWide = [](uint32_t n, uint32_t seed) {
+        std::mt19937 rng(seed);
+        std::vector<GridEntry> e(n);
+        for (uint32_t i = 0; i < n; ++i) e[i] = {uint32_t(rng() % (1u << 30)), i};
+        return e;
+    };
+    const struct {
+        const char* what;
+        std::vector<GridEntry> in;
+    } cases[] = {
+        {"grid build, 4096", gridBuild(4096, 300, 1)},
+        {"grid build, 32768", gridBuild(32768, 1984, 2)},
+        {"one cell", gridBuild(8192, 1, 3)},
+        {"shuffled", Entries(8192, 1949, 4)},
+        {"wide cells in position order", ascendingWide(4096, 5)},
+        {"wide and shuffled", Entries(4096, 1u << 30, 6)},
+    };
+    for (const auto& c : cases) {
+        std::vector<GridEntry> got[2][2];  // [batched][data, temp]
+        for (int batched = 0; batched < 2; ++batched) {
+            pf::CpuBackend::SetBatching(batched == 1);
+            pf::ComputeProgram cs(shaders::SORT_PROGRAM);
+            pf::GpuBuffer data(int(c.in.size()), 8), temp(int(c.in.size()), 8);
+            data.SetData(c.in);
+            fluidscene::Scene::RunBitonicSort(cs, data, temp, uint32_t(c.in.size()));
+            got[batched][0] = data.GetData<GridEntry>();
+            got[batched][1] = temp.GetData<GridEntry>();
+        }
+        pf::CpuBackend::SetBatching(true);
+        for (int b = 0; b < 2; ++b) {
+            ASSERT_EQ(got[0][b].size(), c.in.size());
+            ASSERT_EQ(got[1][b].size(), c.in.size());
+            EXPECT_EQ(std::memcmp(got[0][b].data(), got[1][b].data(), c.in.size() * sizeof(GridEntry)), 0)
+                << c.what << (b ? ", scratch" : ", data");
+        }
+        EXPECT_TRUE(std::is_sorted(got[1][0].begin(), got[1][0].end(), Less)) << c.what;
+    }
 }
 
 class GridTest : public ::testing::TestWithParam<pf::Vec2Int> {
@@ -147,6 +201,7 @@ TEST(GridGeometry, PortraitPhone) {
     pf::ComputeDevice::Shutdown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, GridTest, ::testing::Values(pf::Vec2Int{1080, 1920}, pf::Vec2Int{2400, 1080}));
+INSTANTIATE_TEST_SUITE_P(Screens, GridTest,
+                         ::testing::Values(pf::Vec2Int{1080, 1920}, pf::Vec2Int{2400, 1080}));
 
 }  // namespace

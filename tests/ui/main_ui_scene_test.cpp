@@ -6,10 +6,15 @@
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
+#include "platform/scene/time.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_renderer.h"
+#include "render/quality_m.h"
 #include "support/test_gl.h"
+#include "ui/ui_pre_draw.h"
+#include "ui/ui_swap_contents.h"
 #include "ui/ui_toggle_show.h"
 #include "ui_test_support.h"
 
@@ -90,6 +95,61 @@ TEST_F(MainUiSceneTest, TouchingTheFluidFadesTheButtonsUntilRelease) {
     Frame(20);
     EXPECT_FALSE(ui.touchArea->IsFocused());
     EXPECT_EQ(RowAlpha(), 1.f);
+}
+
+// Every menu page holds the draw quality's automatic checks while it shows; the last one to
+// close holds them 4 s more. The pages' pre-draw at start comes and goes the same way.
+TEST_F(MainUiSceneTest, MenuPagesHoldTheQualityChecksWhileShown) {
+    QualityM::ResetForTests();
+    Frame(10);
+    auto* pre = ui.pages->gameObject()->GetComponent<UIPreDraw>();
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->preDrawn(), 3) << "looks, settings and debug pages";
+    EXPECT_FALSE(QualityM::existCanceller()) << "the pre-draw leaves no hold behind";
+    for (int page : {PAGE_LOOKS, PAGE_SETTINGS, PAGE_DEBUG}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        ui.pages->SetContent(page, true);
+        Frame(10);
+        EXPECT_TRUE(QualityM::existCanceller());
+        ui.pages->SetContent(PAGE_MAIN, true);
+        Frame(10);
+        EXPECT_FALSE(QualityM::existCanceller());
+        EXPECT_GT(QualityM::cancelTimer(), pf::Time::realtimeSinceStartup() + 3.f);
+    }
+    QualityM::ResetForTests();
+}
+
+// The pre-draw lays the hidden pages out while the loading screen covers them: the first time a
+// page really opens, no label has to be laid out and no glyph rasterised in that frame.
+TEST_F(MainUiSceneTest, PagesOpenedForTheFirstTimeWereLaidOutAlready) {
+    std::string error;
+    auto device = pf::GfxDevice::Create(
+        {.headless = true, .width = int(kW), .height = int(kH), .es = TestWantsGles()}, &error);
+    if (!device) GTEST_SKIP() << "no headless GL: " << error;
+    pf::Font* font = pf::Font::Default();
+    ASSERT_TRUE(font);
+    pf::RenderPipeline pipeline(device.get());
+    pf::UIRenderer renderer;
+    renderer.Install(pipeline);
+    pf::CameraData cam;
+    cam.postProcessing = false;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Frame();
+            pipeline.RenderFrame(cam);
+        }
+    };
+    frames(6);
+    for (int page : {PAGE_LOOKS, PAGE_SETTINGS}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const uint64_t glyphs = font->atlas().version();
+        ui.pages->SetContent(page, true);
+        frames(10);
+        EXPECT_EQ(font->atlas().version(), glyphs) << "no glyph rasterised on the first opening";
+        ui.pages->SetContent(PAGE_MAIN, true);
+        frames(10);
+    }
+    EXPECT_EQ(device->DrainErrors(), 0);
 }
 
 TEST_F(MainUiSceneTest, ButtonRowIsDrawn) {

@@ -12,7 +12,8 @@ namespace pf {
 namespace {
 
 constexpr size_t kAlign = 64;
-constexpr size_t kMaxSlots = 16;
+
+std::atomic<bool> g_batching{true};
 
 // Generations come from one process-wide counter, so a handle of a shut-down backend never
 // matches a slot of the next one.
@@ -44,16 +45,26 @@ void RunGroups(void* user, uint32_t begin, uint32_t end) {
 
 }  // namespace
 
-void CpuBackend::AlignedFree::operator()(std::byte* p) const { std::free(p); }
+void CpuBackend::AlignedFree::operator()(std::byte* p) const {
+    std::free(p);
+}
 
-CpuBackend::CpuBackend(int threadCount) : _pool(std::make_unique<WorkerPool>(threadCount)) {
+CpuBackend::CpuBackend(int threadCount)
+    : _pool(std::make_unique<WorkerPool>(threadCount)), _queue(std::make_unique<Queued[]>(kQueueLength)) {
     _whiteTexel = {1.f, 1.f, 1.f, 1.f};
     _whiteTexture = CpuTexture{_whiteTexel.data(), 1, 1};
 }
 
-CpuBackend::~CpuBackend() = default;
+CpuBackend::~CpuBackend() {
+    flush();
+}
+
+void CpuBackend::SetBatching(bool on) {
+    g_batching.store(on, std::memory_order_relaxed);
+}
 
 void CpuBackend::SetThreadCount(int threads) {
+    flush();
     threads = std::max(1, threads);
     if (threads == _pool->threadCount()) return;
     _pool.reset();
@@ -93,6 +104,7 @@ BufferHandle CpuBackend::CreateBuffer(uint32_t count, uint32_t stride) {
 }
 
 void CpuBackend::ReleaseBuffer(BufferHandle buffer) {
+    flush();
     BufferSlot* s = live(buffer);
     if (!s) return;
     s->data.reset();
@@ -101,9 +113,12 @@ void CpuBackend::ReleaseBuffer(BufferHandle buffer) {
     _freeBuffers.push_back(buffer.index);
 }
 
-bool CpuBackend::IsLive(BufferHandle buffer) const { return live(buffer) != nullptr; }
+bool CpuBackend::IsLive(BufferHandle buffer) const {
+    return live(buffer) != nullptr;
+}
 
 bool CpuBackend::WriteBuffer(BufferHandle buffer, size_t offset, const void* src, size_t bytes) {
+    flush();
     BufferSlot* s = live(buffer);
     const size_t size = s ? size_t(s->count) * s->stride : 0;
     if (!s || offset > size || bytes > size - offset) return false;
@@ -112,6 +127,7 @@ bool CpuBackend::WriteBuffer(BufferHandle buffer, size_t offset, const void* src
 }
 
 bool CpuBackend::ReadBuffer(BufferHandle buffer, size_t offset, void* dst, size_t bytes) {
+    flush();
     const BufferSlot* s = live(buffer);
     const size_t size = s ? size_t(s->count) * s->stride : 0;
     if (!s || offset > size || bytes > size - offset) return false;
@@ -120,7 +136,9 @@ bool CpuBackend::ReadBuffer(BufferHandle buffer, size_t offset, void* dst, size_
 }
 
 TextureHandle CpuBackend::CreateTexture(const TextureView& view) {
-    if (view.width <= 0 || view.height <= 0 || !view.pixels || view.width > 16384 || view.height > 16384) return {};
+    if (view.width <= 0 || view.height <= 0 || !view.pixels || view.width > 16384 || view.height > 16384)
+        return {};
+    flush();  // queued dispatches point into the texture table
     uint32_t index;
     if (!_freeTextures.empty()) {
         index = _freeTextures.back();
@@ -149,6 +167,7 @@ TextureHandle CpuBackend::CreateTexture(const TextureView& view) {
 }
 
 void CpuBackend::ReleaseTexture(TextureHandle texture) {
+    flush();
     if (!texture || texture.index >= _textures.size()) return;
     TextureSlot& t = _textures[texture.index];
     if (t.generation != texture.generation) return;
@@ -163,31 +182,78 @@ const CpuTexture* CpuBackend::texture(TextureHandle h) const {
     return t.generation == h.generation ? &t.view : &_whiteTexture;
 }
 
+bool CpuBackend::resolve(const DispatchCall& call, CpuBufferView* views, const CpuTexture** textures) {
+    for (size_t i = 0; i < call.buffers.size(); ++i) {
+        BufferSlot* s = live(call.buffers[i]);
+        if (!s) return false;  // the front end checked; a dead slot here is a bug, not a crash
+        views[i] = CpuBufferView{s->data.get(), s->count, s->stride};
+    }
+    for (size_t i = 0; i < call.textures.size(); ++i) textures[i] = texture(call.textures[i]);
+    return true;
+}
+
+void CpuBackend::run(const KernelDesc& k, const CpuKernelContext& ctx) {
+    GroupRun run{k.cpu, &ctx, ctx.groups[0], ctx.groups[1]};
+    const uint32_t total = ctx.groups[0] * ctx.groups[1] * ctx.groups[2];
+    const uint32_t perThread = std::max(1u, k.minGroupsPerThread);
+    _pool->ParallelFor(total, 0, &RunGroups, &run, int(std::max(1u, total / perThread)));
+}
+
 void CpuBackend::Dispatch(const DispatchCall& call) {
     const KernelDesc& k = call.program->kernels[size_t(call.kernel)];
     assert(k.cpu && call.buffers.size() <= kMaxSlots && call.textures.size() <= kMaxSlots);
     if (!k.cpu) return;
+    if (call.program->cpuBatch) {
+        enqueue(call);
+        return;
+    }
+    flush();
     CpuBufferView views[kMaxSlots];
     const CpuTexture* textures[kMaxSlots];
-    for (size_t i = 0; i < call.buffers.size(); ++i) {
-        BufferSlot* s = live(call.buffers[i]);
-        if (!s) return;  // the front end checked; a dead slot here is a bug, not a crash
-        views[i] = CpuBufferView{s->data.get(), s->count, s->stride};
-    }
-    for (size_t i = 0; i < call.textures.size(); ++i) textures[i] = texture(call.textures[i]);
-
+    if (!resolve(call, views, textures)) return;
     CpuKernelContext ctx;
     ctx.params = call.params;
     ctx.buffers = views;
     ctx.textures = textures;
     std::copy(std::begin(call.groups), std::end(call.groups), ctx.groups);
-    GroupRun run{k.cpu, &ctx, call.groups[0], call.groups[1]};
-    const uint32_t total = call.groups[0] * call.groups[1] * call.groups[2];
-    const uint32_t perThread = std::max(1u, k.minGroupsPerThread);
-    _pool->ParallelFor(total, 0, &RunGroups, &run, int(std::max(1u, total / perThread)));
+    run(k, ctx);
+}
+
+void CpuBackend::enqueue(const DispatchCall& call) {
+    if (_queuedCount == kQueueLength || (_queuedCount > 0 && _queue[0].program != call.program)) flush();
+    Queued& q = _queue[_queuedCount];
+    if (!resolve(call, q.views, q.textures)) return;
+    q.program = call.program;
+    q.params.resize((call.program->paramBlockSize + sizeof(Vec4) - 1) / sizeof(Vec4));
+    if (call.program->paramBlockSize) std::memcpy(q.params.data(), call.params, call.program->paramBlockSize);
+    CpuDispatch& d = _queued[_queuedCount];
+    d.kernel = call.kernel;
+    d.bufferCount = uint32_t(call.buffers.size());
+    d.ctx.params = reinterpret_cast<const std::byte*>(q.params.data());
+    d.ctx.buffers = q.views;
+    d.ctx.textures = q.textures;
+    std::copy(std::begin(call.groups), std::end(call.groups), d.ctx.groups);
+    ++_queuedCount;
+}
+
+void CpuBackend::flush() {
+    if (_queuedCount == 0) return;
+    const std::span<const CpuDispatch> queue(_queued, _queuedCount);
+    const ProgramDesc& program = *_queue[0].program;
+    const bool batching = g_batching.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < queue.size();) {
+        size_t ran = batching ? program.cpuBatch(queue.subspan(i), *_pool) : 0;
+        if (ran == 0) {
+            run(program.kernels[size_t(queue[i].kernel)], queue[i].ctx);
+            ran = 1;
+        }
+        i += std::min(ran, queue.size() - i);
+    }
+    _queuedCount = 0;
 }
 
 void CpuBackend::RequestReadback(BufferHandle buffer, ReadbackCallback callback) {
+    flush();
     Readback r;
     r.callback = std::move(callback);
     r.deliverAtPump = _pumps + 1;
@@ -206,6 +272,7 @@ void CpuBackend::RequestReadback(BufferHandle buffer, ReadbackCallback callback)
 }
 
 void CpuBackend::PumpReadbacks() {
+    flush();
     ++_pumps;
     while (!_readbacks.empty() && _readbacks.front().deliverAtPump <= _pumps) {
         Readback r = std::move(_readbacks.front());

@@ -6,6 +6,10 @@
 // Buffers live in a slot table with generations, so stale handles are refused, and keep their
 // memory 64-byte aligned. Readbacks snapshot the buffer when requested (in dispatch order) into
 // pooled storage and are delivered by the pump after the one during which they were requested.
+//
+// Dispatches of a program with a batch runner (ProgramDesc::cpuBatch) are queued instead, and the
+// queue is run before anything that could see their buffers: another program's dispatch, a
+// buffer's read, write or release, a texture change, a readback, a thread-count change.
 #include "platform/compute/compute_backend.h"
 #include "platform/compute/cpu/cpu_kernel.h"
 #include "platform/compute/cpu/worker_pool.h"
@@ -41,7 +45,21 @@ public:
     void SetThreadCount(int threads) override;
     int threadCount() const override { return _pool->threadCount(); }
 
+    // Off: queued dispatches run one by one, each alone, so tests can compare the batch runners'
+    // results with the plain ones. Process-wide; on by default.
+    static void SetBatching(bool on);
+
 private:
+    static constexpr size_t kMaxSlots = 16;
+    static constexpr size_t kQueueLength = 64;
+
+    struct Queued {
+        const ProgramDesc* program = nullptr;
+        std::vector<Vec4> params;  // the copied parameter block; Vec4 storage keeps it 16-byte aligned
+        CpuBufferView views[kMaxSlots];
+        const CpuTexture* textures[kMaxSlots] = {};
+    };
+
     struct AlignedFree {
         void operator()(std::byte* p) const;
     };
@@ -66,8 +84,15 @@ private:
     BufferSlot* live(BufferHandle h);
     const BufferSlot* live(BufferHandle h) const;
     const CpuTexture* texture(TextureHandle h) const;
+    bool resolve(const DispatchCall& call, CpuBufferView* views, const CpuTexture** textures);
+    void run(const KernelDesc& k, const CpuKernelContext& ctx);
+    void enqueue(const DispatchCall& call);
+    void flush();
 
     std::unique_ptr<WorkerPool> _pool;
+    std::unique_ptr<Queued[]> _queue;  // kQueueLength entries, reused
+    CpuDispatch _queued[kQueueLength];
+    size_t _queuedCount = 0;
     std::vector<BufferSlot> _buffers;
     std::vector<uint32_t> _freeBuffers;
     std::vector<TextureSlot> _textures;

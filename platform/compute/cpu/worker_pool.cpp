@@ -15,9 +15,16 @@
 namespace pf {
 
 namespace {
-// How long an idle worker keeps spinning for the next job before it sleeps. A frame's dispatches
-// follow each other within microseconds; between frames the workers go to sleep.
-constexpr auto kSpinFor = std::chrono::microseconds(200);
+// An idle worker spins for the next job only briefly: a frame's dispatches follow each other
+// within a few microseconds. After that it keeps its core only while nobody else wants it,
+// yielding on every check, so the main thread and a software rasteriser's threads (which take
+// over when the fluid's frame is done) are not kept waiting; and it sleeps once no job has come
+// for kIdleFor, which is what happens between frames.
+constexpr auto kSpinFor = std::chrono::microseconds(20);
+constexpr auto kIdleFor = std::chrono::microseconds(200);
+// The caller spins this many times for the last claimed chunks before it yields too: on a
+// crowded machine the worker holding one may be waiting for this very core.
+constexpr int kCallerSpins = 2048;
 
 uint32_t ShareBegin(uint32_t total, int threads, int share) {
     return uint32_t(uint64_t(total) * uint64_t(share) / uint64_t(threads));
@@ -87,12 +94,18 @@ void WorkerPool::ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* u
     slot.shares.store(shares, std::memory_order_relaxed);
     _done.store(0, std::memory_order_relaxed);
     for (int s = 0; s < _threads; ++s)
-        _shares[size_t(s)].claim.store((uint64_t(epoch) << 32) | (s < shares ? ShareBegin(total, shares, s) : total),
-                                       std::memory_order_release);
+        _shares[size_t(s)].claim.store(
+            (uint64_t(epoch) << 32) | (s < shares ? ShareBegin(total, shares, s) : total),
+            std::memory_order_release);
     _published.store(epoch, std::memory_order_seq_cst);
     wakeSleepers();
     work(epoch, 0);
-    while (_done.load(std::memory_order_acquire) < total) PF_CPU_RELAX();
+    for (int spins = 0; _done.load(std::memory_order_acquire) < total; ++spins) {
+        if (spins < kCallerSpins)
+            PF_CPU_RELAX();
+        else
+            std::this_thread::yield();
+    }
 }
 
 void WorkerPool::wakeSleepers() {
@@ -107,13 +120,20 @@ void WorkerPool::workerMain(int self) {
     uint32_t seen = 0;  // the epoch the pool was built with, not a fresh read: the pool may have moved on
     for (;;) {
         uint32_t now;
-        const auto until = std::chrono::steady_clock::now() + kSpinFor;
+        const auto idleFrom = std::chrono::steady_clock::now();
+        bool yielding = false;
         int spins = 0;
         while ((now = _published.load(std::memory_order_acquire)) == seen) {
-            PF_CPU_RELAX();
-            if (++spins < 64) continue;
-            spins = 0;
-            if (std::chrono::steady_clock::now() < until) continue;
+            if (yielding) {
+                std::this_thread::yield();
+            } else {
+                PF_CPU_RELAX();
+                if (++spins < 64) continue;
+                spins = 0;
+            }
+            const auto idle = std::chrono::steady_clock::now() - idleFrom;
+            yielding = idle >= kSpinFor;
+            if (idle < kIdleFor) continue;
             std::unique_lock<std::mutex> lock(_sleepMutex);
             _sleepers.fetch_add(1, std::memory_order_seq_cst);
             _wake.wait(lock, [&] { return _published.load(std::memory_order_seq_cst) != seen; });

@@ -4,7 +4,8 @@
 // A thread works through its own share first, in chunks claimed from a per-share counter, then
 // helps with the others; so a late or descheduled worker never holds the caller up, and
 // consecutive dispatches over the same data find it in the same core's cache. Idle workers spin
-// briefly, because a frame issues many short dispatches back to back, and then sleep.
+// briefly, because a frame issues many short dispatches back to back, then yield their core to
+// anyone who wants it for a while, and then sleep.
 //
 // Threading: ParallelFor is called from one thread at a time (the main thread). The chunk
 // function runs on the caller and the workers concurrently; it must only write what its chunk
@@ -36,8 +37,9 @@ public:
 
     template <class F>
     void ParallelFor(uint32_t total, uint32_t grain, F& f, int maxThreads = 0) {
-        ParallelFor(total, grain, [](void* u, uint32_t b, uint32_t e) { (*static_cast<F*>(u))(b, e); }, &f,
-                    maxThreads);
+        ParallelFor(
+            total, grain, [](void* u, uint32_t b, uint32_t e) { (*static_cast<F*>(u))(b, e); }, &f,
+            maxThreads);
     }
 
 private:
@@ -64,7 +66,7 @@ private:
     std::vector<std::thread> _workers;
     std::unique_ptr<Share[]> _shares;
     Slot _slots[2];
-    uint32_t _epoch = 0;  // caller-side copy
+    uint32_t _epoch = 0;                         // caller-side copy
     alignas(64) std::atomic<uint32_t> _done{0};  // items finished in the current job
     alignas(64) std::atomic<uint32_t> _published{0};
     std::atomic<bool> _quit{false};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +27,24 @@ TEST(WorkerPoolTest, CoversEveryItemExactlyOnce) {
                     ASSERT_EQ(hits[i].load(), 50) << threads << " threads, total " << total << ", item " << i;
             }
         }
+    }
+}
+
+// Jobs that find the workers in each of their idle states (still spinning, yielding their core,
+// asleep) are all done in full: a wake-up lost between two states would hang or skip items.
+TEST(WorkerPoolTest, JobsAfterEveryKindOfPauseAreDoneInFull) {
+    pf::WorkerPool pool(3);
+    for (int gapUs : {0, 60, 2000}) {
+        std::vector<std::atomic<int>> hits(300);
+        for (int rep = 0; rep < 20; ++rep) {
+            std::this_thread::sleep_for(std::chrono::microseconds(gapUs));
+            auto f = [&](uint32_t b, uint32_t e) {
+                for (uint32_t i = b; i < e; ++i) hits[i].fetch_add(1, std::memory_order_relaxed);
+            };
+            pool.ParallelFor(300, 1, f);
+        }
+        for (size_t i = 0; i < hits.size(); ++i)
+            ASSERT_EQ(hits[i].load(), 20) << "gap " << gapUs << " us, item " << i;
     }
 }
 

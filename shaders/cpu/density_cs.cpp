@@ -122,8 +122,8 @@ SIMD_FORMS(float, DensitySum, (float xi, float yi, const DensityArrays& a, const
 // what they were built from.
 template <class Store>
 void DensityLists(PairList& pl, const PtclDataStruct* ptcl, uint32_t begin, uint32_t end, uint32_t n,
-                  const Step& s, const Neighbourhood* nbs, const int32_t* rows, const Band& band,
-                  const DensityArrays& arr, Store&& store) {
+                  const Step& s, const Neighbourhood* nbs, const int32_t* rows, const uint32_t* runFirst,
+                  uint32_t runs, const Band& band, const DensityArrays& arr, Store&& store) {
     auto* const densityList = DensityList();
     auto* const densityListPair = DensityListPair();
     const uint32_t count = end - begin, blocks = (count + kLanes - 1) / kLanes;
@@ -160,9 +160,9 @@ void DensityLists(PairList& pl, const PtclDataStruct* ptcl, uint32_t begin, uint
         }
         pl.at[b] = at;
         pl.len[b] = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), slots + at);
-        at += BlockRoom(pl.len[b]);
+        at += kLanes * pl.len[b];  // the next block overwrites the rest of the last tile
     }
-    StampPairList(pl, begin, end, n, s.h2, band, nbs, rows, arr.x, arr.y, ownXY);
+    StampPairList(pl, {begin, end, n, s.h2, band, nbs, rows, runFirst, runs, arr.x, arr.y, ownXY});
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
                                 RangesIn(nbs[i - begin], band, rows[i - begin]), s.h2));
         return;
     }
-    DensityLists(*pl, ptcl, begin, end, n, s, nbs, rows, band, arr, store);
+    DensityLists(*pl, ptcl, begin, end, n, s, nbs, rows, runFirst, runs, band, arr, store);
 }
 
 }  // namespace shaders::fluid_kernels

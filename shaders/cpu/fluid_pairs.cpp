@@ -110,32 +110,36 @@ PairList* PairListOf(uint32_t group) {
     return p;  // another worker made it first
 }
 
-void StampPairList(PairList& pl, uint32_t begin, uint32_t end, uint32_t n, float h2, const Band& band,
-                   const Neighbourhood* nbs, const int32_t* rows, const float* x, const float* y,
-                   const float* ownXY) {
-    const uint32_t count = end - begin;
-    pl.begin = begin;
-    pl.end = end;
-    pl.n = n;
-    pl.h2 = h2;
-    pl.band = band;
-    std::memcpy(pl.nbs, nbs, count * sizeof *nbs);
-    std::memcpy(pl.rows, rows, count * sizeof *rows);
-    std::memcpy(pl.ownXY, ownXY, 2 * count * sizeof *ownXY);
-    std::memcpy(pl.x, x, band.size * sizeof *x);
-    std::memcpy(pl.y, y, band.size * sizeof *y);
+void StampPairList(PairList& pl, const PairInputs& in) {
+    pl.begin = in.begin;
+    pl.end = in.end;
+    pl.n = in.n;
+    pl.h2 = in.h2;
+    pl.band = in.band;
+    pl.runs = in.runs;
+    for (uint32_t r = 0; r < in.runs; ++r) {
+        pl.runFirst[r] = in.runFirst[r];
+        pl.runNb[r] = in.nbs[in.runFirst[r]];
+        pl.runRow[r] = in.rows[in.runFirst[r]];
+    }
+    std::memcpy(pl.ownXY, in.ownXY, 2 * (in.end - in.begin) * sizeof *in.ownXY);
+    std::memcpy(pl.x, in.x, in.band.size * sizeof *in.x);
+    std::memcpy(pl.y, in.y, in.band.size * sizeof *in.y);
     pl.valid = true;
 }
 
-bool PairListMatches(const PairList& pl, uint32_t begin, uint32_t end, uint32_t n, float h2, const Band& band,
-                     const Neighbourhood* nbs, const int32_t* rows, const float* x, const float* y,
-                     const float* ownXY) {
-    const uint32_t count = end - begin;
-    return pl.valid && pl.begin == begin && pl.end == end && pl.n == n && SameBits(&pl.h2, &h2, sizeof h2) &&
-           band.ok && SameBand(pl.band, band) && SameBits(pl.nbs, nbs, count * sizeof *nbs) &&
-           SameBits(pl.rows, rows, count * sizeof *rows) &&
-           SameBits(pl.ownXY, ownXY, 2 * count * sizeof *ownXY) && SameBits(pl.x, x, band.size * sizeof *x) &&
-           SameBits(pl.y, y, band.size * sizeof *y);
+bool PairListMatches(const PairList& pl, const PairInputs& in) {
+    if (!pl.valid || pl.begin != in.begin || pl.end != in.end || pl.n != in.n ||
+        !SameBits(&pl.h2, &in.h2, sizeof in.h2) || !in.band.ok || !SameBand(pl.band, in.band) ||
+        pl.runs != in.runs || !SameBits(pl.runFirst, in.runFirst, in.runs * sizeof *in.runFirst))
+        return false;
+    for (uint32_t r = 0; r < in.runs; ++r)
+        if (!SameBits(&pl.runNb[r], &in.nbs[in.runFirst[r]], sizeof pl.runNb[r]) ||
+            pl.runRow[r] != in.rows[in.runFirst[r]])
+            return false;
+    return SameBits(pl.ownXY, in.ownXY, 2 * (in.end - in.begin) * sizeof *in.ownXY) &&
+           SameBits(pl.x, in.x, in.band.size * sizeof *in.x) &&
+           SameBits(pl.y, in.y, in.band.size * sizeof *in.y);
 }
 
 }  // namespace shaders::fluid_kernels

@@ -42,13 +42,16 @@ struct PairList {
     std::unique_ptr<uint16_t[]> slots;
     uint32_t capacity = 0;
 
-    // What the lists were built from.
+    // What the lists were built from; per run of particles of one cell, which share their
+    // neighbourhood and row (fluid_band.h).
     bool valid = false;
     uint32_t begin = 0, end = 0, n = 0;
     float h2 = 0.f;
     Band band;
-    Neighbourhood nbs[kGroup];
-    int32_t rows[kGroup];
+    uint32_t runs = 0;
+    uint32_t runFirst[kGroup];
+    Neighbourhood runNb[kGroup];
+    int32_t runRow[kGroup];
     float ownXY[2 * kGroup];
     float x[kBand], y[kBand];
 
@@ -81,15 +84,26 @@ uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts,
 // nullptr for groups beyond what the store keeps (the caller then works without one).
 PairList* PairListOf(uint32_t group);
 
-// Remembers what a group's lists are built from (positions x, y of the band's slots).
-void StampPairList(PairList& pl, uint32_t begin, uint32_t end, uint32_t n, float h2, const Band& band,
-                   const Neighbourhood* nbs, const int32_t* rows, const float* x, const float* y,
-                   const float* ownXY);
+// What a group's lists are built from: its particles [begin, end) of n, h^2, its band with the
+// positions x, y of the band's slots, its runs (runFirst, and the neighbourhood nbs and row of
+// each particle) and its particles' own positions.
+struct PairInputs {
+    uint32_t begin, end, n;
+    float h2;
+    const Band& band;
+    const Neighbourhood* nbs;
+    const int32_t* rows;
+    const uint32_t* runFirst;
+    uint32_t runs;
+    const float* x;
+    const float* y;
+    const float* ownXY;
+};
+
+void StampPairList(PairList& pl, const PairInputs& in);
 
 // True when pl's lists are exactly the ones this group would build now.
-bool PairListMatches(const PairList& pl, uint32_t begin, uint32_t end, uint32_t n, float h2, const Band& band,
-                     const Neighbourhood* nbs, const int32_t* rows, const float* x, const float* y,
-                     const float* ownXY);
+bool PairListMatches(const PairList& pl, const PairInputs& in);
 
 // Shuffle controls that move the 16-bit lanes named by an 8-bit mask to the front, in order.
 struct LaneCompress {

@@ -303,7 +303,9 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
     }
     const PairList* pl = PairListOf(gx);
-    if (pl && !PairListMatches(*pl, begin, end, n, s.h2, band, nbs, rows, arr.x, arr.y, ownXY)) pl = nullptr;
+    if (pl &&
+        !PairListMatches(*pl, {begin, end, n, s.h2, band, nbs, rows, runFirst, runs, arr.x, arr.y, ownXY}))
+        pl = nullptr;
     for (uint32_t k0 = 0; k0 < count; k0 += kLanes) {
         const uint32_t b = k0 / kLanes, lanes = std::min<uint32_t>(kLanes, count - k0);
         mine(begin + k0, lanes, me);

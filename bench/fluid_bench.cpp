@@ -6,8 +6,10 @@
 //
 // The frame and the pair kernels also print the work they do, so cost per unit of work compares
 // across counts and implementations: nbrs (neighbours within h per particle, itself excluded),
-// cands (candidates in the 3 x 3 cells per particle, each row range rounded up to 8 lanes as the
-// pair loops scan them) and ns_pair (nanoseconds per real neighbour pair, per sub-step).
+// cands (what the pair loops scan per particle: the density pass, and so the frame, the
+// candidates in the 3 x 3 cells, each row range rounded up to 8 lanes; the force pass its
+// neighbour list, which in a block of eight particles is as long as the block's longest) and
+// ns_pair (nanoseconds per real neighbour pair, per sub-step).
 //
 // The Gl* benchmarks run the same stages on the GL compute backend (a headless context; on a
 // machine without a GPU that is llvmpipe, so the ratio to the CPU figures is the cost of the
@@ -19,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -26,8 +30,9 @@
 namespace {
 
 struct Workload {
-    double nbrs = 0.0;   // per particle
-    double cands = 0.0;  // lane slots per particle
+    double nbrs = 0.0;       // per particle
+    double cands = 0.0;      // density's lane slots per particle
+    double listLanes = 0.0;  // force's list entries per particle
 };
 
 // Counted on the settled scene's grid (particles in cell order after a grid sort).
@@ -37,20 +42,29 @@ Workload CountWork(fluidscene::Scene& s) {
     const auto around = s.aroundBuffer().GetData<shaders::AroundRange>();
     const pf::Vec2Int dim = s.gridDim();
     const float h2 = 0.6f * 0.6f;
-    uint64_t nbrs = 0, slots = 0;
+    uint64_t nbrs = 0, slots = 0, lanes = 0, blockLongest = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         const uint32_t cell = shaders::CellOf(p[i].pos, s.gridStartPos(), s.cellRevW(), dim.x, dim.y);
-        if (cell >= around.size()) continue;
-        for (const shaders::CellRange& rg : around[cell].rows) {
-            if (rg.end <= rg.first) continue;
-            slots += (rg.end - rg.first + 7) / 8 * 8;
-            for (uint32_t j = rg.first; j < rg.end && j < p.size(); ++j) {
-                const pf::Vec2 d = p[i].pos - p[j].pos;
-                if (j != i && glm::dot(d, d) < h2) ++nbrs;
+        uint64_t mine = 0;
+        if (cell < around.size()) {
+            for (const shaders::CellRange& rg : around[cell].rows) {
+                if (rg.end <= rg.first) continue;
+                slots += (rg.end - rg.first + 7) / 8 * 8;
+                for (uint32_t j = rg.first; j < rg.end && j < p.size(); ++j) {
+                    const pf::Vec2 d = p[i].pos - p[j].pos;
+                    if (j != i && glm::dot(d, d) < h2) ++mine;
+                }
             }
         }
+        nbrs += mine;
+        blockLongest = std::max(blockLongest, mine);
+        if (i % 8 == 7 || i + 1 == p.size()) {
+            lanes += 8 * blockLongest;
+            blockLongest = 0;
+        }
     }
-    return {double(nbrs) / double(p.size()), double(slots) / double(p.size())};
+    const double count = double(p.size());
+    return {double(nbrs) / count, double(slots) / count, double(lanes) / count};
 }
 
 const Workload& WorkOf(int n, fluidscene::Scene& s) {
@@ -145,7 +159,7 @@ void Run(benchmark::State& state, Stage stage) {
     if (stage == Stage::Frame || stage == Stage::Density || stage == Stage::Force) {
         const double subSteps = stage == Stage::Frame ? 4.0 : 1.0;  // a 60 Hz frame runs 4
         state.counters["nbrs"] = work.nbrs;
-        state.counters["cands"] = work.cands;
+        state.counters["cands"] = stage == Stage::Force ? work.listLanes : work.cands;
         // Seconds per pair and sub-step, printed with an SI prefix (n = nanoseconds).
         state.counters["ns_pair"] =
             benchmark::Counter(double(n) * work.nbrs * subSteps,

@@ -1,7 +1,8 @@
 // A full rendered frame, headless, at phone resolution (1080 x 2400), of the real scene: 8192
 // particles of the solver drawn by the particle pass (a content with glare), then bloom,
 // colour adjustments and vignette from the content, and the scale-up to the screen. Measured at
-// render scale 1 and 0.5.
+// render scale 1 and 0.5, and at the desktop window's size (424 x 942, scale 1), where the
+// per-particle work rather than the pixels decides.
 //   BM_RenderFrame      the rendering alone: particle copy, draws, post-processing, present,
 //                       waiting for the GPU (the solver's frame runs outside the timing)
 //   BM_WholeFrame       one engine frame as the program runs it: solver and rendering
@@ -32,8 +33,14 @@ void Report(benchmark::State& state, LookWorld& world, uint64_t uploads0, uint64
     state.SetLabel(world.render()->device().rendererName());
 }
 
+// The screen of a run: range(1) is its width (1080: the phone, 424: the window), portrait.
+int ScreenHeight(int width) {
+    return width == 1080 ? 2400 : 942;
+}
+
 void RenderFrames(benchmark::State& state, bool stages) {
-    LookWorld world({.width = 1080, .height = 2400, .particles = 8192, .content = kContent});
+    const int w = int(state.range(1));
+    LookWorld world({.width = w, .height = ScreenHeight(w), .particles = 8192, .content = kContent});
     if (!world.hasRenderer()) {
         state.SkipWithError(("no headless GL: " + world.error()).c_str());
         return;
@@ -67,8 +74,9 @@ void BM_RenderStages(benchmark::State& state) {
 }
 
 void BM_WholeFrame(benchmark::State& state) {
+    const int w = int(state.range(1));
     LookWorld world(
-        {.width = 1080, .height = 2400, .particles = 8192, .content = kContent, .renderHook = true});
+        {.width = w, .height = ScreenHeight(w), .particles = 8192, .content = kContent, .renderHook = true});
     if (!world.hasRenderer()) {
         state.SkipWithError(("no headless GL: " + world.error()).c_str());
         return;
@@ -88,21 +96,24 @@ void BM_WholeFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RenderFrame)
-    ->Arg(100)
-    ->Arg(50)
-    ->ArgName("scale_pct")
+    ->Args({100, 1080})
+    ->Args({50, 1080})
+    ->Args({100, 424})
+    ->ArgNames({"scale_pct", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RenderStages)
-    ->Arg(100)
-    ->Arg(50)
-    ->ArgName("scale_pct")
+    ->Args({100, 1080})
+    ->Args({50, 1080})
+    ->Args({100, 424})
+    ->ArgNames({"scale_pct", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_WholeFrame)
-    ->Arg(100)
-    ->Arg(50)
-    ->ArgName("scale_pct")
+    ->Args({100, 1080})
+    ->Args({50, 1080})
+    ->Args({100, 424})
+    ->ArgNames({"scale_pct", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_MAIN();

@@ -59,6 +59,7 @@ void DrawPtcl::Update() {
 
 void DrawPtcl::OnDisable() {
     _glBuf.Release();
+    _subset.Release();
     _matcap.reset();
     _matcapName.clear();
 }
@@ -116,12 +117,13 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;
     m_Mat->SetKeyword(STAR_KEYWORD, star);
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);
-    cmd.DrawProcedural(cam.cameraToWorld, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, 1);
+    cmd.DrawProcedural(cam.cameraToWorld, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, 1,
+                       _subset.Shapes(n, star));
 
     if (sel->m_UseGlare && sAllowGlare) {
         m_Mat->SetFloat(ids().glarePw, sel->m_GlarePw);
         m_Mat->SetFloat(ids().glareSz, sel->m_GlareSz);
         cmd.DrawProcedural(cam.cameraToWorld, m_Mat.get(), drawGlare, pf::MeshTopology::Triangles,
-                           n * GLARE_VERTS, 1);
+                           n * GLARE_VERTS, 1, _subset.Glare(n, direct ? nullptr : &_glBuf.glintSlots()));
     }
 }

@@ -9,6 +9,9 @@
 // At draw time it therefore holds the game time since the previous drawn frame, the current
 // one included, and every camera of one frame draws with the same value.
 //
+// Each draw submits only the vertices that can make pixels (PtclVertexSubset); the recorded
+// vertex counts are the shapes' full counts.
+//
 // The particles come from m_FluidSPH (its current buffer and count); without a solver an
 // explicit source can be given (tools and tests). On the GL compute backend the shader reads the
 // solver's buffer itself; on the CPU backend they are copied into the GL buffer the shader reads
@@ -22,6 +25,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "render/ptcl_gl_buffer.h"
+#include "render/ptcl_vertex_subset.h"
 
 #include <memory>
 #include <string>
@@ -84,6 +88,7 @@ private:
     bool _isDrawed = false;
     const pf::GpuBuffer* _source = nullptr;
     PtclGlBuffer _glBuf;
+    PtclVertexSubset _subset;
     std::shared_ptr<pf::Texture> _matcap;
     std::string _matcapName;
     pf::TextureView _matcapView;  // the same matcap's pixels, valid for the run

@@ -23,7 +23,17 @@ void FrameTimeStats::OnFrame() {
         _settledAfterS = std::chrono::duration<double>(now - _start).count();
     }
     // The pipeline goes before the figures are printed: remember its last scale.
-    if (const pf::RenderPipeline* pipe = RenderRuntime::ActivePipeline()) _renderScale = pipe->renderScale();
+    if (const pf::RenderPipeline* pipe = RenderRuntime::ActivePipeline()) {
+        _renderScale = pipe->renderScale();
+        const RenderRuntime* rt = RenderRuntime::Active();
+        if (rt && pipe->framesRendered() != _rendered) {
+            _rendered = pipe->framesRendered();
+            if (_seen > SKIP_FRAMES) {
+                _drawMs.push_back(rt->lastDrawMs());
+                _showMs.push_back(rt->lastShowMs());
+            }
+        }
+    }
 }
 
 double FrameTimeStats::medianMs() const {
@@ -38,6 +48,10 @@ void FrameTimeStats::AddTo(nlohmann::ordered_json& out) const {
     out["frame_ms_median"] = round2(medianMs());
     out["frame_ms_p99"] = round2(p99Ms());
     out["frames_timed"] = measured();
+    if (!_drawMs.empty()) {
+        out["draw_ms_median"] = round2(Percentile(_drawMs, 0.5));
+        out["show_ms_median"] = round2(Percentile(_showMs, 0.5));
+    }
     if (_renderScale > 0.f) out["render_scale"] = std::round(_renderScale * 1000.f) / 1000.f;
     if (QualityM* q = QualityM::ST()) out["draw_quality_set"] = q->appliedSet();
     if (_lastSet < 0) return;

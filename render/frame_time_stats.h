@@ -1,9 +1,11 @@
 #pragma once
 // Frame times of a run as `--stats` prints them: the wall-clock time from one engine frame to the
 // next (simulation, drawing, showing the window and any pacing wait), with the median and the
-// 99th percentile, and the draw quality in force at the end. The first frames (start-up, shader
-// compiles) are left out. The same figures are kept for the frames since the draw quality last
-// changed ("settled"), which is what an automatic quality is judged by. Main thread only.
+// 99th percentile, and the draw quality in force at the end. Of the rendered frames also the
+// main thread's share: drawing (draw_ms_median) and showing the frame before (show_ms_median,
+// where a window waits for the GL). The first frames (start-up, shader compiles) are left out.
+// The same figures are kept for the frames since the draw quality last changed ("settled"),
+// which is what an automatic quality is judged by. Main thread only.
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -18,13 +20,15 @@ public:
     int measured() const { return int(_ms.size()); }
     double medianMs() const;
     double p99Ms() const;
-    // Adds frame_ms_median, frame_ms_p99, frames_timed, render_scale, draw_quality_set and, with
-    // a quality manager, settled_set, settled_ms_median, settled_ms_p99, settled_frames, settled_after_s
-    // (seconds from the start to the last change) and quality_changes.
+    // Adds frame_ms_median, frame_ms_p99, frames_timed, draw_ms_median, show_ms_median (when
+    // frames were drawn), render_scale, draw_quality_set and, with a quality manager,
+    // settled_set, settled_ms_median, settled_ms_p99, settled_frames, settled_after_s (seconds
+    // from the start to the last change) and quality_changes.
     void AddTo(nlohmann::ordered_json& out) const;
 
 private:
-    std::vector<double> _ms;
+    std::vector<double> _ms, _drawMs, _showMs;
+    uint64_t _rendered = 0;   // the pipeline's rendered frames at the last call
     size_t _settledFrom = 0;  // index into _ms of the first frame with the final quality
     int _lastSet = -1;
     int _changes = 0;

@@ -14,6 +14,7 @@
 #include "platform/scene/time.h"
 #include "platform/ui/canvas_group.h"
 #include "render/draw_ptcl.h"
+#include "render/post_variants.h"
 #include "render/quality_m.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(bool sol
     // is drawn through the copy.
     std::vector<std::vector<pf::ShaderVariantRef>> entries{particles(false)};
     if (solverBuffer) entries.push_back(particles(true));
-    entries.push_back({{"post_bloom", "", {}}, {"post_final", "", {}}});
+    entries.push_back(PostShaderVariantsOfContents());
     entries.push_back({{"blit", "", {}}, {"normal_map_blur", "", {}}, {"ui_canvas", "", {}}});
     return entries;
 }

@@ -4,6 +4,8 @@
 #include "platform/compute/compute_types.h"
 #include "platform/compute/gpu_buffer.h"
 
+#include <glm/gtc/packing.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -91,8 +93,8 @@ void PtclGlBuffer::BuildOrder(const std::vector<PtclDataStruct>& recs, int drawn
         if (int k = key(recs[size_t(i)]); k >= 0) order[scratch[size_t(k)]++] = i;
 }
 
-PtclDrawRecord PtclGlBuffer::MakeDrawRecord(const PtclDataStruct& r, const PtclLook& look) {
-    PtclDrawRecord d{};
+PtclDrawValues PtclGlBuffer::MakeDrawValues(const PtclDataStruct& r, const PtclLook& look) {
+    PtclDrawValues d{};
     const float size = Finite(r.size);
     if (!(size > 0.f)) return d;
     // Near particles (depth 1) grow by the spread, far ones shrink by it, and dim by half as much.
@@ -137,6 +139,25 @@ PtclDrawRecord PtclGlBuffer::MakeDrawRecord(const PtclDataStruct& r, const PtclL
     return d;
 }
 
+PtclDrawRecord PtclGlBuffer::Pack(const PtclDrawValues& v) {
+    auto unorm8 = [](float x) { return uint32_t(std::lround(std::clamp(x, 0.f, 1.f) * 255.f)); };
+    auto snorm8 = [](float x) { return uint32_t(std::lround(std::clamp(x, -1.f, 1.f) * 127.f)) & 0xFFu; };
+    // Colours above what a half holds would turn into infinities.
+    auto half = [](float x) { return std::clamp(x, -65000.f, 65000.f); };
+    PtclDrawRecord d{};
+    d.pos[0] = v.pos[0];
+    d.pos[1] = v.pos[1];
+    d.radius = v.radius;
+    d.look =
+        unorm8(v.dim - 0.5f) | unorm8(v.glint) << 8 | snorm8(v.facing[0]) << 16 | snorm8(v.facing[1]) << 24;
+    d.spin = glm::packSnorm2x16(glm::vec2(v.spin[0], v.spin[1]));
+    d.vel = glm::packHalf2x16(glm::vec2(half(v.vel[0]), half(v.vel[1])));
+    d.colRG = glm::packHalf2x16(glm::vec2(half(v.col[0]), half(v.col[1])));
+    d.colBAMat = (glm::packHalf2x16(glm::vec2(half(v.col[2]), 0.f)) & 0xFFFFu) | unorm8(v.col[3]) << 16 |
+                 (uint32_t(std::clamp(v.mat, 0.f, 255.f)) & 0xFFu) << 24;
+    return d;
+}
+
 bool PtclGlBuffer::syncDirect(const pf::GpuBuffer* src) {
     const uint32_t name = pf::ComputeDevice::backend().GlBufferName(src->handle());
     if (name == 0) return false;
@@ -156,7 +177,10 @@ bool PtclGlBuffer::syncDirect(const pf::GpuBuffer* src) {
 bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame) {
     if (!src || !src->IsValid() || src->stride() != int(sizeof(PtclDataStruct))) return false;
     _direct = syncDirect(src);
-    if (_direct) return true;
+    if (_direct) {
+        _glint.clear();
+        return true;
+    }
     const int n = src->count();
     if (frame == _frame && drawn == _drawn && _buf && _buf->count() == n) return true;
     if (!_buf || _buf->count() != n) {
@@ -167,8 +191,13 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
     if (!src->ReadBytes(0, _raw.data(), _raw.size() * sizeof(PtclDataStruct))) return false;
     BuildOrder(_raw, drawn, _order, _scratch);
     _draw.resize(size_t(n));
-    for (size_t s = 0; s < _draw.size(); ++s)
-        _draw[s] = _order[s] >= 0 ? MakeDrawRecord(_raw[size_t(_order[s])], look) : PtclDrawRecord{};
+    _glint.clear();
+    for (size_t s = 0; s < _draw.size(); ++s) {
+        const PtclDrawValues v =
+            _order[s] >= 0 ? MakeDrawValues(_raw[size_t(_order[s])], look) : PtclDrawValues{};
+        _draw[s] = Pack(v);
+        if (int(s) < drawn && v.radius > 0.f && v.glint > GLINT_MIN) _glint.push_back(int32_t(s));
+    }
     _buf->SetData(_draw.data(), _draw.size() * sizeof(PtclDrawRecord));
     ++_uploads;
     _frame = frame;
@@ -185,6 +214,7 @@ void PtclGlBuffer::Release() {
     _draw = {};
     _order = {};
     _scratch = {};
+    _glint = {};
     _frame = -1;
     _drawn = -1;
 }

@@ -47,8 +47,8 @@ struct PtclLook {
     const pf::Vec4* texShift = nullptr;       // MAX_MAT_CNT entries
 };
 
-// One slot as the shader reads it (std430: four vec4).
-struct PtclDrawRecord {
+// One slot's values, as the copy works them out.
+struct PtclDrawValues {
     float pos[2];
     float radius;     // drawn radius in simulation units after the depth scale; 0: nothing drawn
     float dim;        // brightness factor of the depth
@@ -59,11 +59,25 @@ struct PtclDrawRecord {
     float glint;      // 0..1: how squarely the particle mirrors the key light to the viewer
     float mat;        // material index
 };
-static_assert(sizeof(PtclDrawRecord) == 64);
+
+// One slot as the shader reads it (std430, 32 bytes: a software GL's vertex shader reads each
+// word of a storage buffer lane by lane, so the record is packed to half the values' size).
+struct PtclDrawRecord {
+    float pos[2];
+    float radius;       // as in PtclDrawValues
+    uint32_t look;      // dim - 0.5 (unorm8), glint (unorm8), facing x and y (snorm8 each)
+    uint32_t spin;      // snorm16 x 2
+    uint32_t vel;       // half x 2
+    uint32_t colRG;     // half x 2
+    uint32_t colBAMat;  // blue (half), alpha (unorm8), material (8 bits)
+};
+static_assert(sizeof(PtclDrawRecord) == 32);
 
 class PtclGlBuffer {
 public:
     static constexpr int DEPTH_BUCKETS = 256;
+    // Glint at or below this carries no glare (the shader's test too).
+    static constexpr float GLINT_MIN = 0.003f;
 
     // Copies `src` unless this frame's copy was made already; `drawn` is how many slots the draw
     // uses. False when there is nothing to draw from (no or invalid source, no device).
@@ -72,6 +86,8 @@ public:
     // True when buffer() is the solver's own buffer of PtclDataStruct records in grid-cell order
     // rather than the draw records in draw order.
     bool direct() const { return _direct; }
+    // The drawn slots of the last copy that carry glare, in slot order (empty when direct).
+    const std::vector<int32_t>& glintSlots() const { return _glint; }
     // Copies made so far (each one SetData on the storage buffer).
     uint64_t uploads() const { return _uploads; }
     // The rank a particle of identity `ptclIdx` has among `count` in deciding whether it is
@@ -80,7 +96,8 @@ public:
     // For each slot, the index of the record it shows (or -1), as described above.
     static void BuildOrder(const std::vector<PtclDataStruct>& recs, int drawn, std::vector<int32_t>& order,
                            std::vector<uint32_t>& scratch);
-    static PtclDrawRecord MakeDrawRecord(const PtclDataStruct& r, const PtclLook& look);
+    static PtclDrawValues MakeDrawValues(const PtclDataStruct& r, const PtclLook& look);
+    static PtclDrawRecord Pack(const PtclDrawValues& v);
     void Release();
 
 private:
@@ -95,6 +112,7 @@ private:
     std::vector<PtclDrawRecord> _draw;
     std::vector<int32_t> _order;
     std::vector<uint32_t> _scratch;
+    std::vector<int32_t> _glint;
     int64_t _frame = -1;
     int _drawn = -1;
     uint64_t _uploads = 0;

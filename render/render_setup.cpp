@@ -10,6 +10,7 @@
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/time.h"
 #include "platform/storage/file_io.h"
 #include "render/draw_ptcl.h"
 #include "render/matcap_library.h"
@@ -18,10 +19,13 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <thread>
 
 #include <unistd.h>
 
@@ -149,6 +153,8 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     if (cfg.installHook) {
         RenderRuntime* self = rt.get();
         rt->_hookId = pf::Engine::AddHook(pf::EnginePhase::Render, [self] { self->RenderNow(); });
+        rt->_presentHookId =
+            pf::Engine::AddHook(pf::EnginePhase::EndOfFrame, [self] { self->presentLate(false); });
     }
     return rt;
 }
@@ -162,7 +168,9 @@ int RenderRuntime::computeThreadsBesideRenderer() const {
     const std::string name = _device->rendererName();
     const bool software =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
-    return software ? COMPUTE_THREADS_BESIDE_SOFTWARE_GL : -1;
+    if (!software) return -1;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores / 4, 1, MAX_COMPUTE_THREADS_BESIDE_SOFTWARE_GL);
 }
 
 RenderRuntime::~RenderRuntime() {
@@ -255,8 +263,18 @@ void RenderRuntime::syncPostProfile() {
     if (_profile) _pipeline->postStack().AddProfile(_profile);
 }
 
+namespace {
+double MsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
 void RenderRuntime::RenderNow() {
     if (!_device || _finished) return;
+    auto t0 = std::chrono::steady_clock::now();
+    presentLate(true);
+    _showMs = MsSince(t0);
+    t0 = std::chrono::steady_clock::now();
     followScreen();
     syncPostProfile();
     const pf::Vec2Int size = _device->size();
@@ -281,6 +299,22 @@ void RenderRuntime::RenderNow() {
         else
             std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
+    if (_device->headless()) {
+        _device->Present();
+        _drawMs = MsSince(t0);
+    } else {
+        _drawMs = MsSince(t0);
+        // The frame is drawn while the next one simulates, and shown when that one ends.
+        _device->Flush();
+        _presentPending = true;
+        _pendingFrame = pf::Time::frameCount();
+    }
+}
+
+void RenderRuntime::presentLate(bool now) {
+    if (!_presentPending || !_device) return;
+    if (!now && pf::Time::frameCount() <= _pendingFrame) return;
+    _presentPending = false;
     _device->Present();
 }
 
@@ -293,7 +327,9 @@ void RenderRuntime::Finish() {
     if (_finished) return;
     _finished = true;
     if (_hookId) pf::Engine::RemoveHook(_hookId);
-    _hookId = 0;
+    if (_presentHookId) pf::Engine::RemoveHook(_presentHookId);
+    _hookId = _presentHookId = 0;
+    presentLate(true);
     if (_device && !_cfg.screenshot.empty()) {
         // Headless, the screen keeps the last frame; a window's back buffer does not survive
         // the swap, so the frame is drawn once more.

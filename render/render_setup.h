@@ -12,6 +12,9 @@
 // Create installs an engine Render hook that draws every rendered frame (every camera enabled
 // and rendering, the post profile of the content manager), writes the --record picture of it,
 // and shows it. Engine::Shutdown drops the hook; Finish (or the destructor) removes it as well.
+// A window shows a frame one frame late: it is handed to the GL at the end of its render phase
+// and swapped in when the next frame renders (or ends, when it renders nothing), so a software
+// GL draws it while the next frame's simulation runs. Headless frames are complete at once.
 //
 // Screen size: headless, the device follows pf::Screen (the virtual device) and starts at its
 // size (1080 × 2400 when it is unknown). A window opens at the configured size, else at the
@@ -72,11 +75,14 @@ public:
     static std::unique_ptr<RenderRuntime> Create(const Config& cfg, std::string* error = nullptr);
     // The pipeline of the runtime made last, until it finishes (nullptr when there is none).
     static pf::RenderPipeline* ActivePipeline();
+    static const RenderRuntime* Active() { return s_active; }
 
     // A software rasteriser draws with every core; compute workers beside it should be few, or
-    // both wait on each other's threads (measured: more workers made the solver's frame slower
-    // under a software GL). The worker count to use beside this device, or -1 to leave it.
-    static constexpr int COMPUTE_THREADS_BESIDE_SOFTWARE_GL = 2;
+    // both wait on each other's threads (measured: a worker per core made the solver's frame
+    // slower under a software GL). A quarter of the cores, 1 to 4, since the window draws one
+    // frame while the next simulates (measured on 15 cores: 2 workers 9 ms a solver frame, 3-4
+    // workers 6-7 ms, 6 no better). The worker count to use beside this device, or -1 to leave it.
+    static constexpr int MAX_COMPUTE_THREADS_BESIDE_SOFTWARE_GL = 4;
     int computeThreadsBesideRenderer() const;
     ~RenderRuntime();
     RenderRuntime(const RenderRuntime&) = delete;
@@ -97,6 +103,10 @@ public:
     DrawPtclRenderFeature& drawPtclFeature() { return *_drawFeature; }
     NormalMapBlurRenderFeature& blurFeature() { return *_blurFeature; }
     uint64_t framesRendered() const { return _pipeline->framesRendered(); }
+    // Main-thread time of the last rendered frame: drawing it (copy, draws, post-processing,
+    // pictures) and showing the one before it (a window waits there for the GL to finish).
+    double lastDrawMs() const { return _drawMs; }
+    double lastShowMs() const { return _showMs; }
     int recordedFrames() const { return _recorded; }
     // A recorded frame or the screenshot could not be written (each said so on stderr).
     bool picturesFailed() const { return _picturesFailed; }
@@ -107,6 +117,8 @@ private:
     void followDevice();
     void syncPostProfile();
     void reportWindowSize();
+    // Shows a window frame drawn earlier: `now`, or once a later frame has run.
+    void presentLate(bool now);
 
     Config _cfg;
     std::unique_ptr<pf::GfxDevice> _device;
@@ -118,7 +130,10 @@ private:
     std::vector<pf::CameraData> _cams;
     pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen
     pf::Vec2Int _asked{0, 0};  // the screen size the window was last asked to take
-    int _hookId = 0;
+    int _hookId = 0, _presentHookId = 0;
+    bool _presentPending = false;
+    double _drawMs = 0.0, _showMs = 0.0;
+    int64_t _pendingFrame = 0;
     int _recorded = 0;
     int _f12Shots = 0;
     bool _shotRequested = false;

@@ -15,6 +15,7 @@
 
 namespace pf {
 
+class IndexBuffer;
 class Material;
 
 enum class MeshTopology { Triangles, TriangleStrip, Lines, Points };
@@ -46,6 +47,7 @@ struct DrawProcedural {
     MeshTopology topology;
     int vertexCount;
     int instanceCount;
+    const IndexBuffer* vertexSubset = nullptr;  // null: all vertexCount vertices
 };
 struct Blit {
     RenderTargetId src, dst;
@@ -83,6 +85,14 @@ public:
     void DrawProcedural(const Mat4& matrix, Material* material, int pass, MeshTopology topology,
                         int vertexCount, int instanceCount = 1) {
         _cmds.emplace_back(cmd::DrawProcedural{matrix, material, pass, topology, vertexCount, instanceCount});
+    }
+    // The same draw of vertexCount procedural vertices, of which only those listed in `subset`
+    // (ids below vertexCount, in the topology's order) are submitted; the others are left out
+    // as if they made no pixels. Like a material, the list must outlive the execution.
+    void DrawProcedural(const Mat4& matrix, Material* material, int pass, MeshTopology topology,
+                        int vertexCount, int instanceCount, const IndexBuffer* subset) {
+        _cmds.emplace_back(
+            cmd::DrawProcedural{matrix, material, pass, topology, vertexCount, instanceCount, subset});
     }
     // Draws src over the whole of dst through the material's pass (source bound as _MainTex).
     void Blit(RenderTargetId src, RenderTargetId dst, Material* material = nullptr, int pass = 0) {

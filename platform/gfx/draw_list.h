@@ -19,6 +19,7 @@ struct DrawRecord {
     std::string passName;
     int vertexCount = 0;
     int instanceCount = 0;
+    int submittedVertices = 0;          // of a procedural draw: vertices sent (a subset's count)
     std::vector<std::string> keywords;  // keywords of the variant drawn
     std::string target;                 // "camera", "screen", "temp:<name>" or "texture"
     int targetWidth = 0, targetHeight = 0;

@@ -296,6 +296,10 @@ void GfxDevice::Present() {
         glFlush();
 }
 
+void GfxDevice::Flush() {
+    glFlush();
+}
+
 void GfxDevice::Finish() {
     glFinish();
 }

@@ -61,6 +61,9 @@ public:
 
     // Shows the frame (swaps the window; headless only flushes).
     void Present();
+    // Hands what was issued so far to the GPU without waiting (a software GL starts drawing it
+    // on its threads while the caller goes on).
+    void Flush();
     // Waits until the GPU has finished every command issued so far (benchmarks, readback).
     void Finish();
     // Counts and clears pending GL errors; tests expect 0 after a frame.

@@ -1,6 +1,7 @@
 #include "platform/gfx/render_context.h"
 
 #include "platform/gfx/gl_api.h"
+#include "platform/gfx/index_buffer.h"
 #include "platform/gfx/material.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -254,12 +255,23 @@ void RenderContext::Draw(const cmd::DrawProcedural& d, const std::string& listNa
         rec.targetWidth = _current.w;
         rec.targetHeight = _current.h;
     }
-    bool ok = d.vertexCount > 0 && d.instanceCount > 0;
+    const int submitted = d.vertexSubset ? d.vertexSubset->count() : d.vertexCount;
+    if (r) rec.submittedVertices = submitted;
+    // A subset naming vertices past the draw's range would read records that do not exist.
+    bool ok = d.vertexCount > 0 && d.instanceCount > 0 &&
+              (!d.vertexSubset || d.vertexSubset->idLimit() <= uint32_t(d.vertexCount));
     ok = UseMaterial(d.material, d.pass, _current, d.matrix, r) && ok;
-    if (ok) {
+    if (ok && submitted > 0) {
         EnsureGpuObjects();
         glBindVertexArray(_vao);
-        glDrawArraysInstanced(Topology(d.topology), 0, d.vertexCount, d.instanceCount);
+        if (d.vertexSubset) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.vertexSubset->glName());
+            glDrawElementsInstanced(Topology(d.topology), submitted, GL_UNSIGNED_INT, nullptr,
+                                    d.instanceCount);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        } else {
+            glDrawArraysInstanced(Topology(d.topology), 0, d.vertexCount, d.instanceCount);
+        }
     }
     if (r) {
         rec.skipped = !ok;

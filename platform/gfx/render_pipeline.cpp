@@ -13,7 +13,10 @@ namespace pf {
 
 namespace {
 
-constexpr int kMaxBloomMips = 7;
+// Five levels from a quarter of the scene down to a sixty-fourth: smaller ones add a haze too
+// faint to see (under 2 % anywhere in the shipped looks), and every level costs two passes, each
+// a wait for all of a software GL's threads.
+constexpr int kMaxBloomMips = 5;
 
 float SrgbToLinear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
@@ -52,6 +55,32 @@ double NowMs() {
 }
 
 const std::string kClear = "clear", kBloom = "bloom", kFinal = "final", kUi = "ui";
+// Variants of the final pass (post_final.glsl).
+constexpr const char *kContrast = "POST_CONTRAST", *kHue = "POST_HUE", *kGamma = "POST_GAMMA",
+                     *kUpscale = "POST_UPSCALE";
+
+// The final pass's exposure factor, contrast factor, hue shift (turns) and saturation factor.
+Vec4 ColorParams(const BlendedPost& post) {
+    if (!post.colorAdjustmentsOn()) return Vec4(1, 1, 0, 1);
+    const auto& ca = post.colorAdjustments;
+    return Vec4(std::exp2(ca.postExposure), 1.f + std::clamp(ca.contrast, -100.f, 100.f) / 100.f,
+                ca.hueShift / 360.f, 1.f + std::clamp(ca.saturation, -100.f, 100.f) / 100.f);
+}
+
+// The per-channel exponent of the gamma step (1: none).
+Vec4 GammaExponent(const BlendedPost& post) {
+    if (!post.liftGammaGainOn()) return Vec4(1, 1, 1, 0);
+    const auto& lgg = post.liftGammaGain;
+    return Vec4(1.f / glm::max(NormalisedTint(lgg.gamma) * (1.f + lgg.gamma.w), Vec3(1e-3f)), 0);
+}
+
+// The final pass's shoulder: start, room above it, and the exponent's scale. A start of 1 or more
+// (or not a number) turns it off: nothing is above the start and nothing is added.
+Vec4 ShoulderParams(float start) {
+    if (!std::isfinite(start) || start >= 1.f) return Vec4(3.0e38f, 0, 0, 0);
+    const float room = 1.f - start;
+    return Vec4(start, room, -1.f / (room * std::log(2.f)), 0);
+}
 
 bool BeforeUi(RenderPassEvent e) {
     return e != RenderPassEvent::AfterPostProcessing;
@@ -67,6 +96,16 @@ RenderPipeline::RenderPipeline(GfxDevice* device) : _device(device) {
 
 RenderPipeline::~RenderPipeline() {
     _ctx.ReleaseTemporaries();
+}
+
+std::vector<std::string> RenderPipeline::FinalPassKeywords(const BlendedPost& post, bool upscale) {
+    std::vector<std::string> out;
+    const Vec4 color = ColorParams(post);
+    if (color.y != 1.f) out.emplace_back(kContrast);
+    if (color.z != 0.f) out.emplace_back(kHue);
+    if (Vec3(GammaExponent(post)) != Vec3(1)) out.emplace_back(kGamma);
+    if (upscale) out.emplace_back(kUpscale);
+    return out;
 }
 
 void RenderPipeline::SetRenderScale(float s) {
@@ -184,40 +223,36 @@ void RenderPipeline::PostProcess(bool enabled) {
     _finalMat->SetTexture(ids.bloomTex, bloom ? bloom->color() : nullptr);
     _finalMat->SetVector(ids.bloomParams, Vec4(bloom ? post.bloom.intensity : 0.f, 0, 0, 0));
 
-    const auto& ca = post.colorAdjustments;
-    if (post.colorAdjustmentsOn()) {
-        Effect("ColorAdjustments");
-        _finalMat->SetVector(
-            ids.colorParams,
-            Vec4(std::exp2(ca.postExposure), 1.f + std::clamp(ca.contrast, -100.f, 100.f) / 100.f,
-                 ca.hueShift / 360.f, 1.f + std::clamp(ca.saturation, -100.f, 100.f) / 100.f));
-    } else {
-        _finalMat->SetVector(ids.colorParams, Vec4(1, 1, 0, 1));
-    }
+    if (post.colorAdjustmentsOn()) Effect("ColorAdjustments");
+    _finalMat->SetVector(ids.colorParams, ColorParams(post));
     const auto& lgg = post.liftGammaGain;
     if (post.liftGammaGainOn()) {
         Effect("LiftGammaGain");
         _finalMat->SetVector(ids.lift, Vec4(NormalisedTint(lgg.lift) * lgg.lift.w, 0));
-        _finalMat->SetVector(
-            ids.gamma, Vec4(1.f / glm::max(NormalisedTint(lgg.gamma) * (1.f + lgg.gamma.w), Vec3(1e-3f)), 0));
         _finalMat->SetVector(ids.gain, Vec4(NormalisedTint(lgg.gain) * std::max(0.f, 1.f + lgg.gain.w), 0));
     } else {
         _finalMat->SetVector(ids.lift, Vec4(0));
-        _finalMat->SetVector(ids.gamma, Vec4(1, 1, 1, 0));
         _finalMat->SetVector(ids.gain, Vec4(1, 1, 1, 0));
     }
+    _finalMat->SetVector(ids.gamma, GammaExponent(post));
     const Vec2Int screen = screenSize();
     if (post.vignetteOn()) {
         Effect("Vignette");
         const Rgba c = post.vignette.color;
         _finalMat->SetVector(ids.vignetteColor,
                              Vec4(SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), 1));
-        _finalMat->SetVector(ids.vignette, Vec4(std::clamp(post.vignette.intensity, 0.f, 1.f),
-                                                float(screen.x) / std::max(1, screen.y), 0, 0));
+        // The falloff is stretched across by half the screen's aspect and reaches 1 at a corner.
+        const float stretch = 0.5f + 0.5f * float(screen.x) / std::max(1, screen.y);
+        _finalMat->SetVector(ids.vignette, Vec4(std::clamp(post.vignette.intensity, 0.f, 1.f), stretch,
+                                                1.f / (stretch * stretch + 1.f), 0));
     } else {
-        _finalMat->SetVector(ids.vignette, Vec4(0, 1, 0, 0));
+        _finalMat->SetVector(ids.vignette, Vec4(0, 1, 0.5f, 0));
     }
-    _finalMat->SetVector(ids.tone, Vec4(std::isfinite(_shoulder) ? _shoulder : 1.f, 0, 0, 0));
+    _finalMat->SetVector(ids.tone, ShoulderParams(_shoulder));
+    const auto keywords =
+        FinalPassKeywords(post, sceneDesc.width != screen.x || sceneDesc.height != screen.y);
+    for (const char* k : {kContrast, kHue, kGamma, kUpscale})
+        _finalMat->SetKeyword(k, std::find(keywords.begin(), keywords.end(), k) != keywords.end());
     Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), _finalMat.get(), 0);
     _finalMat->SetTexture(ids.bloomTex, nullptr);
     Stage(kFinal);
@@ -250,9 +285,11 @@ void RenderPipeline::RenderFrame(std::span<const CameraData> cameras) {
     }
 
     const Vec2Int scene = sceneSize();
+    // No depth buffer: nothing drawn on the scene tests depth (the particles come in depth
+    // order), and clearing one would cost as much as the colour.
     const RenderTargetDesc sceneDesc{
         scene.x, scene.y,
-        (!_device || _device->SupportsFloatTargets()) ? TextureFormat::RGBA16F : TextureFormat::RGBA8, true,
+        (!_device || _device->SupportsFloatTargets()) ? TextureFormat::RGBA16F : TextureFormat::RGBA8, false,
         FilterMode::Bilinear};
     for (const CameraData& cam : cameras) {
         _ctx._camera = cam;

@@ -58,6 +58,9 @@ public:
     // default: no shoulder, values clip at white).
     void SetHighlightShoulder(float start) { _shoulder = start; }
     const BlendedPost& blendedPost() const { return _blended; }  // of the last frame
+    // The final pass's shader keywords for a frame with these values, scaled up to the screen
+    // or not: what a warm-up compiles ahead (the pass picks the same ones).
+    static std::vector<std::string> FinalPassKeywords(const BlendedPost& post, bool upscale);
 
     // Draws the UI on the screen after the cameras; the context's camera is a pixel-space
     // orthographic one (origin bottom left, y up, z in -1..1).

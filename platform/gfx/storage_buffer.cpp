@@ -41,6 +41,11 @@ void StorageBuffer::SetData(const void* data, size_t bytes, int firstRecord) {
         // A whole-buffer write orphans the old storage, so the driver need not wait for draws
         // of the previous frame that still read it.
         glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+    } else if (offset == 0) {
+        // A write from the start (a list shorter than the buffer) starts a new store too: the
+        // rest is not kept, and a software GL would otherwise wait for the last frame's draws.
+        glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(byteSize()), nullptr, GL_DYNAMIC_DRAW);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bytes), data);
     } else {
         glBufferSubData(GL_SHADER_STORAGE_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
     }

@@ -24,7 +24,8 @@ public:
     int count() const { return _count; }
     int stride() const { return _stride; }
     size_t byteSize() const { return size_t(_count) * _stride; }
-    // Copies `bytes` (clamped to the buffer) starting at record `firstRecord`.
+    // Copies `bytes` (clamped to the buffer) starting at record `firstRecord`. A write from
+    // record 0 replaces the whole buffer: what lies past `bytes` is undefined afterwards.
     void SetData(const void* data, size_t bytes, int firstRecord = 0);
     uint64_t uploadCount() const { return _uploads; }
     uint32_t glName() const { return _buf; }

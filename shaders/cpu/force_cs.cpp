@@ -2,6 +2,7 @@
 #include "shaders/cpu/fluid_band.h"
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/fluid_lanes.h"
+#include "shaders/cpu/fluid_pairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,216 +15,157 @@ namespace shaders::fluid_kernels {
 
 namespace {
 
+// One band slot as the force body reads it: eight floats, so the eight neighbours of a chunk
+// are eight aligned loads and one transpose (the CPU's gathers are far slower).
+struct alignas(32) ForceRecord {
+    float x, y, vx, vy;
+    float prsPerRho;  // p_j / rho_j
+    float rhoRev;     // 1 / rho_j
+    float unused[2];
+};
+static_assert(sizeof(ForceRecord) == 32);
+
+// A record that adds exactly zero to every sum: the padding of lists and bands.
+constexpr ForceRecord kNoRecord = {FAR_AWAY, FAR_AWAY, 0.f, 0.f, 0.f, 0.f, {0.f, 0.f}};
+
 struct ForceArrays {
-    float x[kBand + kLanes];
+    ForceRecord rec[kBand + kLanes];
+    float x[kBand + kLanes];  // positions again, to build lists from
     float y[kBand + kLanes];
-    float vx[kBand + kLanes];
-    float vy[kBand + kLanes];
-    float prsPerRho[kBand + kLanes];  // p_j / rho_j (holds p_j until FinishForceArrays)
-    float rhoRev[kBand + kLanes];     // 1 / rho_j (holds rho_j until FinishForceArrays)
 };
 
-struct ForceSums {
-    float px = 0.f, py = 0.f;  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
-    float vx = 0.f, vy = 0.f;  // viscosity: sum (v_j - v_i)/rho_j (h-r)
-    float w = 0.f;             // viscosity weight: sum (h-r)/rho_j
+// Eight particles, one per lane: what the force body needs of them, and their sums.
+struct alignas(32) ForceLanes {
+    float x[kLanes], y[kLanes], vx[kLanes], vy[kLanes], prs[kLanes];
+};
+struct alignas(32) ForceSums {
+    float px[kLanes] = {}, py[kLanes] = {};  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
+    float vx[kLanes] = {}, vy[kLanes] = {};  // viscosity: sum (v_j - v_i)/rho_j (h-r)
+    float w[kLanes] = {};                    // viscosity weight: sum (h-r)/rho_j
 };
 
-void ForceSumGeneric(ForceSums& __restrict out, const float* me, const ForceArrays& __restrict a,
-                     const Ranges& rg, float h, float h2) {
-    const f32x8 xi = Splat(me[0]), yi = Splat(me[1]), vxi = Splat(me[2]), vyi = Splat(me[3]),
-                pi = Splat(me[4]);
-    const f32x8 hv = Splat(h), hh = Splat(h2), eps = Splat(1.0e-12f), zero = {};
-    f32x8 px = {}, py = {}, vx = {}, vy = {}, ws = {};
-    for (int r = 0; r < 3; ++r) {
-        const int32_t end = int32_t(rg.end[r]);
-        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
-            const f32x8 dx = xi - Load(a.x + c), dy = yi - Load(a.y + c);
-            const f32x8 r2 = dx * dx + dy * dy;
-            // Itself (and an exact overlap) has r2 == 0 and no direction: excluded.
-            const auto in = ((kIota + c) < end) & (r2 < hh) & (r2 > eps);
-            const f32x8 dist = Sqrt8(r2 > eps ? r2 : eps);
-            const f32x8 hr = in ? hv - dist : zero;
-            const f32x8 rr = in ? Load(a.rhoRev + c) : zero;
-            const f32x8 prs = (pi * rr + (in ? Load(a.prsPerRho + c) : zero)) * hr * hr / dist;
-            px += prs * dx;
-            py += prs * dy;
-            const f32x8 vw = rr * hr;
-            vx += (in ? Load(a.vx + c) - vxi : zero) * vw;
-            vy += (in ? Load(a.vy + c) - vyi : zero) * vw;
-            ws += vw;
+// Lane l adds the terms of the neighbours lists[8k + l] to its sums one by one, from the end of
+// its list (k = len - 1) to the start: every particle's sum is the same whatever block or path
+// it is summed in. The entries are within h and not on top of the particle, or padding that
+// adds exactly zero, so no lane needs a mask.
+LANES_INLINE void ForceBlockGenericBody(ForceSums& __restrict out, const ForceLanes& __restrict me,
+                                        const ForceRecord* __restrict rec, const uint16_t* __restrict lists,
+                                        uint32_t len, float h) {
+    const f32x8 xi = Load(me.x), yi = Load(me.y), vxi = Load(me.vx), vyi = Load(me.vy), pi = Load(me.prs);
+    const f32x8 hv = Splat(h);
+    f32x8 px = Load(out.px), py = Load(out.py), vx = Load(out.vx), vy = Load(out.vy), ws = Load(out.w);
+    for (uint32_t k = len; k-- > 0;) {
+        f32x8 X, Y, VX, VY, PP, RR;
+        for (int l = 0; l < kLanes; ++l) {
+            const ForceRecord& q = rec[lists[kLanes * k + uint32_t(l)]];
+            X[l] = q.x;
+            Y[l] = q.y;
+            VX[l] = q.vx;
+            VY[l] = q.vy;
+            PP[l] = q.prsPerRho;
+            RR[l] = q.rhoRev;
         }
+        const f32x8 dx = xi - X, dy = yi - Y;
+        const f32x8 dist = Sqrt8(dx * dx + dy * dy);
+        const f32x8 hr = hv - dist;
+        const f32x8 prs = (pi * RR + PP) * hr * hr / dist;
+        px += prs * dx;
+        py += prs * dy;
+        const f32x8 vw = RR * hr;
+        vx += (VX - vxi) * vw;
+        vy += (VY - vyi) * vw;
+        ws += vw;
     }
-    out.px += Sum8(px);
-    out.py += Sum8(py);
-    out.vx += Sum8(vx);
-    out.vy += Sum8(vy);
-    out.w += Sum8(ws);
+    Store(out.px, px);
+    Store(out.py, py);
+    Store(out.vx, vx);
+    Store(out.vy, vy);
+    Store(out.w, ws);
+}
+
+void ForceBlockGeneric(ForceSums& out, const ForceLanes& me, const ForceRecord* rec, const uint16_t* lists,
+                       uint32_t len, float h) {
+    ForceBlockGenericBody(out, me, rec, lists, len, h);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// The same sum with AVX2 and FMA: 1/r from the hardware reciprocal square root refined by one
+// The same sums with AVX2 and FMA: 1/r from the hardware reciprocal square root refined by one
 // Newton step (relative error about 1e-7) instead of a square root and a division, which share
 // one slow unit. The estimate is exact to the CPU model, so a machine always gets the same bits.
-__attribute__((target("arch=x86-64-v3"))) void ForceSumAvx2(ForceSums& __restrict out, const float* me,
-                                                            const ForceArrays& __restrict a, const Ranges& rg,
-                                                            float h, float h2) {
-    const __m256 xi = _mm256_set1_ps(me[0]), yi = _mm256_set1_ps(me[1]), vxi = _mm256_set1_ps(me[2]),
-                 vyi = _mm256_set1_ps(me[3]), pi = _mm256_set1_ps(me[4]);
-    const __m256 hv = _mm256_set1_ps(h), hh = _mm256_set1_ps(h2), eps = _mm256_set1_ps(1.0e-12f);
-    const __m256 half = _mm256_set1_ps(0.5f), threeHalves = _mm256_set1_ps(1.5f);
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256 px = _mm256_setzero_ps(), py = px, vx = px, vy = px, ws = px;
-    for (int r = 0; r < 3; ++r) {
-        const int32_t end = int32_t(rg.end[r]);
-        const __m256i endv = _mm256_set1_epi32(end);
-        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
-            const __m256 dx = _mm256_sub_ps(xi, _mm256_loadu_ps(a.x + c));
-            const __m256 dy = _mm256_sub_ps(yi, _mm256_loadu_ps(a.y + c));
-            const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));
-            const __m256 live =
-                _mm256_castsi256_ps(_mm256_cmpgt_epi32(endv, _mm256_add_epi32(iota, _mm256_set1_epi32(c))));
-            const __m256 in = _mm256_and_ps(
-                live, _mm256_and_ps(_mm256_cmp_ps(r2, hh, _CMP_LT_OQ), _mm256_cmp_ps(r2, eps, _CMP_GT_OQ)));
-            const __m256 rs = _mm256_max_ps(r2, eps);
-            __m256 inv = _mm256_rsqrt_ps(rs);
-            inv = _mm256_mul_ps(
-                inv, _mm256_fnmadd_ps(_mm256_mul_ps(half, rs), _mm256_mul_ps(inv, inv), threeHalves));
-            const __m256 dist = _mm256_mul_ps(rs, inv);
-            // Every lane read is a finite copy or padding, so masking hr alone zeroes a lane.
-            const __m256 hr = _mm256_and_ps(in, _mm256_sub_ps(hv, dist));
-            const __m256 rr = _mm256_loadu_ps(a.rhoRev + c);
-            const __m256 prs =
-                _mm256_mul_ps(_mm256_mul_ps(_mm256_fmadd_ps(pi, rr, _mm256_loadu_ps(a.prsPerRho + c)),
-                                            _mm256_mul_ps(hr, hr)),
-                              inv);
-            px = _mm256_fmadd_ps(prs, dx, px);
-            py = _mm256_fmadd_ps(prs, dy, py);
-            const __m256 vw = _mm256_mul_ps(rr, hr);
-            vx = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(a.vx + c), vxi), vw, vx);
-            vy = _mm256_fmadd_ps(_mm256_sub_ps(_mm256_loadu_ps(a.vy + c), vyi), vw, vy);
-            ws = _mm256_add_ps(ws, vw);
+__attribute__((target("arch=x86-64-v3"))) void ForceBlockAvx2(ForceSums& __restrict out,
+                                                              const ForceLanes& __restrict me,
+                                                              const ForceRecord* __restrict rec,
+                                                              const uint16_t* __restrict lists, uint32_t len,
+                                                              float h) {
+    alignas(32) const float consts[3][kLanes] = {{h, h, h, h, h, h, h, h},
+                                                 {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f},
+                                                 {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f}};
+    __m256 px = _mm256_load_ps(out.px), py = _mm256_load_ps(out.py), vx = _mm256_load_ps(out.vx),
+           vy = _mm256_load_ps(out.vy), ws = _mm256_load_ps(out.w);
+    const uint16_t* l0 = lists + kLanes * len;
+    for (uint32_t k = 0; k < len; ++k) {
+        l0 -= kLanes;
+        // The particles' own values and the constants are read from memory in every pass
+        // (operands of the arithmetic, not registers), which leaves the registers to the sums and
+        // the transpose: a sum kept in memory would put a store and a load into its chain.
+        const ForceLanes* mine = &me;
+        const float(*c)[kLanes] = consts;
+        asm("" : "+r"(mine), "+r"(c));
+        const float* q[kLanes] = {&rec[l0[0]].x, &rec[l0[1]].x, &rec[l0[2]].x, &rec[l0[3]].x,
+                                  &rec[l0[4]].x, &rec[l0[5]].x, &rec[l0[6]].x, &rec[l0[7]].x};
+        // Lanes k and k + 4 share a register: x, y, vx, vy of records 0..3 and 4..7, then fields
+        // to lanes; the same again for p/rho, 1/rho.
+        __m256 a[4], b[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m256 lo = _mm256_load_ps(q[j]), hi = _mm256_load_ps(q[j + 4]);
+            a[j] = _mm256_permute2f128_ps(lo, hi, 0x20);
+            b[j] = _mm256_permute2f128_ps(lo, hi, 0x31);
         }
+        const __m256 lo01 = _mm256_unpacklo_ps(a[0], a[1]), hi01 = _mm256_unpackhi_ps(a[0], a[1]);
+        const __m256 lo23 = _mm256_unpacklo_ps(a[2], a[3]), hi23 = _mm256_unpackhi_ps(a[2], a[3]);
+        const __m256 X = _mm256_shuffle_ps(lo01, lo23, 0x44), Y = _mm256_shuffle_ps(lo01, lo23, 0xEE);
+        const __m256 VX = _mm256_shuffle_ps(hi01, hi23, 0x44), VY = _mm256_shuffle_ps(hi01, hi23, 0xEE);
+        const __m256 plo01 = _mm256_unpacklo_ps(b[0], b[1]), plo23 = _mm256_unpacklo_ps(b[2], b[3]);
+        const __m256 PP = _mm256_shuffle_ps(plo01, plo23, 0x44), RR = _mm256_shuffle_ps(plo01, plo23, 0xEE);
+
+        const __m256 dx = _mm256_sub_ps(_mm256_load_ps(mine->x), X);
+        const __m256 dy = _mm256_sub_ps(_mm256_load_ps(mine->y), Y);
+        const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));  // > 0: the lists hold no overlaps
+        // 1/r: the estimate y refined once, y (1.5 - 0.5 (r^2 y) y).
+        const __m256 y = _mm256_rsqrt_ps(r2);
+        const __m256 inv =
+            _mm256_mul_ps(y, _mm256_fnmadd_ps(_mm256_mul_ps(_mm256_load_ps(c[1]), _mm256_mul_ps(r2, y)), y,
+                                              _mm256_load_ps(c[2])));
+        const __m256 hr = _mm256_sub_ps(_mm256_load_ps(c[0]), _mm256_mul_ps(r2, inv));
+        const __m256 prs = _mm256_mul_ps(
+            _mm256_mul_ps(_mm256_fmadd_ps(_mm256_load_ps(mine->prs), RR, PP), _mm256_mul_ps(hr, hr)), inv);
+        px = _mm256_fmadd_ps(prs, dx, px);
+        py = _mm256_fmadd_ps(prs, dy, py);
+        const __m256 vw = _mm256_mul_ps(RR, hr);
+        vx = _mm256_fmadd_ps(_mm256_sub_ps(VX, _mm256_load_ps(mine->vx)), vw, vx);
+        vy = _mm256_fmadd_ps(_mm256_sub_ps(VY, _mm256_load_ps(mine->vy)), vw, vy);
+        ws = _mm256_add_ps(ws, vw);
     }
-    alignas(32) float l[5][8];
-    _mm256_store_ps(l[0], px);
-    _mm256_store_ps(l[1], py);
-    _mm256_store_ps(l[2], vx);
-    _mm256_store_ps(l[3], vy);
-    _mm256_store_ps(l[4], ws);
-    float sum[5] = {};
-    for (int q = 0; q < 5; ++q)
-        for (int k = 0; k < kLanes; ++k) sum[q] += l[q][k];
-    out.px += sum[0];
-    out.py += sum[1];
-    out.vx += sum[2];
-    out.vy += sum[3];
-    out.w += sum[4];
-}
-// Two particles of the same cell at once: they share every candidate, so each chunk is loaded
-// once for both. Per particle the arithmetic is exactly that of ForceSumAvx2.
-__attribute__((target("arch=x86-64-v3"))) void ForceSumAvx2Pair(ForceSums* __restrict out, const float* me0,
-                                                                const float* me1,
-                                                                const ForceArrays& __restrict a,
-                                                                const Ranges& rg, float h, float h2) {
-    const __m256 hv = _mm256_set1_ps(h), hh = _mm256_set1_ps(h2), eps = _mm256_set1_ps(1.0e-12f);
-    const __m256 half = _mm256_set1_ps(0.5f), threeHalves = _mm256_set1_ps(1.5f);
-    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const float* me[2] = {me0, me1};
-    __m256 xi[2], yi[2], vxi[2], vyi[2], pi[2], px[2], py[2], vx[2], vy[2], ws[2];
-    for (int q = 0; q < 2; ++q) {
-        xi[q] = _mm256_set1_ps(me[q][0]);
-        yi[q] = _mm256_set1_ps(me[q][1]);
-        vxi[q] = _mm256_set1_ps(me[q][2]);
-        vyi[q] = _mm256_set1_ps(me[q][3]);
-        pi[q] = _mm256_set1_ps(me[q][4]);
-        px[q] = py[q] = vx[q] = vy[q] = ws[q] = _mm256_setzero_ps();
-    }
-    for (int r = 0; r < 3; ++r) {
-        const int32_t end = int32_t(rg.end[r]);
-        const __m256i endv = _mm256_set1_epi32(end);
-        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes) {
-            const __m256 live =
-                _mm256_castsi256_ps(_mm256_cmpgt_epi32(endv, _mm256_add_epi32(iota, _mm256_set1_epi32(c))));
-            const __m256 X = _mm256_loadu_ps(a.x + c), Y = _mm256_loadu_ps(a.y + c);
-            const __m256 rr = _mm256_loadu_ps(a.rhoRev + c), pp = _mm256_loadu_ps(a.prsPerRho + c);
-            const __m256 VX = _mm256_loadu_ps(a.vx + c), VY = _mm256_loadu_ps(a.vy + c);
-            for (int q = 0; q < 2; ++q) {
-                const __m256 dx = _mm256_sub_ps(xi[q], X), dy = _mm256_sub_ps(yi[q], Y);
-                const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));
-                const __m256 in = _mm256_and_ps(live, _mm256_and_ps(_mm256_cmp_ps(r2, hh, _CMP_LT_OQ),
-                                                                    _mm256_cmp_ps(r2, eps, _CMP_GT_OQ)));
-                const __m256 rs = _mm256_max_ps(r2, eps);
-                __m256 inv = _mm256_rsqrt_ps(rs);
-                inv = _mm256_mul_ps(
-                    inv, _mm256_fnmadd_ps(_mm256_mul_ps(half, rs), _mm256_mul_ps(inv, inv), threeHalves));
-                const __m256 dist = _mm256_mul_ps(rs, inv);
-                const __m256 hr = _mm256_and_ps(in, _mm256_sub_ps(hv, dist));
-                const __m256 prs =
-                    _mm256_mul_ps(_mm256_mul_ps(_mm256_fmadd_ps(pi[q], rr, pp), _mm256_mul_ps(hr, hr)), inv);
-                px[q] = _mm256_fmadd_ps(prs, dx, px[q]);
-                py[q] = _mm256_fmadd_ps(prs, dy, py[q]);
-                const __m256 vw = _mm256_mul_ps(rr, hr);
-                vx[q] = _mm256_fmadd_ps(_mm256_sub_ps(VX, vxi[q]), vw, vx[q]);
-                vy[q] = _mm256_fmadd_ps(_mm256_sub_ps(VY, vyi[q]), vw, vy[q]);
-                ws[q] = _mm256_add_ps(ws[q], vw);
-            }
-        }
-    }
-    for (int q = 0; q < 2; ++q) {
-        alignas(32) float l[5][8];
-        _mm256_store_ps(l[0], px[q]);
-        _mm256_store_ps(l[1], py[q]);
-        _mm256_store_ps(l[2], vx[q]);
-        _mm256_store_ps(l[3], vy[q]);
-        _mm256_store_ps(l[4], ws[q]);
-        float sum[5] = {};
-        for (int k = 0; k < 5; ++k)
-            for (int j = 0; j < kLanes; ++j) sum[k] += l[k][j];
-        out[q].px += sum[0];
-        out[q].py += sum[1];
-        out[q].vx += sum[2];
-        out[q].vy += sum[3];
-        out[q].w += sum[4];
-    }
+    _mm256_store_ps(out.px, px);
+    _mm256_store_ps(out.py, py);
+    _mm256_store_ps(out.vx, vx);
+    _mm256_store_ps(out.vy, vy);
+    _mm256_store_ps(out.w, ws);
 }
 #endif
 
 // The AVX2 form of the force sums is written with intrinsics (a hardware reciprocal square
 // root refined by one Newton step, fused multiply-adds), so it differs from the baseline form in
-// the last bits; each form is the same on every thread count. The baseline form has no pair
-// version: it is the fallback, not the fast path.
-using ForceSumFn = void (*)(ForceSums&, const float*, const ForceArrays&, const Ranges&, float, float);
-using ForceSumPairFn = void (*)(ForceSums*, const float*, const float*, const ForceArrays&, const Ranges&,
-                                float, float);
+// the last bits; each form is the same on every thread count.
+using ForceBlockFn = void (*)(ForceSums&, const ForceLanes&, const ForceRecord*, const uint16_t*, uint32_t,
+                              float);
 
-ForceSumFn PickForceSum() {
+ForceBlockFn PickForceBlock() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (UsesV3Simd()) return &ForceSumAvx2;
+    if (UsesV3Simd()) return &ForceBlockAvx2;
 #endif
-    return &ForceSumGeneric;
+    return &ForceBlockGeneric;
 }
-
-ForceSumPairFn PickForceSumPair() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (UsesV3Simd()) return &ForceSumAvx2Pair;
-#endif
-    return nullptr;
-}
-
-// Turns copied densities and pressures into 1/rho and p/rho; m + padding lanes.
-LANES_INLINE void FinishForceArraysBody(ForceArrays& __restrict a, uint32_t m) {
-    const f32x8 lo = Splat(1.0e-6f), one = Splat(1.f);
-    for (uint32_t c = 0; c < m; c += kLanes) {
-        f32x8 rho = Load(a.rhoRev + c);
-        rho = rho > lo ? rho : lo;
-        const f32x8 rr = one / rho;
-        const f32x8 pp = Load(a.prsPerRho + c) * rr;
-        Store(a.rhoRev + c, rr);
-        Store(a.prsPerRho + c, pp);
-    }
-}
-SIMD_FORMS(void, FinishForceArrays, (ForceArrays & a, uint32_t m), (a, m))
 
 // The push of the fluid a wall hides. A particle within h of a wall is missing the neighbours
 // that fluid would have behind the wall; pretending they are there, with its own pressure and
@@ -259,6 +201,13 @@ struct WallPush {
     }
 };
 
+// The table depends on h alone, and h hardly ever changes: each worker keeps the last one.
+const WallPush& WallPushFor(float h) {
+    thread_local WallPush cached(0.6f);
+    if (!(cached.h == h)) cached = WallPush(h);
+    return cached;
+}
+
 }  // namespace
 
 void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
@@ -273,10 +222,9 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
     if (begin >= end) return;
     const float viscCoef = s.viscosity * s.lapCoef;
-    const WallPush wallPush(s.h);
-    const ForceSumFn ForceSum = PickForceSum();
-    const ForceSumPairFn ForceSumPair = PickForceSumPair();
-    auto* const finishArrays = FinishForceArrays();
+    const WallPush& wallPush = WallPushFor(s.h);
+    const ForceBlockFn forceBlock = PickForceBlock();
+    const BuildPairListFn buildList = BuildPairList();
 
     Neighbourhood nbs[kGroup];
     int32_t rows[kGroup];
@@ -287,33 +235,25 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     ForceArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
         const PtclDataStruct& q = ptcl[j];
+        const float rhoRev = 1.f / (density[j] > 1.0e-6f ? density[j] : 1.0e-6f);  // NaN too
+        arr.rec[slot] = {q.pos.x, q.pos.y,   q.velocity.x, q.velocity.y, pressure[j] * rhoRev,
+                         rhoRev,  {0.f, 0.f}};
         arr.x[slot] = q.pos.x;
         arr.y[slot] = q.pos.y;
-        arr.vx[slot] = q.velocity.x;
-        arr.vy[slot] = q.velocity.y;
-        arr.prsPerRho[slot] = pressure[j];
-        arr.rhoRev[slot] = density[j];
     };
-    auto finish = [&](uint32_t m) {
+    auto pad = [&](uint32_t m) {
         for (uint32_t k = m; k < m + kLanes; ++k) {
+            arr.rec[k] = kNoRecord;
             arr.x[k] = arr.y[k] = FAR_AWAY;
-            arr.vx[k] = arr.vy[k] = arr.prsPerRho[k] = 0.f;
-            arr.rhoRev[k] = 1.f;
         }
-        finishArrays(arr, m);
     };
-    if (band.ok) {
-        CopyBand(band, put);
-        finish(band.size);
-    }
-    // The force on particle i from its sums; written the same way whether i was summed alone or
-    // in a pair, so the result does not depend on the pairing.
-    auto store = [&](uint32_t i, const ForceSums& acc) {
+    // The force on particle i from lane l of its block's sums.
+    auto store = [&](uint32_t i, const ForceSums& acc, uint32_t l) {
         const float rhoI = std::max(density[i], 1.0e-6f);
-        pf::Vec2 f = -0.5f * s.gradCoef * pf::Vec2(acc.px, acc.py);
-        pf::Vec2 fv = viscCoef * pf::Vec2(acc.vx, acc.vy);
+        pf::Vec2 f = -0.5f * s.gradCoef * pf::Vec2(acc.px[l], acc.py[l]);
+        pf::Vec2 fv = viscCoef * pf::Vec2(acc.vx[l], acc.vy[l]);
         // Explicit viscosity overshoots once dt * rate passes 1; limit the rate so it only relaxes.
-        const float rate = s.dt * viscCoef * acc.w / rhoI;
+        const float rate = s.dt * viscCoef * acc.w[l] / rhoI;
         if (rate > 0.5f) fv *= 0.5f / rate;
         f += fv;
         const pf::Vec2 pos = ptcl[i].pos;
@@ -321,38 +261,70 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         f.y += pressure[i] * (wallPush(s.box.y + pos.y) - wallPush(s.box.y - pos.y));
         force[i] = std::isfinite(f.x) && std::isfinite(f.y) ? f : pf::Vec2(0.f);
     };
-    auto sameRanges = [&](uint32_t a, uint32_t b) {
-        for (int k = 0; k < 3; ++k)
-            if (nbs[a].rows[k].first != nbs[b].rows[k].first || nbs[a].rows[k].end != nbs[b].rows[k].end)
-                return false;
-        return rows[a] == rows[b];
-    };
-    for (uint32_t i = begin; i < end; ++i) {
-        const Neighbourhood& nb = nbs[i - begin];
-        const PtclDataStruct& me = ptcl[i];
-        const float mine[5] = {me.pos.x, me.pos.y, me.velocity.x, me.velocity.y, pressure[i]};
-        if (band.ok && ForceSumPair && i + 1 < end && sameRanges(i - begin, i + 1 - begin)) {
-            const PtclDataStruct& next = ptcl[i + 1];
-            const float theirs[5] = {next.pos.x, next.pos.y, next.velocity.x, next.velocity.y,
-                                     pressure[i + 1]};
-            ForceSums acc[2];
-            ForceSumPair(acc, mine, theirs, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
-            store(i, acc[0]);
-            store(i + 1, acc[1]);
-            ++i;
-            continue;
+    // Particles [i0, i0 + lanes) into the lanes; the lanes past them stay at rest at 0.
+    auto mine = [&](uint32_t i0, uint32_t lanes, ForceLanes& me) {
+        me = {};
+        for (uint32_t l = 0; l < lanes; ++l) {
+            const PtclDataStruct& q = ptcl[i0 + l];
+            me.x[l] = q.pos.x;
+            me.y[l] = q.pos.y;
+            me.vx[l] = q.velocity.x;
+            me.vy[l] = q.velocity.y;
+            me.prs[l] = pressure[i0 + l];
         }
-        ForceSums acc;
-        if (band.ok) {
-            ForceSum(acc, mine, arr, RangesIn(nb, band, rows[i - begin]), s.h, s.h2);
-        } else {
+    };
+    ForceLanes me;
+    uint16_t* const scratch = BlockScratch();
+    uint16_t lists[BlockRoom(kScratchStride)];  // a block's lists when built here
+    if (!band.ok) {  // crowded: each particle streams its neighbourhood, in lane 0 of a block
+        for (uint32_t i = begin; i < end; ++i) {
+            const Neighbourhood& nb = nbs[i - begin];
+            mine(i, 1, me);
+            ForceSums acc;
             for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
                 const uint32_t m = ForChunk(nb, skip, put);
-                finish(m);
-                ForceSum(acc, mine, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h, s.h2);
+                pad(m);
+                uint32_t counts[kLanes] = {};
+                counts[0] =
+                    buildList(scratch, me.x[0], me.y[0], arr.x, arr.y, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
+                const uint32_t len = FinishBlock(scratch, kScratchStride, counts, 1, uint16_t(m), lists);
+                forceBlock(acc, me, arr.rec, lists, len, s.h);
             }
+            store(i, acc, 0);
         }
-        store(i, acc);
+        return;
+    }
+    CopyBand(band, put);
+    pad(band.size);
+    const uint32_t count = end - begin;
+    float ownXY[2 * kGroup];
+    for (uint32_t k = 0; k < count; ++k) {
+        ownXY[2 * k] = ptcl[begin + k].pos.x;
+        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
+    }
+    const PairList* pl = PairListOf(gx);
+    if (pl &&
+        !PairListMatches(*pl, {begin, end, n, s.h2, band, nbs, rows, runFirst, runs, arr.x, arr.y, ownXY}))
+        pl = nullptr;
+    for (uint32_t k0 = 0; k0 < count; k0 += kLanes) {
+        const uint32_t b = k0 / kLanes, lanes = std::min<uint32_t>(kLanes, count - k0);
+        mine(begin + k0, lanes, me);
+        const uint16_t* blockLists = lists;
+        uint32_t len;
+        if (pl) {
+            blockLists = pl->slots.get() + pl->at[b];
+            len = pl->len[b];
+        } else {
+            const uint32_t stride = BlockStride(nbs, k0, lanes);
+            uint32_t counts[kLanes] = {};
+            for (uint32_t l = 0; l < lanes; ++l)
+                counts[l] = buildList(scratch + l * stride, me.x[l], me.y[l], arr.x, arr.y,
+                                      RangesIn(nbs[k0 + l], band, rows[k0 + l]), s.h2);
+            len = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), lists);
+        }
+        ForceSums acc;
+        forceBlock(acc, me, arr.rec, blockLists, len, s.h);
+        for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
     }
 }
 

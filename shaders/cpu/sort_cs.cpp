@@ -289,7 +289,7 @@ size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool
     auto sortHalves = [entries, half](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) SortRun(entries + k * half, half, k == 1);
     };
-    pool.ParallelFor(2, 1, sortHalves);
+    pool.ParallelFor(2, 1, sortHalves, 2);
     return count;
 }
 

@@ -33,7 +33,7 @@ uniform vec4 _ReflectionTint[MAX_MAT];  // per material: how strongly the matcap
 
 @vertex
 // One draw-ready record a slot, in draw order (far beads first): the drawer's copy of the
-// solver's particles with the per-particle work of the shape done once (PtclDrawRecord).
+// solver's particles with the per-particle work of the shape done once (PtclDrawValues).
 struct PtclDraw {
     vec4 posRadiusDim;  // xy position, z radius after the depth scale (0: empty), w depth dimming
     vec4 spinVel;       // xy where the shape's x axis points, zw velocity
@@ -53,9 +53,30 @@ const int W_POS = 2, W_VEL = 4, W_QUAT = 7, W_COL = 11, W_SIZE = 15, W_ZSHIFT = 
 uniform int _PtclKeep;
 uniform int _PtclCnt;
 #else
-layout(std430, binding = 0) readonly buffer _BufPtcl {
-    PtclDraw _ptcl[];
+// The copy's record, packed (PtclDrawRecord): a software GL reads storage words lane by lane.
+struct PtclPacked {
+    vec2 pos;
+    float radius;
+    uint look;      // dim - 0.5, glint (unorm8 each), facing x, y (snorm8 each)
+    uint spin;      // snorm16 x 2
+    uint vel;       // half x 2
+    uint colRG;     // half x 2
+    uint colBAMat;  // blue (half), alpha (unorm8), material (8 bits)
 };
+layout(std430, binding = 0) readonly buffer _BufPtcl {
+    PtclPacked _ptcl[];
+};
+float Glint(uint look) {
+    return float((look >> 8) & 0xFFu) / 255.0;
+}
+PtclDraw Unpack(PtclPacked r) {
+    PtclDraw d;
+    d.posRadiusDim = vec4(r.pos, r.radius, float(r.look & 0xFFu) / 255.0 + 0.5);
+    d.spinVel = vec4(unpackSnorm2x16(r.spin), unpackHalf2x16(r.vel));
+    d.col = vec4(unpackHalf2x16(r.colRG), unpackHalf2x16(r.colBAMat).x, float((r.colBAMat >> 16) & 0xFFu) / 255.0);
+    d.facingMat = vec4(unpackSnorm4x8(r.look).zw, Glint(r.look), float(r.colBAMat >> 24));
+    return d;
+}
 #endif
 uniform float _MotionBlurCoef;
 uniform vec4 _ZShift;  // applied in the drawer's copy (radius and dimming)
@@ -106,7 +127,7 @@ bool Hidden(uint ptclIdx) {
     return slot >= uint(_PtclKeep);
 }
 
-// What the copy's PtclGlBuffer::MakeDrawRecord makes of a solver record. False: not drawn.
+// What the copy's PtclGlBuffer::MakeDrawValues makes of a solver record. False: not drawn.
 bool SolverRecord(int id, out PtclDraw d) {
     int b = id * PTCL_WORDS;
     float size = _raw[b + W_SIZE];
@@ -175,14 +196,14 @@ void main() {
 #else
     // Only what decides whether the slot draws is read before the test.
     bool drawn = true;
-    float radius = _ptcl[slot].posRadiusDim.z;
+    float radius = _ptcl[slot].radius;
 #endif
 #if defined(PASS_DRAWGLARE)
     // Glare sits on the beads that mirror the key light right now; it twinkles as they roll.
 #if defined(PTCL_SOLVER_BUF)
     float glint = p.facingMat.z;
 #else
-    float glint = _ptcl[slot].facingMat.z;
+    float glint = Glint(_ptcl[slot].look);
 #endif
     if (!drawn || !(radius > 0.0) || glint <= 0.003) {
 #else
@@ -192,7 +213,7 @@ void main() {
         return;
     }
 #if !defined(PTCL_SOLVER_BUF)
-    PtclDraw p = _ptcl[slot];
+    PtclDraw p = Unpack(_ptcl[slot]);
 #endif
     float dim = p.posRadiusDim.w;
     vec2 facing = p.facingMat.xy;
@@ -255,8 +276,10 @@ float StarEdge(vec2 p) {
     return max(1.0 / (a.x / waist + a.y), 1.0 / (a.y / waist + a.x));
 }
 
+// A software GL runs both sides of every branch (masked), so each pass keeps only its own shapes.
 void main() {
     int code = int(vTiltDimKind.w + 0.5);
+#if defined(PASS_DRAWGLARE)
     int kind = code - (code / 4) * 4;
     if (kind == 2) {
         float d2 = dot(vLocal, vLocal);
@@ -266,15 +289,15 @@ void main() {
         fragColor = vec4(vCol.rgb * halo, 1.0);
         return;
     }
-    if (kind == 3) {
-        float along = 1.0 - abs(vLocal.x);
-        float streak = along * along * along * (1.0 - abs(vLocal.y));
-        fragColor = vec4(vCol.rgb * streak * 0.7, 1.0);
-        return;
-    }
+    float along = 1.0 - abs(vLocal.x);
+    float streak = along * along * along * (1.0 - abs(vLocal.y));
+    fragColor = vec4(vCol.rgb * streak * 0.7, 1.0);
+#else
     // The dome: p runs over the unit disc from the shape's centre to its edge.
     vec2 p = vLocal;
-    if (kind == 1) p /= StarEdge(p);
+#if defined(PTCL_STAR)
+    p /= StarEdge(p);
+#endif
     float d = length(p);
     if (d >= 1.0) discard;
     // Anti-aliased edge over about a pixel, a touch softer on tiny beads.
@@ -290,4 +313,5 @@ void main() {
     // share out, and every pixel adds its own spot's share, so highlights and reflections show.
     vec3 c = vCol.rgb + vTiltDimKind.z * _ReflectionTint[mat].rgb * mc;
     fragColor = vec4(max(c, vec3(0.0)), vCol.a * alpha);
+#endif
 }

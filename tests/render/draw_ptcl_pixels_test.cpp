@@ -168,6 +168,38 @@ TEST_F(DrawPtclPixels, GlareAddsLightAroundTheBead) {
     EXPECT_GT(edge[1][0], 20);
 }
 
+// The draws keep the shapes' vertex counts but submit only the corners that make pixels: a
+// bead's triangle, a star's square, and glare only where a bead glints.
+TEST_F(DrawPtclPixels, DrawsSubmitOnlyTheCornersThatMakePixelsAndGlareOnlyWhereABeadGlints) {
+    const Vec4 turnedAway{0.7071068f, 0.f, 0.f, 0.7071068f};  // faces down: no glint
+    for (const bool star : {false, true}) {
+        DrawScene scene([&](ContSetting& cs) {
+            cs.m_UseGlare = true;
+            cs.m_GlarePw = 0.5f;
+            cs.m_GlareSz = 2.f;
+            cs.m_PtclShape = star ? ContSetting::PtclShape::Star : ContSetting::PtclShape::Pentagon;
+        });
+        scene.UsePtcls(MakePtclBuffer({{{0.f, 5.f}, 1.5f, {1.f, 1.f, 1.f, 1.f}},
+                                       {{0.f, -5.f}, 1.5f, {1.f, 1.f, 1.f, 1.f}, {0.f, 0.f}, turnedAway}}));
+        DrawList list;
+        const Image img = Render(scene, {0, 0, 0, 1}, 1.f, &list);
+        const auto draws = list.Procedurals();
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(draws[0]->vertexCount, star ? 24 : 18);
+        EXPECT_EQ(draws[0]->submittedVertices, star ? 12 : 6);
+        EXPECT_EQ(draws[1]->vertexCount, 18);
+        EXPECT_EQ(draws[1]->submittedVertices, 9) << "the glare of the glinting bead alone";
+        // Both beads show; the halo lies just outside the glinting one only.
+        const float pxPerUnit = kH / (2 * kHalfH);
+        const int up = kH / 2 - int(5.f * pxPerUnit), down = kH / 2 + int(5.f * pxPerUnit);
+        const int halo = int(2.1f * pxPerUnit);
+        EXPECT_GT(Px(img, kW / 2, up)[0], 60);
+        EXPECT_GT(Px(img, kW / 2, down)[0], 60);
+        EXPECT_GT(Px(img, kW / 2, up - halo)[0], 20) << (star ? "star" : "bead");
+        EXPECT_LE(Px(img, kW / 2, down + halo)[0], 2) << (star ? "star" : "bead");
+    }
+}
+
 TEST_F(DrawPtclPixels, HalfRenderScaleRendersSmallAndStillFillsTheScreen) {
     DrawScene scene([](ContSetting& cs) { cs.m_UseGlare = false; });
     scene.UsePtcls(CentreBead({1.f, 1.f, 1.f, 1.f}));

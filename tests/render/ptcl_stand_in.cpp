@@ -4,7 +4,8 @@
 #include "platform/compute/gpu_buffer.h"
 
 std::shared_ptr<pf::GpuBuffer> MakePtclBuffer(const std::vector<StandInPtcl>& ptcls) {
-    auto buf = std::make_shared<pf::GpuBuffer>(int(std::max<size_t>(ptcls.size(), 1)), int(sizeof(PtclDataStruct)));
+    auto buf =
+        std::make_shared<pf::GpuBuffer>(int(std::max<size_t>(ptcls.size(), 1)), int(sizeof(PtclDataStruct)));
     std::vector<PtclDataStruct> recs(ptcls.size());
     for (size_t i = 0; i < ptcls.size(); ++i) {
         recs[i].ptclIdx = uint32_t(i);
@@ -12,6 +13,7 @@ std::shared_ptr<pf::GpuBuffer> MakePtclBuffer(const std::vector<StandInPtcl>& pt
         recs[i].velocity = ptcls[i].velocity;
         recs[i].size = ptcls[i].size;
         recs[i].finalCol = ptcls[i].color;
+        recs[i].quaternion = ptcls[i].quaternion;
         recs[i].zShift = 0.5f;
     }
     buf->SetData(recs);

@@ -15,6 +15,7 @@ struct StandInPtcl {
     float size = 0.1f;
     pf::Vec4 color{1.f};  // linear, alpha
     pf::Vec2 velocity{0.f};
+    pf::Vec4 quaternion{0.f, 0.f, 0.f, 1.f};  // facing the viewer (and the key light, so it glints)
 };
 
 // A compute buffer of PtclDataStruct records, identities 0..n-1 in order.

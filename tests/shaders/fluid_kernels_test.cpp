@@ -27,7 +27,7 @@ struct TurnCase {
 // is kept.
 TEST_F(FluidKernelsTest, RotationKeepsEachParticleOnTheSameSpotOfTheGlass) {
     shaders::RegisterCpuPrograms();
-    const TurnCase cases[] = {{90, {1, 0}, {0, 1}},     {90, {0, 2}, {-2, 0}},  {-90, {1, 0}, {0, -1}},
+    const TurnCase cases[] = {{90, {1, 0}, {0, 1}},    {90, {0, 2}, {-2, 0}},  {-90, {1, 0}, {0, -1}},
                               {180, {3, -1}, {-3, 1}}, {-270, {1, 0}, {0, 1}}, {270, {0, 1}, {1, 0}}};
     for (const TurnCase& c : cases) {
         std::vector<PtclDataStruct> p(256);
@@ -107,8 +107,10 @@ TEST_F(FluidKernelsTest, BadInputsStayContained) {
     cfg.ptclCnt = 4096;
     fluidscene::Scene s(cfg);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    std::vector<PtclTchDataStruct> touches = {{{nan, 0.f}, 20.f, 2.f, 4.f},   {{0.f, 0.f}, inf, 2.f, 4.f},
-                                              {{0.f, 0.f}, 20.f, nan, 4.f},   {{1.f, 1.f}, 1e30f, 1e30f, 1e30f},
+    std::vector<PtclTchDataStruct> touches = {{{nan, 0.f}, 20.f, 2.f, 4.f},
+                                              {{0.f, 0.f}, inf, 2.f, 4.f},
+                                              {{0.f, 0.f}, 20.f, nan, 4.f},
+                                              {{1.f, 1.f}, 1e30f, 1e30f, 1e30f},
                                               {{0.f, 0.f}, -1e9f, 0.5f, 0.25f}};
     s.SetFrameConstants(0.005f, pf::Vec2(nan, inf), touches);
     for (int i = 0; i < 8; ++i) s.SubStep(i == 7);
@@ -122,6 +124,53 @@ TEST_F(FluidKernelsTest, BadInputsStayContained) {
     const fluidscene::Stats st = s.ComputeStats();
     EXPECT_EQ(st.nan, 0);
     EXPECT_TRUE(st.insideMax);
+}
+
+struct ListCase {
+    bool moveAfterDensity;
+    const char* name;
+};
+
+// The force pass reuses the neighbour lists of the density pass only while they are the ones it
+// would build itself. Against a run where another fluid's density pass has replaced them (so the
+// force pass must build its own), the result is the same bit for bit: as it stands, and with the
+// particles of one group moved after the density pass (stale lists would pair the wrong ones).
+TEST_F(FluidKernelsTest, ForceGivesTheSameBitsWhetherTheDensityListsAreReusedOrRebuilt) {
+    fluidscene::Config cfg;
+    cfg.ptclCnt = 4096;
+    fluidscene::Scene s(cfg);
+    cfg.seed = 7;
+    fluidscene::Scene other(cfg);
+    for (int f = 0; f < 30; ++f) s.Frame(1.f / 60.f);
+    other.Frame(1.f / 60.f);
+    const std::vector<PtclDataStruct> start = s.Particles();
+    auto step = [&](bool moveAfterDensity, bool otherInBetween) {
+        s.SetParticles(start);
+        s.GridSort();
+        s.Density();
+        if (moveAfterDensity) {
+            std::vector<PtclDataStruct> p = s.Particles();
+            for (size_t i = 256; i < 512; ++i) p[i].pos.x += 0.1f;  // one group: its neighbours see it
+            s.SetParticles(p);
+        }
+        if (otherInBetween) {
+            other.GridSort();
+            other.Density();
+        }
+        s.Force();
+        s.Integrate(false);
+        return s.Particles();
+    };
+    const ListCase cases[] = {{false, "as it stands"}, {true, "moved after the density pass"}};
+    for (const ListCase& c : cases) {
+        const std::vector<PtclDataStruct> reused = step(c.moveAfterDensity, false);
+        const std::vector<PtclDataStruct> rebuilt = step(c.moveAfterDensity, true);
+        ASSERT_EQ(reused.size(), rebuilt.size());
+        EXPECT_EQ(std::memcmp(reused.data(), rebuilt.data(), reused.size() * sizeof(PtclDataStruct)), 0)
+            << c.name;
+        EXPECT_NE(std::memcmp(reused.data(), start.data(), reused.size() * sizeof(PtclDataStruct)), 0)
+            << c.name;
+    }
 }
 
 }  // namespace

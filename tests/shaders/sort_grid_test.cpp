@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -146,6 +147,40 @@ TEST_F(SortTest, BatchedSortLeavesTheBitsOfTheDispatchesOneByOne) {
                 << c.what << (b ? ", scratch" : ", data");
         }
         EXPECT_TRUE(std::is_sorted(got[1][0].begin(), got[1][0].end(), Less)) << c.what;
+    }
+}
+
+// Sorts issued back to back, with nothing between them that reads a buffer, overfill the
+// backend's queue: it must run what it holds and keep the rest waiting, and every buffer must
+// still end as the dispatches one by one leave it.
+TEST_F(SortTest, SortsBackToBackFillTheQueueAndComeOutTheSame) {
+    const std::vector<GridEntry> inputs[] = {Entries(32768, 1949, 11), Entries(8192, 3, 12),
+                                             Entries(32768, 1u << 30, 13), Entries(4096, 0, 14)};
+    std::vector<GridEntry> got[2][std::size(inputs)][2];  // [batched][which][data, temp]
+    for (int batched = 0; batched < 2; ++batched) {
+        pf::CpuBackend::SetBatching(batched == 1);
+        pf::ComputeProgram cs(shaders::SORT_PROGRAM);
+        std::vector<std::unique_ptr<pf::GpuBuffer>> bufs;
+        for (const auto& in : inputs) {
+            bufs.push_back(std::make_unique<pf::GpuBuffer>(int(in.size()), 8));
+            bufs.back()->SetData(in);
+            bufs.push_back(std::make_unique<pf::GpuBuffer>(int(in.size()), 8));
+        }
+        for (size_t k = 0; k < std::size(inputs); ++k)
+            fluidscene::Scene::RunBitonicSort(cs, *bufs[2 * k], *bufs[2 * k + 1], uint32_t(inputs[k].size()));
+        for (size_t k = 0; k < std::size(inputs); ++k)
+            for (int b = 0; b < 2; ++b) got[batched][k][b] = bufs[2 * k + b]->GetData<GridEntry>();
+    }
+    pf::CpuBackend::SetBatching(true);
+    for (size_t k = 0; k < std::size(inputs); ++k) {
+        EXPECT_TRUE(std::is_sorted(got[1][k][0].begin(), got[1][k][0].end(), Less)) << k;
+        for (int b = 0; b < 2; ++b) {
+            ASSERT_EQ(got[1][k][b].size(), inputs[k].size());
+            EXPECT_EQ(
+                std::memcmp(got[0][k][b].data(), got[1][k][b].data(), inputs[k].size() * sizeof(GridEntry)),
+                0)
+                << "sort " << k << (b ? ", scratch" : ", data");
+        }
     }
 }
 

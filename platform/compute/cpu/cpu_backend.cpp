@@ -220,7 +220,8 @@ void CpuBackend::Dispatch(const DispatchCall& call) {
 }
 
 void CpuBackend::enqueue(const DispatchCall& call) {
-    if (_queuedCount == kQueueLength || (_queuedCount > 0 && _queue[0].program != call.program)) flush();
+    if (_queuedCount > 0 && _queue[0].program != call.program) flush();
+    if (_queuedCount == kQueueLength) flush(true);
     Queued& q = _queue[_queuedCount];
     if (!resolve(call, q.views, q.textures)) return;
     q.program = call.program;
@@ -236,20 +237,33 @@ void CpuBackend::enqueue(const DispatchCall& call) {
     ++_queuedCount;
 }
 
-void CpuBackend::flush() {
+void CpuBackend::flush(bool makeRoom) {
     if (_queuedCount == 0) return;
     const std::span<const CpuDispatch> queue(_queued, _queuedCount);
     const ProgramDesc& program = *_queue[0].program;
     const bool batching = g_batching.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < queue.size();) {
+    size_t i = 0;
+    while (i < queue.size()) {
         size_t ran = batching ? program.cpuBatch(queue.subspan(i), *_pool) : 0;
         if (ran == 0) {
+            // Only making room: what is left may be the start of a batch that has not all
+            // arrived yet (back-to-back sorts), so it stays queued.
+            if (makeRoom && i > 0) break;
             run(program.kernels[size_t(queue[i].kernel)], queue[i].ctx);
             ran = 1;
         }
         i += std::min(ran, queue.size() - i);
     }
-    _queuedCount = 0;
+    const size_t left = _queuedCount - i;
+    for (size_t k = 0; k < left; ++k) {
+        Queued& to = _queue[k];
+        std::swap(to, _queue[i + k]);
+        _queued[k] = _queued[i + k];
+        _queued[k].ctx.params = reinterpret_cast<const std::byte*>(to.params.data());
+        _queued[k].ctx.buffers = to.views;
+        _queued[k].ctx.textures = to.textures;
+    }
+    _queuedCount = left;
 }
 
 void CpuBackend::RequestReadback(BufferHandle buffer, ReadbackCallback callback) {

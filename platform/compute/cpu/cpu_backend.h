@@ -87,7 +87,7 @@ private:
     bool resolve(const DispatchCall& call, CpuBufferView* views, const CpuTexture** textures);
     void run(const KernelDesc& k, const CpuKernelContext& ctx);
     void enqueue(const DispatchCall& call);
-    void flush();
+    void flush(bool makeRoom = false);  // makeRoom: stop once something ran and the rest waits
 
     std::unique_ptr<WorkerPool> _pool;
     std::unique_ptr<Queued[]> _queue;  // kQueueLength entries, reused

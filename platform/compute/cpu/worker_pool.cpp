@@ -16,15 +16,15 @@ namespace pf {
 
 namespace {
 // An idle worker spins for the next job only briefly: a frame's dispatches follow each other
-// within a few microseconds. After that it keeps its core only while nobody else wants it,
-// yielding on every check, so the main thread and a software rasteriser's threads (which take
-// over when the fluid's frame is done) are not kept waiting; and it sleeps once no job has come
-// for kIdleFor, which is what happens between frames.
-constexpr auto kSpinFor = std::chrono::microseconds(20);
+// within a few microseconds, and a share that finished early waits about as long for the rest. After that it
+// keeps its core only while nobody else wants it, yielding on every check, so the main thread and a software
+// rasteriser's threads (which take over when the fluid's frame is done) are not kept waiting; and it sleeps
+// once no job has come for kIdleFor, which is what happens between frames.
+constexpr auto kSpinFor = std::chrono::microseconds(50);
 constexpr auto kIdleFor = std::chrono::microseconds(200);
-// The caller spins this many times for the last claimed chunks before it yields too: on a
-// crowded machine the worker holding one may be waiting for this very core.
-constexpr int kCallerSpins = 2048;
+// The caller spins as long for the last claimed chunks before it yields too: on a crowded
+// machine the worker holding one may be waiting for this very core.
+constexpr auto kCallerSpinFor = kSpinFor;
 
 uint32_t ShareBegin(uint32_t total, int threads, int share) {
     return uint32_t(uint64_t(total) * uint64_t(share) / uint64_t(threads));
@@ -100,11 +100,15 @@ void WorkerPool::ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* u
     _published.store(epoch, std::memory_order_seq_cst);
     wakeSleepers();
     work(epoch, 0);
-    for (int spins = 0; _done.load(std::memory_order_acquire) < total; ++spins) {
-        if (spins < kCallerSpins)
+    if (_done.load(std::memory_order_acquire) >= total) return;
+    const auto waitFrom = std::chrono::steady_clock::now();
+    for (int spins = 0; _done.load(std::memory_order_acquire) < total;) {
+        if (++spins < 64) {
             PF_CPU_RELAX();
-        else
-            std::this_thread::yield();
+            continue;
+        }
+        spins = 0;
+        if (std::chrono::steady_clock::now() - waitFrom >= kCallerSpinFor) std::this_thread::yield();
     }
 }
 

@@ -1,6 +1,8 @@
 // What reaches the screen, read back from a headless device.
 #include "gfx_fixture.h"
 
+#include "platform/gfx/index_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +57,47 @@ TEST_F(GfxPixels, ProceduralTriangleFromStorageBufferLandsWhereExpected) {
     ExpectNear(Px(img, 2, kH - 3), {255, 0, 0}, 1, "inside");
     ExpectNear(Px(img, kW - 3, 2), {0, 0, 255}, 1, "outside (top right)");
     ExpectNear(Px(img, 2, 2), {0, 0, 255}, 1, "top left is above the diagonal");
+}
+
+// A vertex subset submits the listed vertices of the procedural range (each sees its own id);
+// a list naming a vertex past the range skips the draw rather than reading past the buffer.
+TEST_F(GfxPixels, AVertexSubsetDrawsTheListedVerticesAndNothingPastTheRange) {
+    auto mat = TriMaterial({1, 0, 0, 1});
+    // Vertices 0-2: the lower-left half; 3-5: the upper-right half.
+    mat->SetBuffer(
+        "_Verts",
+        Verts({{-1, -1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, 1, 0, 1}, {1, -1, 0, 1}}));
+    auto subset = IndexBuffer::Create();
+    ASSERT_TRUE(subset);
+    struct Case {
+        std::vector<uint32_t> ids;
+        bool lowerLeft, upperRight, skipped;
+    };
+    for (const Case& c : {Case{{3, 4, 5}, false, true, false}, Case{{0, 1, 2, 3, 4, 5}, true, true, false},
+                          Case{{3, 4, 6}, false, false, true}}) {
+        subset->SetData(c.ids);
+        RenderPipeline pipe(&device());
+        pipe.SetRecordDrawList(true);
+        LambdaFeature f;
+        f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
+            CommandBuffer cmd("test");
+            cmd.DrawProcedural(Mat4(1), mat.get(), mat->FindPass("opaque"), MeshTopology::Triangles, 6, 1,
+                               subset.get());
+            ctx.ExecuteCommandBuffer(cmd);
+        });
+        pipe.AddFeature(&f);
+        pipe.RenderFrame(CameraWithBackground({0, 0, 1, 1}));
+        pipe.RemoveFeature(&f);
+        const Image img = ReadScreen(device());
+        const std::string what = "ids up to " + std::to_string(c.ids.back());
+        EXPECT_EQ(Px(img, 2, kH - 3)[0] > 128, c.lowerLeft) << what;
+        EXPECT_EQ(Px(img, kW - 3, 2)[0] > 128, c.upperRight) << what;
+        const auto draws = pipe.drawList().Procedurals();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->vertexCount, 6);
+        EXPECT_EQ(draws[0]->submittedVertices, int(c.ids.size()));
+        EXPECT_EQ(draws[0]->skipped, c.skipped) << what;
+    }
 }
 
 TEST_F(GfxPixels, AdditiveAndNormalBlendingDiffer) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace pf;
 using gfxtest::LambdaFeature;
 
@@ -93,6 +96,65 @@ TEST(PipelineRecord, DrawListHasEveryDrawAndEffect) {
     pipe.RemoveFeature(&f);
     pipe.RenderFrame(CameraData{});
     EXPECT_TRUE(pipe.drawList().Procedurals().empty());
+}
+
+// The final pass compiles in only the costly colour steps a frame uses (a software GL would run
+// them all), and filters the scene only when it is scaled up; warm-up lists ask the same.
+TEST(PipelineRecord, TheFinalPassTakesOnlyTheColourStepsTheFrameUses) {
+    struct Case {
+        const char* name;
+        std::function<void(PostProfile&)> look;
+        float scale;
+        std::vector<std::string> keywords;
+    };
+    const Case cases[] = {
+        {"neutral", [](PostProfile&) {}, 1.f, {}},
+        {"contrast", [](PostProfile& p) { p.colorAdjustments.contrast = 15.f; }, 1.f, {"POST_CONTRAST"}},
+        {"hue and contrast, half scale",
+         [](PostProfile& p) {
+             p.colorAdjustments.contrast = 10.f;
+             p.colorAdjustments.hueShift = -5.f;
+         },
+         0.5f,
+         {"POST_CONTRAST", "POST_HUE", "POST_UPSCALE"}},
+        {"exposure and saturation are cheap",
+         [](PostProfile& p) {
+             p.colorAdjustments.postExposure = 0.2f;
+             p.colorAdjustments.saturation = 15.f;
+         },
+         1.f,
+         {}},
+        {"gamma",
+         [](PostProfile& p) {
+             p.liftGammaGain.gamma = {1, 1, 1, 0.3f};
+         },
+         1.f,
+         {"POST_GAMMA"}},
+        {"a darkening gain is cheap",
+         [](PostProfile& p) {
+             p.liftGammaGain.gain = {0, 0, 0, -0.9f};
+         },
+         1.f,
+         {}},
+    };
+    for (const Case& c : cases) {
+        RenderPipeline pipe(nullptr);
+        pipe.SetScreenSize({1080, 2400});
+        pipe.SetRecordDrawList(true);
+        pipe.SetRenderScale(c.scale);
+        auto profile = std::make_shared<PostProfile>();
+        c.look(*profile);
+        pipe.postStack().AddProfile(profile);
+        pipe.RenderFrame(CameraData{});
+        const auto blits = pipe.drawList().Of(DrawKind::Blit);
+        ASSERT_FALSE(blits.empty()) << c.name;
+        auto got = blits.back()->keywords;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.keywords) << c.name;
+        auto listed = RenderPipeline::FinalPassKeywords(pipe.blendedPost(), c.scale < 1.f);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, c.keywords) << c.name;
+    }
 }
 
 TEST(PipelineRecord, RenderScaleIsClampedAndRounded) {

@@ -1,0 +1,145 @@
+#include "shaders/cpu/fluid_pairs.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace shaders::fluid_kernels {
+
+constinit const LaneCompress kLaneCompress{};
+
+namespace {
+
+// 1024 groups of 256: a million particles, far beyond any count the app offers.
+constexpr uint32_t kMaxGroups = 1024;
+std::atomic<PairList*> g_lists[kMaxGroups];
+
+bool SameBits(const void* a, const void* b, size_t bytes) {
+    return std::memcmp(a, b, bytes) == 0;
+}
+
+bool SameBand(const Band& a, const Band& b) {
+    if (a.ok != b.ok || a.rows != b.rows || a.row0 != b.row0 || a.size != b.size) return false;
+    for (int r = 0; r < a.rows; ++r)
+        if (a.seg[r].first != b.seg[r].first || a.seg[r].end != b.seg[r].end || a.seg[r].at != b.seg[r].at)
+            return false;
+    return true;
+}
+
+// flatten: the AVX2 lane append may only be inlined into the AVX2 form.
+__attribute__((flatten)) uint32_t BuildPairListBase(uint16_t* list, float xi, float yi, const float* x,
+                                                    const float* y, const Ranges& rg, float h2) {
+    return BuildPairListBody<AppendLanesBase>(list, xi, yi, x, y, rg, h2);
+}
+SIMD_V3 __attribute__((flatten)) uint32_t BuildPairListV3(uint16_t* list, float xi, float yi, const float* x,
+                                                          const float* y, const Ranges& rg, float h2) {
+    return BuildPairListBody<AppendLanesV3>(list, xi, yi, x, y, rg, h2);
+}
+
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+
+// out[k] = lane k of rows[0..7], for the 8 x 8 tile of 16-bit entries rows[l][0..7].
+void Transpose8(const uint16_t* const* rows, uint16_t* out) {
+    u16x8 r[8], t[8], u[8];
+    for (int l = 0; l < 8; ++l) std::memcpy(&r[l], rows[l], sizeof r[l]);
+    for (int l = 0; l < 8; l += 2) {
+        t[l] = __builtin_shuffle(r[l], r[l + 1], u16x8{0, 8, 1, 9, 2, 10, 3, 11});
+        t[l + 1] = __builtin_shuffle(r[l], r[l + 1], u16x8{4, 12, 5, 13, 6, 14, 7, 15});
+    }
+    for (int l = 0; l < 8; l += 4)
+        for (int h = 0; h < 2; ++h) {
+            u[l + 2 * h] = __builtin_shuffle(t[l + h], t[l + h + 2], u16x8{0, 1, 8, 9, 2, 3, 10, 11});
+            u[l + 2 * h + 1] = __builtin_shuffle(t[l + h], t[l + h + 2], u16x8{4, 5, 12, 13, 6, 7, 14, 15});
+        }
+    for (int k = 0; k < 4; ++k) {
+        const u16x8 lo = __builtin_shuffle(u[k], u[k + 4], u16x8{0, 1, 2, 3, 8, 9, 10, 11});
+        const u16x8 hi = __builtin_shuffle(u[k], u[k + 4], u16x8{4, 5, 6, 7, 12, 13, 14, 15});
+        std::memcpy(out + 8 * (2 * k), &lo, sizeof lo);
+        std::memcpy(out + 8 * (2 * k + 1), &hi, sizeof hi);
+    }
+}
+
+}  // namespace
+
+uint16_t* BlockScratch() {
+    thread_local std::unique_ptr<uint16_t[]> scratch(new uint16_t[kLanes * kScratchStride]);
+    return scratch.get();
+}
+
+uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts, uint32_t lanes,
+                     uint16_t padSlot, uint16_t* out) {
+    uint32_t len = 0;
+    for (uint32_t l = 0; l < lanes; ++l) len = std::max(len, counts[l]);
+    const uint32_t rounded = (len + kLanes - 1) / kLanes * kLanes;
+    const uint16_t* rows[kLanes];
+    u16x8 pad;
+    for (int k = 0; k < kLanes; ++k) pad[k] = padSlot;
+    for (uint32_t l = 0; l < uint32_t(kLanes); ++l) {
+        uint16_t* lane = scratch + l * stride;
+        for (uint32_t k = l < lanes ? counts[l] : 0; k < rounded; k += kLanes)
+            std::memcpy(lane + k, &pad, sizeof pad);
+        rows[l] = lane;
+    }
+    for (uint32_t k = 0; k < rounded; k += kLanes) {
+        const uint16_t* tile[kLanes];
+        for (int l = 0; l < kLanes; ++l) tile[l] = rows[l] + k;
+        Transpose8(tile, out + kLanes * k);
+    }
+    return len;
+}
+
+BuildPairListFn BuildPairList() {
+    return UsesV3Simd() ? &BuildPairListV3 : &BuildPairListBase;
+}
+
+uint16_t* PairList::Reserve(uint32_t need) {
+    if (need > capacity) {
+        const uint32_t grown = need + need / 4;
+        slots.reset(new uint16_t[grown]);  // not value-initialised: every entry read is written first
+        capacity = grown;
+    }
+    return slots.get();
+}
+
+PairList* PairListOf(uint32_t group) {
+    if (group >= kMaxGroups) return nullptr;
+    PairList* p = g_lists[group].load(std::memory_order_acquire);
+    if (p) return p;
+    auto fresh = std::make_unique<PairList>();
+    if (g_lists[group].compare_exchange_strong(p, fresh.get(), std::memory_order_acq_rel))
+        return fresh.release();
+    return p;  // another worker made it first
+}
+
+void StampPairList(PairList& pl, const PairInputs& in) {
+    pl.begin = in.begin;
+    pl.end = in.end;
+    pl.n = in.n;
+    pl.h2 = in.h2;
+    pl.band = in.band;
+    pl.runs = in.runs;
+    for (uint32_t r = 0; r < in.runs; ++r) {
+        pl.runFirst[r] = in.runFirst[r];
+        pl.runNb[r] = in.nbs[in.runFirst[r]];
+        pl.runRow[r] = in.rows[in.runFirst[r]];
+    }
+    std::memcpy(pl.ownXY, in.ownXY, 2 * (in.end - in.begin) * sizeof *in.ownXY);
+    std::memcpy(pl.x, in.x, in.band.size * sizeof *in.x);
+    std::memcpy(pl.y, in.y, in.band.size * sizeof *in.y);
+    pl.valid = true;
+}
+
+bool PairListMatches(const PairList& pl, const PairInputs& in) {
+    if (!pl.valid || pl.begin != in.begin || pl.end != in.end || pl.n != in.n ||
+        !SameBits(&pl.h2, &in.h2, sizeof in.h2) || !in.band.ok || !SameBand(pl.band, in.band) ||
+        pl.runs != in.runs || !SameBits(pl.runFirst, in.runFirst, in.runs * sizeof *in.runFirst))
+        return false;
+    for (uint32_t r = 0; r < in.runs; ++r)
+        if (!SameBits(&pl.runNb[r], &in.nbs[in.runFirst[r]], sizeof pl.runNb[r]) ||
+            pl.runRow[r] != in.rows[in.runFirst[r]])
+            return false;
+    return SameBits(pl.ownXY, in.ownXY, 2 * (in.end - in.begin) * sizeof *in.ownXY) &&
+           SameBits(pl.x, in.x, in.band.size * sizeof *in.x) &&
+           SameBits(pl.y, in.y, in.band.size * sizeof *in.y);
+}
+
+}  // namespace shaders::fluid_kernels

@@ -30,6 +30,9 @@ struct Style {
     vec3 glowColor;
     float backRim;  // rim light from behind, lower right
     vec3 backRimColor;
+    vec3 floor;       // the floor's reflection straight below (a chrome sphere needs a lit one)
+    float secondary;  // the key window seen again through a clear body, small, lower right
+    float window;     // extra reflection of the key window alone (glass: bright window, dark room)
 };
 
 namespace {
@@ -37,16 +40,17 @@ namespace {
 const vec3 kKey = glm::normalize(vec3(-0.55f, 0.62f, 0.58f));
 const vec3 kFill = glm::normalize(vec3(0.75f, 0.05f, 0.66f));
 constexpr float kPi = 3.14159265f;
+constexpr float kSecondaryScale = 1.6f;  // the turned-over windows are this much smaller
 
 // clang-format off
 const Style kStyles[] = {
-    // name        base                       diff  wrap  shadowTint              mirror mirrorTint            fres  sharp        soft         irid  glow  glowColor             backRim backRimColor
-    {"glossy",   {0.46f, 0.46f, 0.48f},      1.00f, 0.12f, {0.06f, 0.06f, 0.08f},  0.12f, {1.f, 1.f, 1.f},      0.22f, {2.4f, 420},  {0.55f, 26}, 0.0f, 0.0f, {0, 0, 0},             0.20f, {0.8f, 0.85f, 1.0f}},
-    {"metallic", {0.08f, 0.08f, 0.09f},      0.10f, 0.0f,  {0.0f, 0.0f, 0.0f},     0.95f, {0.92f, 0.93f, 0.96f}, 0.20f, {3.5f, 900},  {1.10f, 60}, 0.0f, 0.0f, {0, 0, 0},             0.10f, {1.0f, 1.0f, 1.0f}},
-    {"glassy",   {0.006f, 0.010f, 0.016f},   0.15f, 0.0f,  {0.0f, 0.0f, 0.0f},     0.07f, {0.85f, 0.95f, 1.0f},  1.00f, {5.0f, 1400}, {1.4f, 90},  0.0f, 1.30f, {0.40f, 0.80f, 1.0f}, 0.60f, {0.6f, 0.85f, 1.0f}},
-    {"pearly",   {0.82f, 0.77f, 0.76f},      0.90f, 0.50f, {0.30f, 0.20f, 0.30f},  0.07f, {1.f, 1.f, 1.f},      0.30f, {1.2f, 180},  {0.40f, 18}, 0.65f, 0.0f, {0, 0, 0},             0.20f, {1.0f, 0.9f, 0.95f}},
-    {"candy",    {0.90f, 0.05f, 0.20f},      1.00f, 0.55f, {0.25f, 0.00f, 0.05f},  0.04f, {1.f, 1.f, 1.f},      0.18f, {3.0f, 560},  {0.80f, 30}, 0.0f, 0.45f, {1.0f, 0.25f, 0.35f}, 0.20f, {1.0f, 0.5f, 0.6f}},
-    {"dark",     {0.012f, 0.012f, 0.016f},   0.60f, 0.0f,  {0.0f, 0.0f, 0.0f},     0.05f, {0.8f, 0.85f, 1.0f},   0.50f, {2.6f, 1000}, {0.70f, 45}, 0.0f, 0.0f, {0, 0, 0},             1.00f, {0.30f, 0.45f, 0.85f}},
+    // name        base                       diff  wrap  shadowTint              mirror mirrorTint            fres  sharp        soft         irid  glow  glowColor             backRim backRimColor          floor                  second  window
+    {"glossy",   {0.46f, 0.46f, 0.48f},      1.00f, 0.12f, {0.06f, 0.06f, 0.08f},  0.12f, {1.f, 1.f, 1.f},      0.22f, {2.4f, 420},  {0.55f, 26}, 0.0f, 0.0f, {0, 0, 0},             0.20f, {0.8f, 0.85f, 1.0f}, {0.02f, 0.02f, 0.02f}, 0.0f, 0.0f},
+    {"metallic", {0.08f, 0.08f, 0.09f},      0.10f, 0.0f,  {0.0f, 0.0f, 0.0f},     0.95f, {0.92f, 0.93f, 0.96f}, 0.20f, {3.5f, 900},  {1.10f, 60}, 0.0f, 0.0f, {0, 0, 0},             0.45f, {1.0f, 1.0f, 1.0f}, {0.32f, 0.31f, 0.30f}, 0.0f, 0.0f},
+    {"glassy",   {0.006f, 0.010f, 0.016f},   0.15f, 0.0f,  {0.0f, 0.0f, 0.0f},     0.07f, {0.85f, 0.95f, 1.0f},  1.00f, {5.0f, 1400}, {1.4f, 90},  0.0f, 1.30f, {0.40f, 0.80f, 1.0f}, 0.60f, {0.6f, 0.85f, 1.0f}, {0.02f, 0.02f, 0.02f}, 0.06f, 0.10f},
+    {"pearly",   {0.82f, 0.77f, 0.76f},      0.90f, 0.50f, {0.30f, 0.20f, 0.30f},  0.07f, {1.f, 1.f, 1.f},      0.30f, {1.2f, 180},  {0.40f, 18}, 0.65f, 0.0f, {0, 0, 0},             0.20f, {1.0f, 0.9f, 0.95f}, {0.02f, 0.02f, 0.02f}, 0.0f, 0.0f},
+    {"candy",    {0.90f, 0.05f, 0.20f},      1.00f, 0.55f, {0.25f, 0.00f, 0.05f},  0.04f, {1.f, 1.f, 1.f},      0.18f, {3.0f, 560},  {0.80f, 30}, 0.0f, 0.45f, {1.0f, 0.25f, 0.35f}, 0.20f, {1.0f, 0.5f, 0.6f}, {0.02f, 0.02f, 0.02f}, 0.0f, 0.0f},
+    {"dark",     {0.012f, 0.012f, 0.016f},   0.60f, 0.0f,  {0.0f, 0.0f, 0.0f},     0.05f, {0.8f, 0.85f, 1.0f},   0.50f, {2.6f, 1000}, {0.70f, 45}, 0.0f, 0.0f, {0, 0, 0},             1.00f, {0.30f, 0.45f, 0.85f}, {0.02f, 0.02f, 0.02f}, 0.0f, 0.0f},
 };
 // clang-format on
 
@@ -55,30 +59,41 @@ float Smooth(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-// A soft rectangular light seen in direction d, centred on c with angular half sizes (radians).
-float Softbox(vec3 d, vec3 c, vec2 half, float feather) {
+// A soft window of light seen in direction d, centred on c with angular half sizes (radians).
+// Its corners are rounded by `round` of the shorter half size: a sharp-cornered box shows on
+// a small bead as a square, a rounded one as the window reflection of a glass sphere.
+float Softbox(vec3 d, vec3 c, vec2 half, float feather, float round) {
     vec3 up(0, 1, 0);
     vec3 right = glm::normalize(glm::cross(up, c));
     vec3 u = glm::cross(c, right);
     float z = glm::dot(d, c);
     if (z <= 0.f) return 0.f;
-    float ax = std::atan2(glm::dot(d, right), z), ay = std::atan2(glm::dot(d, u), z);
-    return Smooth(half.x + feather, half.x - feather, std::abs(ax)) *
-           Smooth(half.y + feather, half.y - feather, std::abs(ay));
+    vec2 a(std::atan2(glm::dot(d, right), z), std::atan2(glm::dot(d, u), z));
+    float r = round * std::min(half.x, half.y);
+    vec2 q = glm::abs(a) - (half - vec2(r));
+    float dist = glm::length(glm::max(q, vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - r;
+    return Smooth(feather, -feather, dist);
 }
 
-// The studio the spheres reflect: a bright ceiling fading to a dark floor, a large key softbox
-// upper left and a narrow strip light on the right.
-vec3 Studio(vec3 d, bool soft) {
+float Feather(bool soft) {
+    return soft ? 0.22f : 0.05f;
+}
+
+// The large key window upper left.
+vec3 KeyWindow(vec3 d, bool soft) {
+    return vec3(4.0f) * Softbox(d, kKey, {0.42f, 0.30f}, Feather(soft), 0.75f);
+}
+
+// The studio the spheres reflect: a bright ceiling, a horizon, then the floor, from the dark
+// floor near the horizon to `floor` straight below, and the lights.
+vec3 Studio(vec3 d, bool soft, vec3 floor) {
     float h = d.y;
     float horizon = soft ? 0.35f : 0.12f;
     vec3 sky = glm::mix(vec3(0.55f, 0.58f, 0.62f), vec3(0.95f, 0.97f, 1.0f), Smooth(0.f, 1.f, h));
-    vec3 ground = glm::mix(vec3(0.10f, 0.09f, 0.08f), vec3(0.02f, 0.02f, 0.02f), Smooth(0.f, -1.f, h));
-    vec3 c = glm::mix(ground, sky, Smooth(-horizon, horizon, h));
-    float f = soft ? 0.22f : 0.05f;
-    c += vec3(4.0f) * Softbox(d, kKey, {0.42f, 0.30f}, f);
-    c += vec3(1.6f) * Softbox(d, kFill, {0.08f, 0.55f}, f * 0.8f);
-    return c;
+    vec3 ground = glm::mix(vec3(0.10f, 0.09f, 0.08f), floor, Smooth(0.f, -1.f, h));
+    // A narrow strip light on the right.
+    vec3 strip = vec3(1.6f) * Softbox(d, kFill, {0.08f, 0.55f}, Feather(soft) * 0.8f, 1.0f);
+    return glm::mix(ground, sky, Smooth(-horizon, horizon, h)) + KeyWindow(d, soft) + strip;
 }
 
 vec3 HueRamp(float h) {
@@ -104,9 +119,18 @@ vec3 Shade(const Style& s, bool soft, vec2 p) {
     vec3 lit = glm::mix(s.shadowTint, s.base, Smooth(0.f, 0.6f, wrapped));
     vec3 col = s.diffuse * (lit * (wrapped + fill) + s.base * sky);
 
-    vec3 env = Studio(refl, soft);
+    vec3 env = Studio(refl, soft, s.floor);
     col += s.mirror * s.mirrorTint * env;
     col += s.fresnel * fres * env * 0.5f;
+    col += s.window * s.mirrorTint * KeyWindow(refl, soft);
+    if (s.secondary > 0.f) {
+        // The back of a clear sphere mirrors the key window again, turned over and smaller.
+        vec2 q = -p * kSecondaryScale;
+        if (glm::dot(q, q) < 1.f) {
+            vec3 nb(q.x, q.y, std::sqrt(1.f - glm::dot(q, q)));
+            col += s.secondary * s.mirrorTint * KeyWindow(glm::reflect(-v, nb), soft);
+        }
+    }
 
     const Highlight hl = soft ? s.soft : s.sharp;
     vec3 hv = glm::normalize(kKey + v);

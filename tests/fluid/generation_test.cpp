@@ -161,7 +161,9 @@ TEST(PtclGenerator, HugeWeightsGenerateInBoundedTimeAndMemory) {
         for (const PtclDataStruct& p : v) zero += p.matIdx == 0;
         EXPECT_NEAR(double(zero) / double(v.size()), k.share0, 0.02) << k.weights[0] << " " << k.weights[1];
         for (const PtclDataStruct& p : v)
-            if (k.weights.size() == 3) ASSERT_NE(p.matIdx, 1);
+            if (k.weights.size() == 3) {
+                ASSERT_NE(p.matIdx, 1);
+            }
     }
 }
 

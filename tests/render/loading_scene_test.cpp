@@ -130,7 +130,9 @@ TEST_F(LoadingSceneTest, SequenceFreezesTimeHoldsTouchesAndFadesOut) {
     for (const Frame& f : log) {
         if (f.bar < 0.f) continue;
         EXPECT_GE(f.bar, last) << "frame " << f.frame;
-        if (f.bar == 1.f) EXPECT_TRUE(f.mainLoaded) << "frame " << f.frame;
+        if (f.bar == 1.f) {
+            EXPECT_TRUE(f.mainLoaded) << "frame " << f.frame;
+        }
         last = f.bar;
     }
     EXPECT_EQ(last, 1.f);
@@ -155,7 +157,9 @@ TEST_F(LoadingSceneTest, WarmUpTakesOneEntryAFrameAndActivationWaitsForTheLast) 
         const int workFrames = int(std::lround(c.workTime * 60.f));
         EXPECT_GE(frozen, 3 + std::max(warmFrames, workFrames)) << c.entries << " entries";
         EXPECT_LE(frozen, 3 + std::max(warmFrames, workFrames) + 1) << c.entries << " entries";
-        if (c.entries == 0 && c.workTime == 0.f) EXPECT_EQ(frozen, 3) << "the frame after the fade-in";
+        if (c.entries == 0 && c.workTime == 0.f) {
+            EXPECT_EQ(frozen, 3) << "the frame after the fade-in";
+        }
         int prev = 0;
         for (const Frame& f : log)
             if (f.warmed >= 0) {

@@ -226,6 +226,8 @@ void GfxDevice::DetectFeatures() {
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
     _maxSide = std::max(1, std::min(tex, rb));
     glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
+    const std::string name = rendererName();
+    _software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
 }
 
 bool GfxDevice::CreateScreenTarget(int w, int h) {

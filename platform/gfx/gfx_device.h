@@ -77,6 +77,9 @@ public:
     LiveObjects CountLiveObjects(uint32_t maxName = 8192) const;
 
     std::string rendererName() const;
+    // A rasteriser running on the CPU (llvmpipe and kin): it shades vertices on the calling thread
+    // and only starts on pixels when a batch of work is handed over.
+    bool softwareRenderer() const { return _software; }
     bool SupportsFloatTargets() const { return _floatTargets; }
     // Storage blocks a vertex shader may read (the particle pass reads one). GLES 3.1 guarantees
     // none; desktop GL 4.3 and Mesa offer several.
@@ -105,6 +108,7 @@ private:
     int _maxSide = 1 << 30;  // the smaller of the GL texture and renderbuffer size limits
     bool _floatTargets = false;
     int _vertexStorageBlocks = 0;
+    bool _software = false;
     // EGL
     void* _eglDisplay = nullptr;
     void* _eglContext = nullptr;

@@ -6,7 +6,9 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pf {
 
@@ -243,6 +245,20 @@ bool RenderContext::UseMaterial(Material* m, int pass, const Target& t, const Ma
     return true;
 }
 
+// A software GL shades a draw's vertices on this thread and rasterises nothing until the work is
+// handed over, so a long list goes in parts: its threads draw one part while this thread shades
+// the next. The parts follow each other in order, so blending gives the same pixels.
+void RenderContext::DrawSubset(uint32_t mode, int count, int instances) {
+    const bool split = _device && _device->softwareRenderer() && instances == 1 && mode == GL_TRIANGLES;
+    const int part = split ? SOFTWARE_DRAW_PART_VERTICES : count;
+    for (int first = 0; first < count; first += part) {
+        if (first > 0) glFlush();
+        glDrawElementsInstanced(mode, std::min(part, count - first), GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)),
+                                instances);
+    }
+}
+
 void RenderContext::Draw(const cmd::DrawProcedural& d, const std::string& listName) {
     DrawRecord rec;
     DrawRecord* r = _drawList ? &rec : nullptr;
@@ -266,8 +282,7 @@ void RenderContext::Draw(const cmd::DrawProcedural& d, const std::string& listNa
         glBindVertexArray(_vao);
         if (d.vertexSubset) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.vertexSubset->glName());
-            glDrawElementsInstanced(Topology(d.topology), submitted, GL_UNSIGNED_INT, nullptr,
-                                    d.instanceCount);
+            DrawSubset(Topology(d.topology), submitted, d.instanceCount);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         } else {
             glDrawArraysInstanced(Topology(d.topology), 0, d.vertexCount, d.instanceCount);

@@ -45,6 +45,10 @@ private:
     Target Resolve(const RenderTargetId& id) const;
     void Bind(const Target& t);
     void Draw(const cmd::DrawProcedural& d, const std::string& listName);
+    // Draws `count` listed vertices of the bound index list, in parts on a software GL.
+    void DrawSubset(uint32_t mode, int count, int instances);
+    // Whole triangles: 8192 beads go in three parts, which is when a software GL gained most.
+    static constexpr int SOFTWARE_DRAW_PART_VERTICES = 3 * 2731;
     void DoBlit(const cmd::Blit& b, const std::string& listName);
     void DoClear(Rgba color, const std::string& listName);
     bool UseMaterial(Material* m, int pass, const Target& t, const Mat4& model, DrawRecord* rec);

@@ -100,6 +100,38 @@ TEST_F(GfxPixels, AVertexSubsetDrawsTheListedVerticesAndNothingPastTheRange) {
     }
 }
 
+// A long list goes to a software GL in parts: the triangles at its start and at its very end both
+// draw (a part starting at the wrong place would lose the end or draw the start twice).
+TEST_F(GfxPixels, ALongVertexSubsetDrawsItsFirstAndLastTriangles) {
+    auto mat = TriMaterial({1, 0, 0, 1});
+    mat->SetBuffer(
+        "_Verts",
+        Verts({{-1, -1, 0, 1}, {1, -1, 0, 1}, {-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, 1, 0, 1}, {1, -1, 0, 1}}));
+    // Zero-area triangles in between, several parts' worth.
+    std::vector<uint32_t> ids(3 * 10001, 0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ids[i] = i;
+        ids[ids.size() - 3 + i] = 3 + i;
+    }
+    auto subset = IndexBuffer::Create();
+    ASSERT_TRUE(subset);
+    subset->SetData(ids);
+    RenderPipeline pipe(&device());
+    LambdaFeature f;
+    f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
+        CommandBuffer cmd("test");
+        cmd.DrawProcedural(Mat4(1), mat.get(), mat->FindPass("opaque"), MeshTopology::Triangles, 6, 1,
+                           subset.get());
+        ctx.ExecuteCommandBuffer(cmd);
+    });
+    pipe.AddFeature(&f);
+    pipe.RenderFrame(CameraWithBackground({0, 0, 1, 1}));
+    pipe.RemoveFeature(&f);
+    const Image img = ReadScreen(device());
+    ExpectNear(Px(img, 2, kH - 3), {255, 0, 0}, 1, "first triangle (lower left)");
+    ExpectNear(Px(img, kW - 3, 2), {255, 0, 0}, 1, "last triangle (upper right)");
+}
+
 TEST_F(GfxPixels, AdditiveAndNormalBlendingDiffer) {
     struct Case {
         const char* pass;

@@ -164,11 +164,7 @@ pf::RenderPipeline* RenderRuntime::ActivePipeline() {
 }
 
 int RenderRuntime::computeThreadsBesideRenderer() const {
-    if (!_device) return -1;
-    const std::string name = _device->rendererName();
-    const bool software =
-        name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
-    if (!software) return -1;
+    if (!_device || !_device->softwareRenderer()) return -1;
     const int cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores / 4, 1, MAX_COMPUTE_THREADS_BESIDE_SOFTWARE_GL);
 }

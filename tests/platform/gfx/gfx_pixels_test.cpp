@@ -14,12 +14,14 @@ namespace {
 
 class GfxPixels : public GfxTest {
 protected:
-    // Renders one frame whose scene pass draws `verts` with `mat`'s `pass`.
-    void DrawFrame(RenderPipeline& pipe, Material& mat, int pass, int vertexCount, Rgba bg = {0, 0, 0, 1}) {
+    // Renders one frame whose scene pass draws `verts` with `mat`'s `pass` (only the listed ones
+    // when there is a subset).
+    void DrawFrame(RenderPipeline& pipe, Material& mat, int pass, int vertexCount, Rgba bg = {0, 0, 0, 1},
+                   const IndexBuffer* subset = nullptr) {
         LambdaFeature f;
         f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
             CommandBuffer cmd("test");
-            cmd.DrawProcedural(Mat4(1), &mat, pass, MeshTopology::Triangles, vertexCount);
+            cmd.DrawProcedural(Mat4(1), &mat, pass, MeshTopology::Triangles, vertexCount, 1, subset);
             ctx.ExecuteCommandBuffer(cmd);
         });
         pipe.AddFeature(&f);
@@ -78,16 +80,7 @@ TEST_F(GfxPixels, AVertexSubsetDrawsTheListedVerticesAndNothingPastTheRange) {
         subset->SetData(c.ids);
         RenderPipeline pipe(&device());
         pipe.SetRecordDrawList(true);
-        LambdaFeature f;
-        f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
-            CommandBuffer cmd("test");
-            cmd.DrawProcedural(Mat4(1), mat.get(), mat->FindPass("opaque"), MeshTopology::Triangles, 6, 1,
-                               subset.get());
-            ctx.ExecuteCommandBuffer(cmd);
-        });
-        pipe.AddFeature(&f);
-        pipe.RenderFrame(CameraWithBackground({0, 0, 1, 1}));
-        pipe.RemoveFeature(&f);
+        DrawFrame(pipe, *mat, mat->FindPass("opaque"), 6, {0, 0, 1, 1}, subset.get());
         const Image img = ReadScreen(device());
         const std::string what = "ids up to " + std::to_string(c.ids.back());
         EXPECT_EQ(Px(img, 2, kH - 3)[0] > 128, c.lowerLeft) << what;
@@ -117,16 +110,7 @@ TEST_F(GfxPixels, ALongVertexSubsetDrawsItsFirstAndLastTriangles) {
     ASSERT_TRUE(subset);
     subset->SetData(ids);
     RenderPipeline pipe(&device());
-    LambdaFeature f;
-    f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
-        CommandBuffer cmd("test");
-        cmd.DrawProcedural(Mat4(1), mat.get(), mat->FindPass("opaque"), MeshTopology::Triangles, 6, 1,
-                           subset.get());
-        ctx.ExecuteCommandBuffer(cmd);
-    });
-    pipe.AddFeature(&f);
-    pipe.RenderFrame(CameraWithBackground({0, 0, 1, 1}));
-    pipe.RemoveFeature(&f);
+    DrawFrame(pipe, *mat, mat->FindPass("opaque"), 6, {0, 0, 1, 1}, subset.get());
     const Image img = ReadScreen(device());
     ExpectNear(Px(img, 2, kH - 3), {255, 0, 0}, 1, "first triangle (lower left)");
     ExpectNear(Px(img, kW - 3, 2), {255, 0, 0}, 1, "last triangle (upper right)");

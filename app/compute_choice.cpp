@@ -6,7 +6,6 @@
 #include "shaders/cpu/cpu_programs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -50,11 +49,7 @@ void AddComputeOptions(CLI::App& app, ComputeOptions& opts) {
 }
 
 bool IsSoftwareRenderer(std::string_view rendererName) {
-    std::string n(rendererName);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
-        if (n.find(soft) != std::string::npos) return true;
-    return false;
+    return pf::GfxDevice::IsSoftwareRendererName(rendererName);
 }
 
 ComputeDecision DecideCompute(ComputeChoice choice, const std::optional<std::string>& renderer) {

@@ -93,27 +93,15 @@ void BM_WholeFrame(benchmark::State& state) {
     Report(state, world, uploads0, frames0);
 }
 
+// Full and half render scale on a phone-sized screen, and the desktop window's size.
+void ScalesAndSizes(benchmark::internal::Benchmark* b) {
+    b->Args({100, 1080})->Args({50, 1080})->Args({100, 424})->ArgNames({"scale_pct", "width"});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_RenderFrame)
-    ->Args({100, 1080})
-    ->Args({50, 1080})
-    ->Args({100, 424})
-    ->ArgNames({"scale_pct", "width"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RenderStages)
-    ->Args({100, 1080})
-    ->Args({50, 1080})
-    ->Args({100, 424})
-    ->ArgNames({"scale_pct", "width"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_WholeFrame)
-    ->Args({100, 1080})
-    ->Args({50, 1080})
-    ->Args({100, 424})
-    ->ArgNames({"scale_pct", "width"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_RenderFrame)->Apply(ScalesAndSizes);
+BENCHMARK(BM_RenderStages)->Apply(ScalesAndSizes);
+BENCHMARK(BM_WholeFrame)->Apply(ScalesAndSizes);
 BENCHMARK_MAIN();

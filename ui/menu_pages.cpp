@@ -99,10 +99,10 @@ void SetContentHeight(pf::GameObject* content, float height) {
     fill->Fit();
 }
 
-MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const MenuPageSpec& spec,
+MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const MenuPageLayout& layout,
                        std::function<void()> close) {
     MenuPage m;
-    m.page = Stretched(spec.name, parent);
+    m.page = Stretched(layout.name, parent);
     m.page->AddComponent<CanvasGroupH>();
     m.page->AddComponent<UINormalMapBlurCtrler>();
     m.page->AddComponent<UICtrlPostEffectBGDark>();
@@ -110,7 +110,7 @@ MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const Men
     m.page->AddComponent<UIMenuSoundVol>()->m_MinVol = 0.3f;
     m.page->AddComponent<UIMenuBackKey>()->m_Close = close;
     m.page->AddComponent<UIQualityChkCanceler>();
-    if (spec.allowRotation) m.page->AddComponent<UILockScrnRotCanceler>();
+    if (layout.allowRotation) m.page->AddComponent<UILockScrnRotCanceler>();
 
     // The backdrop covers the whole canvas even though the page sits inside the safe area.
     pf::GameObject* backdrop = pf::GameObject::CreateUI("Backdrop", m.page);
@@ -123,13 +123,13 @@ MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const Men
 
     m.panel = Stretched("Panel", area);
     auto* fit = m.panel->AddComponent<UIMenuPanelFit>();
-    fit->m_MaxWidth = spec.maxWidth;
-    fit->m_MaxHeight = spec.maxHeight;
+    fit->m_MaxWidth = layout.maxWidth;
+    fit->m_MaxHeight = layout.maxHeight;
     RoundFill(m.panel, st::PANEL, st::RADIUS, 2.f, st::PANEL_EDGE);
 
     pf::GameObject* header = TopRow("Header", m.panel, 0.f, HEADER_H);
     pf::GameObject* title = Stretched("Title", header, {st::PAD + 12.f, 0.f}, {-(CLOSE_D + st::PAD), 0.f});
-    Label(title, "Text", spec.titleKey, st::TITLE, st::TEXT, static_cast<int>(pf::TextAnchor::MiddleLeft));
+    Label(title, "Text", layout.titleKey, st::TITLE, st::TEXT, static_cast<int>(pf::TextAnchor::MiddleLeft));
     pf::GameObject* closeAt =
         Anchored("CloseAt", header, {1.f, 0.5f}, {-st::PAD + 6.f, 0.f}, {CLOSE_D, CLOSE_D});
     CircleButton("CloseBtn", closeAt, MenuIcon::Close, CLOSE_D, close);

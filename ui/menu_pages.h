@@ -29,7 +29,7 @@ struct MenuPage {
     HScrollRect* view = nullptr;
 };
 
-struct MenuPageSpec {
+struct MenuPageLayout {
     const char* name = "Page";
     std::string titleKey;
     float maxWidth = 1000.f;
@@ -37,7 +37,7 @@ struct MenuPageSpec {
     bool allowRotation = true;
 };
 
-MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const MenuPageSpec& spec,
+MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const MenuPageLayout& layout,
                        std::function<void()> close);
 
 // Sets the scroll content's height (its width follows the view).

@@ -6,6 +6,7 @@
 #include <epoxy/egl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -227,7 +228,15 @@ void GfxDevice::DetectFeatures() {
     _maxSide = std::max(1, std::min(tex, rb));
     glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
     const std::string name = rendererName();
-    _software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+    _software = IsSoftwareRendererName(name);
+}
+
+bool GfxDevice::IsSoftwareRendererName(std::string_view rendererName) {
+    std::string n(rendererName);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (n.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 bool GfxDevice::CreateScreenTarget(int w, int h) {

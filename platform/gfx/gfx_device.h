@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pf {
 
@@ -80,6 +81,8 @@ public:
     // A rasteriser running on the CPU (llvmpipe and kin): it shades vertices on the calling thread
     // and only starts on pixels when a batch of work is handed over.
     bool softwareRenderer() const { return _software; }
+    // Whether a GL renderer string names such a rasteriser (any case).
+    static bool IsSoftwareRendererName(std::string_view rendererName);
     bool SupportsFloatTargets() const { return _floatTargets; }
     // Storage blocks a vertex shader may read (the particle pass reads one). GLES 3.1 guarantees
     // none; desktop GL 4.3 and Mesa offer several.

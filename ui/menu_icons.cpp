@@ -43,7 +43,7 @@ float Arc(V p, V c, float r, float halfW, float a0, float a1) {
 }
 float Tri(V p, V a, V b, V c) {
     // Distance to a triangle (sign from edge tests), counter-clockwise or not.
-    const auto edge = [](V p, V a, V b) { return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x); };
+    const auto edge = [](V q, V u, V v) { return (q.x - u.x) * (v.y - u.y) - (q.y - u.y) * (v.x - u.x); };
     const float s = edge(c, a, b) > 0 ? 1.f : -1.f;
     const bool inside = s * edge(p, a, b) >= 0 && s * edge(p, b, c) >= 0 && s * edge(p, c, a) >= 0;
     const float d = std::min({Segment(p, a, b, 0), Segment(p, b, c, 0), Segment(p, c, a, 0)});
@@ -148,6 +148,8 @@ float Distance(MenuIcon icon, V p) {
             return Link(p);
         case MenuIcon::Check:
             return Check(p);
+        case MenuIcon::Tools:
+            return Tools(p);
         case MenuIcon::Count:
             break;
     }

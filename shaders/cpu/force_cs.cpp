@@ -44,17 +44,16 @@ struct alignas(32) ForceSums {
     float w[kLanes] = {};                    // viscosity weight: sum (h-r)/rho_j
 };
 
-// Lane l adds the terms of the neighbours lists[8k + l] to its sums one by one, from the end of
-// its list (k = len - 1) to the start: every particle's sum is the same whatever block or path
-// it is summed in. The entries are within h and not on top of the particle, or padding that
-// adds exactly zero, so no lane needs a mask.
+// Lane l adds the terms of the neighbours lists[8k + l] to its sums one by one, in list order:
+// every particle's sum is the same whatever block or path it is summed in. The entries are within h and not
+// on top of the particle, or padding that adds exactly zero, so no lane needs a mask.
 LANES_INLINE void ForceBlockGenericBody(ForceSums& __restrict out, const ForceLanes& __restrict me,
                                         const ForceRecord* __restrict rec, const uint16_t* __restrict lists,
                                         uint32_t len, float h) {
     const f32x8 xi = Load(me.x), yi = Load(me.y), vxi = Load(me.vx), vyi = Load(me.vy), pi = Load(me.prs);
     const f32x8 hv = Splat(h);
     f32x8 px = Load(out.px), py = Load(out.py), vx = Load(out.vx), vy = Load(out.vy), ws = Load(out.w);
-    for (uint32_t k = len; k-- > 0;) {
+    for (uint32_t k = 0; k < len; ++k) {
         f32x8 X, Y, VX, VY, PP, RR;
         for (int l = 0; l < kLanes; ++l) {
             const ForceRecord& q = rec[lists[kLanes * k + uint32_t(l)]];
@@ -102,9 +101,11 @@ __attribute__((target("arch=x86-64-v3"))) void ForceBlockAvx2(ForceSums& __restr
                                                  {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f}};
     __m256 px = _mm256_load_ps(out.px), py = _mm256_load_ps(out.py), vx = _mm256_load_ps(out.vx),
            vy = _mm256_load_ps(out.vy), ws = _mm256_load_ps(out.w);
-    const uint16_t* l0 = lists + kLanes * len;
-    for (uint32_t k = 0; k < len; ++k) {
-        l0 -= kLanes;
+    const uint16_t* const endList = lists + kLanes * len;
+    for (const uint16_t* l0 = lists; l0 != endList; l0 += kLanes) {
+        // The lists stream in from memory (the density pass wrote them, mostly out of cache by
+        // now): ask for them half a kilobyte ahead. Past a list's end this reads the next block's.
+        _mm_prefetch(reinterpret_cast<const char*>(l0) + 512, _MM_HINT_T0);
         // The particles' own values and the constants are read from memory in every pass
         // (operands of the arithmetic, not registers), which leaves the registers to the sums and
         // the transpose: a sum kept in memory would put a store and a load into its chain.

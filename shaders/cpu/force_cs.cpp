@@ -39,9 +39,14 @@ struct alignas(32) ForceLanes {
     float x[kLanes], y[kLanes], vx[kLanes], vy[kLanes], prs[kLanes];
 };
 struct alignas(32) ForceSums {
-    float px[kLanes] = {}, py[kLanes] = {};  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
-    float vx[kLanes] = {}, vy[kLanes] = {};  // viscosity: sum (v_j - v_i)/rho_j (h-r)
-    float w[kLanes] = {};                    // viscosity weight: sum (h-r)/rho_j
+    float px[kLanes], py[kLanes];  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
+    float vx[kLanes], vy[kLanes];  // viscosity: sum (v_j - v_i)/rho_j (h-r)
+    float w[kLanes];               // viscosity weight: sum (h-r)/rho_j
+
+    // Vector stores: a plain = {} of the members became a slow string store per block.
+    void Clear() {
+        for (float* f : {px, py, vx, vy, w}) Store(f, f32x8{});
+    }
 };
 
 // Lane l adds the terms of the neighbours lists[8k + l] to its sums one by one, in list order:
@@ -132,14 +137,16 @@ __attribute__((target("arch=x86-64-v3"))) void ForceBlockAvx2(ForceSums& __restr
         const __m256 dx = _mm256_sub_ps(_mm256_load_ps(mine->x), X);
         const __m256 dy = _mm256_sub_ps(_mm256_load_ps(mine->y), Y);
         const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));  // > 0: the lists hold no overlaps
-        // 1/r: the estimate y refined once, y (1.5 - 0.5 (r^2 y) y).
+        // 1/r and r from the estimate y refined once, t = 1.5 - 0.5 (r^2 y) y: 1/r = y t and
+        // r = (r^2 y) t side by side, and (h - r)^2 / r as (h - r) times (h - r)/r, so that each
+        // step waits on as few before it as it can (the loop is bound by this chain).
         const __m256 y = _mm256_rsqrt_ps(r2);
-        const __m256 inv =
-            _mm256_mul_ps(y, _mm256_fnmadd_ps(_mm256_mul_ps(_mm256_load_ps(c[1]), _mm256_mul_ps(r2, y)), y,
-                                              _mm256_load_ps(c[2])));
-        const __m256 hr = _mm256_sub_ps(_mm256_load_ps(c[0]), _mm256_mul_ps(r2, inv));
+        const __m256 r2y = _mm256_mul_ps(r2, y);
+        const __m256 t = _mm256_fnmadd_ps(r2y, _mm256_mul_ps(_mm256_load_ps(c[1]), y), _mm256_load_ps(c[2]));
+        const __m256 inv = _mm256_mul_ps(y, t);
+        const __m256 hr = _mm256_sub_ps(_mm256_load_ps(c[0]), _mm256_mul_ps(r2y, t));
         const __m256 prs = _mm256_mul_ps(
-            _mm256_mul_ps(_mm256_fmadd_ps(_mm256_load_ps(mine->prs), RR, PP), _mm256_mul_ps(hr, hr)), inv);
+            _mm256_mul_ps(_mm256_fmadd_ps(_mm256_load_ps(mine->prs), RR, PP), hr), _mm256_mul_ps(hr, inv));
         px = _mm256_fmadd_ps(prs, dx, px);
         py = _mm256_fmadd_ps(prs, dy, py);
         const __m256 vw = _mm256_mul_ps(RR, hr);
@@ -264,14 +271,14 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     };
     // Particles [i0, i0 + lanes) into the lanes; the lanes past them stay at rest at 0.
     auto mine = [&](uint32_t i0, uint32_t lanes, ForceLanes& me) {
-        me = {};
-        for (uint32_t l = 0; l < lanes; ++l) {
-            const PtclDataStruct& q = ptcl[i0 + l];
-            me.x[l] = q.pos.x;
-            me.y[l] = q.pos.y;
-            me.vx[l] = q.velocity.x;
-            me.vy[l] = q.velocity.y;
-            me.prs[l] = pressure[i0 + l];
+        for (uint32_t l = 0; l < uint32_t(kLanes); ++l) {
+            const bool real = l < lanes;
+            const PtclDataStruct& q = ptcl[real ? i0 + l : i0];
+            me.x[l] = real ? q.pos.x : 0.f;
+            me.y[l] = real ? q.pos.y : 0.f;
+            me.vx[l] = real ? q.velocity.x : 0.f;
+            me.vy[l] = real ? q.velocity.y : 0.f;
+            me.prs[l] = real ? pressure[i0 + l] : 0.f;
         }
     };
     ForceLanes me;
@@ -282,6 +289,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             const Neighbourhood& nb = nbs[i - begin];
             mine(i, 1, me);
             ForceSums acc;
+            acc.Clear();
             for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
                 const uint32_t m = ForChunk(nb, skip, put);
                 pad(m);
@@ -324,6 +332,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             len = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), lists);
         }
         ForceSums acc;
+        acc.Clear();
         forceBlock(acc, me, arr.rec, blockLists, len, s.h);
         for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
     }

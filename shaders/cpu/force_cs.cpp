@@ -234,12 +234,6 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const ForceBlockFn forceBlock = PickForceBlock();
     const BuildPairListFn buildList = BuildPairList();
 
-    Neighbourhood nbs[kGroup];
-    int32_t rows[kGroup];
-    uint32_t runFirst[kGroup];
-    const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
-    const Band band = BandOf(nbs, rows, runFirst, runs);
-
     ForceArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
         const PtclDataStruct& q = ptcl[j];
@@ -282,8 +276,57 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         }
     };
     ForceLanes me;
+    // Every block of the group over the band copied into arr, with the lists of the density
+    // pass (pl) or, without pl, lists built here (from the neighbourhoods nbs and cell rows).
     uint16_t* const scratch = BlockScratch();
     uint16_t lists[BlockRoom(kScratchStride)];  // a block's lists when built here
+    auto blocks = [&](const Band& band, const PairList* pl, const Neighbourhood* nbs, const int32_t* rows) {
+        for (uint32_t k0 = 0; k0 < end - begin; k0 += kLanes) {
+            const uint32_t b = k0 / kLanes, lanes = std::min<uint32_t>(kLanes, end - begin - k0);
+            mine(begin + k0, lanes, me);
+            const uint16_t* blockLists = lists;
+            uint32_t len;
+            if (pl) {
+                blockLists = pl->slots.get() + pl->at[b];
+                len = pl->len[b];
+            } else {
+                const uint32_t stride = BlockStride(nbs, k0, lanes);
+                uint32_t counts[kLanes] = {};
+                for (uint32_t l = 0; l < lanes; ++l)
+                    counts[l] = buildList(scratch + l * stride, me.x[l], me.y[l], arr.x, arr.y,
+                                          RangesIn(nbs[k0 + l], band, rows[k0 + l]), s.h2);
+                len = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), lists);
+            }
+            ForceSums acc;
+            acc.Clear();
+            forceBlock(acc, me, arr.rec, blockLists, len, s.h);
+            for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
+        }
+    };
+    const uint32_t count = end - begin;
+    float ownXY[2 * kGroup];
+    for (uint32_t k = 0; k < count; ++k) {
+        ownXY[2 * k] = ptcl[begin + k].pos.x;
+        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
+    }
+    // Where the density pass's lists were built from these very particles on this grid, its
+    // neighbourhoods and band are the ones this group would find: only the band's positions
+    // are left to compare.
+    const PairList* pl = PairListOf(gx);
+    if (pl && SameGroup(*pl, {ctx, s, begin, end, n, ownXY})) {
+        CopyBand(pl->band, put);
+        pad(pl->band.size);
+        if (SameBandPositions(*pl, arr.x, arr.y)) {
+            blocks(pl->band, pl, nullptr, nullptr);
+            return;
+        }
+    }
+
+    Neighbourhood nbs[kGroup];
+    int32_t rows[kGroup];
+    uint32_t runFirst[kGroup];
+    const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
+    const Band band = BandOf(nbs, rows, runFirst, runs);
     if (!band.ok) {  // crowded: each particle streams its neighbourhood, in lane 0 of a block
         for (uint32_t i = begin; i < end; ++i) {
             const Neighbourhood& nb = nbs[i - begin];
@@ -305,37 +348,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     }
     CopyBand(band, put);
     pad(band.size);
-    const uint32_t count = end - begin;
-    float ownXY[2 * kGroup];
-    for (uint32_t k = 0; k < count; ++k) {
-        ownXY[2 * k] = ptcl[begin + k].pos.x;
-        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
-    }
-    const PairList* pl = PairListOf(gx);
-    if (pl &&
-        !PairListMatches(*pl, {begin, end, n, s.h2, band, nbs, rows, runFirst, runs, arr.x, arr.y, ownXY}))
-        pl = nullptr;
-    for (uint32_t k0 = 0; k0 < count; k0 += kLanes) {
-        const uint32_t b = k0 / kLanes, lanes = std::min<uint32_t>(kLanes, count - k0);
-        mine(begin + k0, lanes, me);
-        const uint16_t* blockLists = lists;
-        uint32_t len;
-        if (pl) {
-            blockLists = pl->slots.get() + pl->at[b];
-            len = pl->len[b];
-        } else {
-            const uint32_t stride = BlockStride(nbs, k0, lanes);
-            uint32_t counts[kLanes] = {};
-            for (uint32_t l = 0; l < lanes; ++l)
-                counts[l] = buildList(scratch + l * stride, me.x[l], me.y[l], arr.x, arr.y,
-                                      RangesIn(nbs[k0 + l], band, rows[k0 + l]), s.h2);
-            len = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), lists);
-        }
-        ForceSums acc;
-        acc.Clear();
-        forceBlock(acc, me, arr.rec, blockLists, len, s.h);
-        for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
-    }
+    blocks(band, nullptr, nbs, rows);
 }
 
 }  // namespace shaders::fluid_kernels

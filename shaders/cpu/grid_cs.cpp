@@ -66,34 +66,34 @@ void BuildGridIndices(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, ui
 }
 
 // CollectAroundIdxCS: _BufRange (R), _BufAroundPtclRangeRW (RW). Cells of one row are
-// consecutive in sorted order, so the three cells of a row form one range.
+// consecutive in sorted order, so the three cells of a row form one range. Branch-free: which
+// cells are empty follows no pattern a branch predictor could learn.
 void CollectAroundIdx(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<GridParams>();
     const auto* range = ctx.buffers[0].as<const CellRange>();
     auto* around = ctx.buffers[1].as<AroundRange>();
     const int32_t dimX = SafeDim(p.gridDimX), dimY = SafeDim(p.gridDimY);
-    const uint32_t realCells = uint32_t(dimX) * uint32_t(dimY);
     const uint32_t cellsIn = ctx.buffers[0].count;
+    const uint32_t realCells = cellsIn > 0 ? uint32_t(dimX) * uint32_t(dimY) : 0;  // range[0] must exist
     const uint32_t end = std::min(ctx.buffers[1].count, (gx + 1) * kGroup);
+    const CellRange none{0, 0};
     for (uint32_t c = gx * kGroup; c < end; ++c) {
         AroundRange out{};
         if (c < realCells) {
             const int32_t cy = int32_t(c / uint32_t(dimX)), cx = int32_t(c % uint32_t(dimX));
-            const int32_t x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, dimX - 1);
             for (int r = 0; r < 3; ++r) {
                 const int32_t y = cy - 1 + r;
-                if (y < 0 || y >= dimY) continue;
+                const bool rowIn = y >= 0 && y < dimY;
                 uint32_t first = UINT32_MAX, last = 0;
-                for (int32_t x = x0; x <= x1; ++x) {
+                for (int32_t x = cx - 1; x <= cx + 1; ++x) {
                     const uint32_t idx = uint32_t(y * dimX + x);
-                    if (idx >= cellsIn) continue;
-                    const CellRange rg = range[idx];
-                    if (rg.end > rg.first) {
-                        first = std::min(first, rg.first);
-                        last = std::max(last, rg.end);
-                    }
+                    const bool in = rowIn && x >= 0 && x < dimX && idx < cellsIn;
+                    const CellRange rg = range[in ? idx : 0];
+                    const bool used = in && rg.end > rg.first;
+                    first = std::min(first, used ? rg.first : UINT32_MAX);
+                    last = std::max(last, used ? rg.end : 0u);
                 }
-                if (last > 0) out.rows[r] = {first, last};
+                out.rows[r] = last > 0 ? CellRange{first, last} : none;
             }
         }
         around[c] = out;

@@ -248,12 +248,57 @@ size_t MatchHalves(std::span<const pf::CpuDispatch> q, pf::CpuBufferView& data) 
     return i < q.size() && IsTranspose(q[i], data.data, temp.data, kBlock, blocks) ? i : 0;
 }
 
-// Sorts n entries of `run` in the given direction. Entries straight from the grid build arrive
-// nearly in order (the particles are in last step's cell order, and few change cell), so an
-// insertion sort finishes in about one pass; past a budget of moves it hands over to std::sort,
-// so shuffled input costs no more than a plain sort.
+// A run straight from the grid build holds its entries in position order, each particle's
+// position as its payload, and cells below a phone's grid size: a stable counting sort by cell
+// then puts them in (cell, ptcl) order in two passes, however many particles changed cell
+// (an insertion sort pays for every place a mover travels, and a mover to the next row of
+// cells travels past a whole row). Returns false, touching nothing, for any other run.
+constexpr uint32_t kCountedCells = 1u << 16;
+
+// The run is nearly in order, so it is counted and moved a run of equal cells at a time: a
+// counter bumped once per entry would make every entry of a cell wait for the one before.
+bool CountingSortRun(GridEntry* run, uint32_t n, bool descending) {
+    thread_local std::vector<uint32_t> starts;  // kept, so a frame allocates nothing
+    thread_local std::vector<GridEntry> sorted;
+    thread_local std::vector<uint32_t> runEnds;
+    runEnds.clear();
+    uint32_t maxCell = 0;
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t cell = run[i].cell;
+        if (cell >= kCountedCells || (i > 0 && run[i].ptcl <= run[i - 1].ptcl)) return false;
+        uint32_t j = i + 1;
+        bool rising = true;
+        for (; j < n && run[j].cell == cell; ++j) rising &= run[j].ptcl > run[j - 1].ptcl;
+        if (!rising) return false;
+        maxCell = std::max(maxCell, cell);
+        runEnds.push_back(j);
+        i = j;
+    }
+    starts.assign(maxCell + 2, 0);
+    uint32_t* at = starts.data();
+    for (uint32_t i = 0, r = 0; i < n; i = runEnds[r++]) at[run[i].cell + 1] += runEnds[r] - i;
+    for (uint32_t c = 1; c <= maxCell + 1; ++c) at[c] += at[c - 1];
+    sorted.resize(n);
+    GridEntry* out = sorted.data();
+    for (uint32_t i = 0, r = 0; i < n; i = runEnds[r++]) {
+        const uint32_t len = runEnds[r] - i;
+        uint32_t& to = at[run[i].cell];
+        std::copy(run + i, run + i + len, out + to);
+        to += len;
+    }
+    if (descending)
+        std::reverse_copy(out, out + n, run);
+    else
+        std::copy(out, out + n, run);
+    return true;
+}
+
+// Sorts n entries of `run` in the given direction. Other entries that arrive nearly in order
+// are sorted by insertion, in about one pass; past a budget of moves it hands over to
+// std::sort, so shuffled input costs no more than a plain sort.
 void SortRun(GridEntry* run, uint32_t n, bool descending) {
-    thread_local std::vector<uint64_t> keys;  // kept, so a frame allocates nothing
+    if (CountingSortRun(run, n, descending)) return;
+    thread_local std::vector<uint64_t> keys;
     keys.resize(n);
     uint64_t* k = keys.data();
     for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;

@@ -117,11 +117,19 @@ TEST_F(SortTest, BatchedSortLeavesTheBitsOfTheDispatchesOneByOne) {
         for (uint32_t i = 0; i < n; ++i) e[i] = {uint32_t(rng() % (1u << 30)), i};
         return e;
     };
+    auto repeatedPosition = [&](uint32_t n) {
+        std::vector<GridEntry> e = gridBuild(n, 500, 7);
+        e[n / 3].ptcl = e[n / 3 - 1].ptcl;  // not a grid build's payload: two equal keys are possible
+        e[n / 3].cell = e[n / 3 - 1].cell;
+        return e;
+    };
     const struct {
         const char* what;
         std::vector<GridEntry> in;
     } cases[] = {
         {"grid build, 4096", gridBuild(4096, 300, 1)},
+        {"grid build, many movers", gridBuild(16384, 2000, 8)},
+        {"a repeated position", repeatedPosition(8192)},
         {"grid build, 32768", gridBuild(32768, 1984, 2)},
         {"one cell", gridBuild(8192, 1, 3)},
         {"shuffled", Entries(8192, 1949, 4)},

@@ -216,17 +216,24 @@ void MatrixTranspose(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t gy, 
 
 constexpr int kSortKernel = 0, kTransposeKernel = 1;  // as registered below
 
+size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool);
+
+// The queue may hold other batched programs' dispatches too.
+bool IsSort(const pf::CpuDispatch& d, int kernel) {
+    return d.program && d.program->cpuBatch == &RunSortBatch && d.kernel == kernel;
+}
+
 bool IsMerge(const pf::CpuDispatch& d, const std::byte* data, uint32_t blocks, uint32_t level,
              uint32_t levelMask) {
     const auto& p = d.ctx.Params<SortParams>();
-    return d.kernel == kSortKernel && d.ctx.buffers[0].data == data && d.ctx.groups[0] == blocks &&
+    return IsSort(d, kSortKernel) && d.ctx.buffers[0].data == data && d.ctx.groups[0] == blocks &&
            d.ctx.groups[1] == 1 && d.ctx.groups[2] == 1 && p.level == level && p.levelMask == levelMask;
 }
 
 bool IsTranspose(const pf::CpuDispatch& d, const std::byte* in, const std::byte* out, uint32_t width,
                  uint32_t height) {
     const auto& p = d.ctx.Params<SortParams>();
-    return d.kernel == kTransposeKernel && d.ctx.buffers[0].data == in && d.ctx.buffers[1].data == out &&
+    return IsSort(d, kTransposeKernel) && d.ctx.buffers[0].data == in && d.ctx.buffers[1].data == out &&
            p.width == width && p.height == height && d.ctx.groups[0] == width / kTile &&
            d.ctx.groups[1] == height / kTile && d.ctx.groups[2] == 1;
 }
@@ -235,14 +242,14 @@ bool IsTranspose(const pf::CpuDispatch& d, const std::byte* in, const std::byte*
 // their buffer, with the first transpose of level n after them; 0 when the head is anything
 // else. Sets the view of the data.
 size_t MatchHalves(std::span<const pf::CpuDispatch> q, pf::CpuBufferView& data) {
-    if (q.empty() || q[0].kernel != kSortKernel) return 0;
+    if (q.empty() || !IsSort(q[0], kSortKernel)) return 0;
     data = q[0].ctx.buffers[0];
     const uint32_t blocks = q[0].ctx.groups[0], n = data.count;
     if (data.stride != sizeof(GridEntry) || n < 4096 || !IsSortableCount(n) || blocks != n / kBlock) return 0;
     size_t i = 0;
     for (uint32_t level = 2; level <= kBlock; level <<= 1, ++i)
         if (i >= q.size() || !IsMerge(q[i], data.data, blocks, level, level)) return 0;
-    if (i >= q.size() || q[i].kernel != kTransposeKernel) return 0;
+    if (i >= q.size() || !IsSort(q[i], kTransposeKernel)) return 0;
     const pf::CpuBufferView temp = q[i].ctx.buffers[1];
     if (temp.data == data.data || temp.count != n || temp.stride != sizeof(GridEntry)) return 0;
     for (uint32_t level = kBlock << 1; level <= n / 2; level <<= 1, i += 4) {

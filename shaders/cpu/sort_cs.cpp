@@ -272,12 +272,15 @@ constexpr uint32_t kCountedCells = 1u << 16;
 
 // The run is nearly in order, so it is counted and moved a run of equal cells at a time: a
 // counter bumped once per entry would make every entry of a cell wait for the one before.
-bool CountingSortRun(GridEntry* run, uint32_t n, bool descending) {
+// (The compiler would turn the short copies below into calls of memmove.)
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) bool CountingSortRun(GridEntry* run, uint32_t n,
+                                                                                   bool descending) {
     thread_local std::vector<uint32_t> starts;  // kept, so a frame allocates nothing
     thread_local std::vector<GridEntry> sorted;
     thread_local std::vector<uint32_t> runEnds;
     runEnds.clear();
     uint32_t maxCell = 0;
+    bool inOrder = true;  // no particle changed cell order since the last sort
     for (uint32_t i = 0; i < n;) {
         const uint32_t cell = run[i].cell;
         if (cell >= kCountedCells || (i > 0 && run[i].ptcl <= run[i - 1].ptcl)) return false;
@@ -285,9 +288,14 @@ bool CountingSortRun(GridEntry* run, uint32_t n, bool descending) {
         bool rising = true;
         for (; j < n && run[j].cell == cell; ++j) rising &= run[j].ptcl > run[j - 1].ptcl;
         if (!rising) return false;
+        inOrder &= cell >= maxCell;
         maxCell = std::max(maxCell, cell);
         runEnds.push_back(j);
         i = j;
+    }
+    if (inOrder) {
+        if (descending) std::reverse(run, run + n);
+        return true;
     }
     starts.assign(maxCell + 2, 0);
     uint32_t* at = starts.data();
@@ -298,7 +306,7 @@ bool CountingSortRun(GridEntry* run, uint32_t n, bool descending) {
     for (uint32_t i = 0, r = 0; i < n; i = runEnds[r++]) {
         const uint32_t len = runEnds[r] - i;
         uint32_t& to = at[run[i].cell];
-        std::copy(run + i, run + i + len, out + to);
+        for (uint32_t k = 0; k < len; ++k) out[to + k] = run[i + k];  // runs are short: no call
         to += len;
     }
     if (descending)

@@ -182,7 +182,7 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
         return true;
     }
     const int n = src->count();
-    if (frame == _frame && drawn == _drawn && _buf && _buf->count() == n) return true;
+    if (frame == _frame && drawn == _drawn && look.star == _star && _buf && _buf->count() == n) return true;
     if (!_buf || _buf->count() != n) {
         _buf = pf::StorageBuffer::Create(n, int(sizeof(PtclDrawRecord)));
         if (!_buf) return false;
@@ -199,22 +199,41 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
         if (int(s) < drawn && v.radius > 0.f && v.glint > GLINT_MIN) _glint.push_back(int32_t(s));
     }
     _buf->SetData(_draw.data(), _draw.size() * sizeof(PtclDrawRecord));
+    uploadCorners(drawn, look.star);
     ++_uploads;
     _frame = frame;
     _drawn = drawn;
+    _star = look.star;
     return true;
+}
+
+void PtclGlBuffer::uploadCorners(int drawn, bool star) {
+    static constexpr pf::VertexAttribute kLayout[] = {{0, 4, pf::VertexAttribType::UInt32, 0},
+                                                      {1, 4, pf::VertexAttribType::UInt32, 16}};
+    if (!_corners) _corners = pf::VertexBuffer::Create(int(sizeof(PtclDrawRecord)), kLayout);
+    if (!_corners) return;
+    const int corners = CornersOf(star);
+    _cornerRecs.clear();
+    for (int s = 0; s < drawn && s < int(_draw.size()); ++s) {
+        const PtclDrawRecord& r = _draw[size_t(s)];
+        if (r.radius > 0.f) _cornerRecs.insert(_cornerRecs.end(), size_t(corners), r);
+    }
+    _corners->SetData(_cornerRecs.data(), int(_cornerRecs.size()));
 }
 
 void PtclGlBuffer::Release() {
     _buf.reset();
+    _corners.reset();
     _views.clear();
     _view.reset();
     _direct = false;
     _raw = {};
     _draw = {};
+    _cornerRecs = {};
     _order = {};
     _scratch = {};
     _glint = {};
     _frame = -1;
     _drawn = -1;
+    _star = false;
 }

@@ -27,6 +27,7 @@
 // which record-only pipelines accept).
 #include "fluid/ptcl_data.h"
 #include "platform/gfx/storage_buffer.h"
+#include "platform/gfx/vertex_buffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,7 @@ struct TextureView;
 // the solver's colour can be taken out and drawn per pixel instead.
 struct PtclLook {
     float zShift = 0.f;
+    bool star = false;  // the drawn shape: a star's square has 6 corners, a bead's triangle 3
     const pf::TextureView* matcap = nullptr;  // nullptr: the colour is drawn as it is
     const pf::Vec4* tint = nullptr;           // MAX_MAT_CNT entries (linear, times the power)
     const pf::Vec4* texShift = nullptr;       // MAX_MAT_CNT entries
@@ -86,6 +88,12 @@ public:
     // True when buffer() is the solver's own buffer of PtclDataStruct records in grid-cell order
     // rather than the draw records in draw order.
     bool direct() const { return _direct; }
+    // The corners of the drawn beads of the last copy as the bead passes read them: each drawn
+    // slot that has a radius, in slot order, its record repeated at each of the shape's corners
+    // (null when direct or before the first copy).
+    const pf::VertexBuffer* beadVertices() const { return _direct ? nullptr : _corners.get(); }
+    // Corners a drawn bead of this shape has in beadVertices().
+    static int CornersOf(bool star) { return star ? 6 : 3; }
     // The drawn slots of the last copy that carry glare, in slot order (empty when direct).
     const std::vector<int32_t>& glintSlots() const { return _glint; }
     // Copies made so far (each one SetData on the storage buffer).
@@ -102,18 +110,22 @@ public:
 
 private:
     bool syncDirect(const pf::GpuBuffer* src);
+    void uploadCorners(int drawn, bool star);
 
     std::shared_ptr<pf::StorageBuffer> _buf;
+    std::shared_ptr<pf::VertexBuffer> _corners;
     // Views of the solver's GL buffers (it swaps a pair every sub-step), made once each.
     std::vector<std::shared_ptr<pf::StorageBuffer>> _views;
     std::shared_ptr<pf::StorageBuffer> _view;
     bool _direct = false;
     std::vector<PtclDataStruct> _raw;
     std::vector<PtclDrawRecord> _draw;
+    std::vector<PtclDrawRecord> _cornerRecs;
     std::vector<int32_t> _order;
     std::vector<uint32_t> _scratch;
     std::vector<int32_t> _glint;
     int64_t _frame = -1;
     int _drawn = -1;
+    bool _star = false;
     uint64_t _uploads = 0;
 };

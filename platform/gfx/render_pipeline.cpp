@@ -54,7 +54,7 @@ double NowMs() {
         .count();
 }
 
-const std::string kClear = "clear", kBloom = "bloom", kFinal = "final", kUi = "ui";
+const std::string kClear = "clear", kBloom = "bloom", kFinal = "final", kUpscaleStage = "upscale", kUi = "ui";
 // Variants of the final pass (post_final.glsl).
 constexpr const char *kContrast = "POST_CONTRAST", *kHue = "POST_HUE", *kGamma = "POST_GAMMA",
                      *kUpscale = "POST_UPSCALE";
@@ -136,6 +136,7 @@ void RenderPipeline::EnsureMaterials() {
         _bloomMat = std::make_unique<Material>(ShaderLibrary::Default().Find("post_bloom"), "Bloom");
     if (!_finalMat)
         _finalMat = std::make_unique<Material>(ShaderLibrary::Default().Find("post_final"), "PostFinal");
+    if (!_copyMat) _copyMat = std::make_unique<Material>(ShaderLibrary::Default().Find("blit"), "Upscale");
 }
 
 void RenderPipeline::Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* m, int pass) {
@@ -249,18 +250,42 @@ void RenderPipeline::PostProcess(bool enabled) {
         _finalMat->SetVector(ids.vignette, Vec4(0, 1, 0.5f, 0));
     }
     _finalMat->SetVector(ids.tone, ShoulderParams(_shoulder));
-    const auto keywords =
-        FinalPassKeywords(post, sceneDesc.width != screen.x || sceneDesc.height != screen.y);
-    for (const char* k : {kContrast, kHue, kGamma, kUpscale})
-        _finalMat->SetKeyword(k, std::find(keywords.begin(), keywords.end(), k) != keywords.end());
-    Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), _finalMat.get(), 0);
+    FinalPass(sceneDesc);
     _finalMat->SetTexture(ids.bloomTex, nullptr);
-    Stage(kFinal);
 
     for (auto& rt : down)
         if (rt) _pool.Release(rt);
     for (auto& rt : up)
         if (rt) _pool.Release(rt);
+}
+
+void RenderPipeline::FinalPass(const RenderTargetDesc& sceneDesc) {
+    const Vec2Int screen = screenSize();
+    const bool scaled = sceneDesc.width != screen.x || sceneDesc.height != screen.y;
+    const auto keywords = FinalPassKeywords(_blended, scaled);
+    for (const char* k : {kContrast, kHue, kGamma, kUpscale})
+        _finalMat->SetKeyword(k, std::find(keywords.begin(), keywords.end(), k) != keywords.end());
+    if (!scaled) {
+        Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), _finalMat.get(), 0);
+        Stage(kFinal);
+        return;
+    }
+    // A scaled-down scene is graded at its own size and then stretched by a plain filtered copy:
+    // the grading costs per pixel, the copy little more than writing the screen. The graded
+    // picture stays linear (in the scene's format) until the copy encodes it, so the stretch
+    // filters light as the scene's own filtering did: filtering encoded values would darken
+    // small bright beads.
+    std::shared_ptr<RenderTexture> graded;
+    if (_device) graded = _pool.Get(sceneDesc);
+    if (_device && !graded) {  // no room for it: the scene goes up ungraded rather than not at all
+        Blit(RenderTargetId::CameraColor(), RenderTargetId::Screen(), nullptr, 0);
+        return;
+    }
+    Blit(RenderTargetId::CameraColor(), RenderTargetId::Of(graded), _finalMat.get(), 0);
+    Stage(kFinal);
+    Blit(RenderTargetId::Of(graded), RenderTargetId::Screen(), _copyMat.get(), _copyMat->FindPass("upscale"));
+    Stage(kUpscaleStage);
+    if (graded) _pool.Release(graded);
 }
 
 void RenderPipeline::RenderFrame(std::span<const CameraData> cameras) {

@@ -2,8 +2,8 @@
 // RenderPipeline: one frame, for each camera given:
 //   clear the camera target (scene colour at render scale) to the camera's background colour
 //   → passes at AfterClear (the scene) → passes at BeforePostProcessing, in feature order
-//   → post-processing from the blended profiles onto the full-size screen (bloom, colour
-//     adjustments, lift/gamma/gain, vignette, and the upscale from render scale)
+//   → post-processing from the blended profiles (bloom, colour adjustments, lift/gamma/gain,
+//     vignette) at render scale, then one filtered copy up to the full-size screen
 //   → passes at AfterPostProcessing
 // and then, once, the UI hook at full resolution. Present is the device's, after RenderFrame
 // (take screenshots in between).
@@ -59,7 +59,7 @@ public:
     void SetHighlightShoulder(float start) { _shoulder = start; }
     const BlendedPost& blendedPost() const { return _blended; }  // of the last frame
     // The final pass's shader keywords for a frame with these values, scaled up to the screen
-    // or not: what a warm-up compiles ahead (the pass picks the same ones).
+    // afterwards or not: what a warm-up compiles ahead (the pass picks the same ones).
     static std::vector<std::string> FinalPassKeywords(const BlendedPost& post, bool upscale);
 
     // Draws the UI on the screen after the cameras; the context's camera is a pixel-space
@@ -95,6 +95,7 @@ private:
     void Stage(const std::string& name);
     void PostProcess(bool enabled);
     void Blit(const RenderTargetId& src, const RenderTargetId& dst, Material* m, int pass);
+    void FinalPass(const RenderTargetDesc& sceneDesc);
     void Effect(const char* name);
     void EnsureMaterials();
 
@@ -111,7 +112,7 @@ private:
     RenderContext _ctx;
     RenderPassQueue _queue;
     CommandBuffer _cmd{"Pipeline"};
-    std::unique_ptr<Material> _bloomMat, _finalMat;
+    std::unique_ptr<Material> _bloomMat, _finalMat, _copyMat;
     uint64_t _frames = 0;
     std::vector<QueuedPass> _passes;
     bool _timing = false;

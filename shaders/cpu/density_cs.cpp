@@ -162,7 +162,7 @@ void DensityLists(PairList& pl, const PtclDataStruct* ptcl, uint32_t begin, uint
         pl.len[b] = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), slots + at);
         at += kLanes * pl.len[b];  // the next block overwrites the rest of the last tile
     }
-    StampPairList(pl, {begin, end, n, s.h2, band, nbs, rows, runFirst, runs, arr.x, arr.y, ownXY});
+    StampPairList(pl, {s, begin, end, n, band, nbs, runFirst, runs, arr.x, arr.y, ownXY});
 }
 
 }  // namespace

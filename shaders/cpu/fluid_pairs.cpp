@@ -17,14 +17,6 @@ bool SameBits(const void* a, const void* b, size_t bytes) {
     return std::memcmp(a, b, bytes) == 0;
 }
 
-bool SameBand(const Band& a, const Band& b) {
-    if (a.ok != b.ok || a.rows != b.rows || a.row0 != b.row0 || a.size != b.size) return false;
-    for (int r = 0; r < a.rows; ++r)
-        if (a.seg[r].first != b.seg[r].first || a.seg[r].end != b.seg[r].end || a.seg[r].at != b.seg[r].at)
-            return false;
-    return true;
-}
-
 // flatten: the AVX2 lane append may only be inlined into the AVX2 form.
 __attribute__((flatten)) uint32_t BuildPairListBase(uint16_t* list, float xi, float yi, const float* x,
                                                     const float* y, const Ranges& rg, float h2) {
@@ -111,16 +103,25 @@ PairList* PairListOf(uint32_t group) {
 }
 
 void StampPairList(PairList& pl, const PairInputs& in) {
+    const Step& s = in.s;
     pl.begin = in.begin;
     pl.end = in.end;
     pl.n = in.n;
-    pl.h2 = in.h2;
+    pl.h2 = s.h2;
+    pl.grid[0] = s.gridStart.x;
+    pl.grid[1] = s.gridStart.y;
+    pl.grid[2] = s.cellRev;
+    pl.dimX = s.dimX;
+    pl.dimY = s.dimY;
     pl.band = in.band;
     pl.runs = in.runs;
     for (uint32_t r = 0; r < in.runs; ++r) {
-        pl.runFirst[r] = in.runFirst[r];
-        pl.runNb[r] = in.nbs[in.runFirst[r]];
-        pl.runRow[r] = in.rows[in.runFirst[r]];
+        const uint32_t k = in.runFirst[r];
+        const float x = in.ownXY[2 * k], y = in.ownXY[2 * k + 1];
+        // As Neighbourhoods finds it.
+        pl.runCell[r] = uint32_t(CellCoord(y, s.gridStart.y, s.cellRev, s.dimY) * s.dimX +
+                                 CellCoord(x, s.gridStart.x, s.cellRev, s.dimX));
+        pl.runNb[r] = in.nbs[k];
     }
     std::memcpy(pl.ownXY, in.ownXY, 2 * (in.end - in.begin) * sizeof *in.ownXY);
     std::memcpy(pl.x, in.x, in.band.size * sizeof *in.x);
@@ -128,18 +129,25 @@ void StampPairList(PairList& pl, const PairInputs& in) {
     pl.valid = true;
 }
 
-bool PairListMatches(const PairList& pl, const PairInputs& in) {
-    if (!pl.valid || pl.begin != in.begin || pl.end != in.end || pl.n != in.n ||
-        !SameBits(&pl.h2, &in.h2, sizeof in.h2) || !in.band.ok || !SameBand(pl.band, in.band) ||
-        pl.runs != in.runs || !SameBits(pl.runFirst, in.runFirst, in.runs * sizeof *in.runFirst))
+bool SameGroup(const PairList& pl, const GroupNow& g) {
+    const Step& s = g.s;
+    const float grid[3] = {s.gridStart.x, s.gridStart.y, s.cellRev};
+    if (!pl.valid || !pl.band.ok || pl.begin != g.begin || pl.end != g.end || pl.n != g.n ||
+        !SameBits(&pl.h2, &s.h2, sizeof s.h2) || !SameBits(pl.grid, grid, sizeof grid) || pl.dimX != s.dimX ||
+        pl.dimY != s.dimY || !SameBits(pl.ownXY, g.ownXY, 2 * (g.end - g.begin) * sizeof *g.ownXY))
         return false;
-    for (uint32_t r = 0; r < in.runs; ++r)
-        if (!SameBits(&pl.runNb[r], &in.nbs[in.runFirst[r]], sizeof pl.runNb[r]) ||
-            pl.runRow[r] != in.rows[in.runFirst[r]])
-            return false;
-    return SameBits(pl.ownXY, in.ownXY, 2 * (in.end - in.begin) * sizeof *in.ownXY) &&
-           SameBits(pl.x, in.x, in.band.size * sizeof *in.x) &&
-           SameBits(pl.y, in.y, in.band.size * sizeof *in.y);
+    // Same positions on the same grid: the same cells, runs and rows. Left: each cell's
+    // neighbourhood ranges.
+    const auto* around = g.ctx.buffers[0].as<const AroundRange>();
+    for (uint32_t r = 0; r < pl.runs; ++r) {
+        const Neighbourhood nb = NeighbourhoodOf(around, g.ctx.buffers[0].count, pl.runCell[r], g.n);
+        if (!SameBits(&nb, &pl.runNb[r], sizeof nb)) return false;
+    }
+    return true;
+}
+
+bool SameBandPositions(const PairList& pl, const float* x, const float* y) {
+    return SameBits(pl.x, x, pl.band.size * sizeof *x) && SameBits(pl.y, y, pl.band.size * sizeof *y);
 }
 
 }  // namespace shaders::fluid_kernels

@@ -10,9 +10,11 @@
 // kernels share (dispatches of a program are issued from one thread, and the groups of a
 // dispatch own disjoint entries). A list is a pure function of what it was built from: the
 // group's particle range, its neighbourhoods and band, h and the positions in the band. The
-// force pass compares all of that, bit for bit, with what it sees and builds the lists itself
-// when anything differs (other buffers, moved particles, another fluid in between). Both ways
-// give the same lists, so the result never depends on which way was taken.
+// neighbourhoods and band are in turn a function of the group's own positions, the grid's
+// constants and the grid's neighbourhood ranges of the group's cells. The force pass compares
+// all of those, bit for bit, with what it sees (SameGroup, then SameBandPositions) and builds
+// the lists itself when anything differs (other buffers, moved particles, another fluid in
+// between). Both ways give the same lists, so the result never depends on which way was taken.
 #include "shaders/cpu/fluid_band.h"
 #include "shaders/cpu/fluid_lanes.h"
 
@@ -42,16 +44,18 @@ struct PairList {
     std::unique_ptr<uint16_t[]> slots;
     uint32_t capacity = 0;
 
-    // What the lists were built from; per run of particles of one cell, which share their
-    // neighbourhood and row (fluid_band.h).
+    // What the lists were built from: the grid's constants, the group's own positions and, per
+    // run of particles of one cell (fluid_band.h), the cell and its neighbourhood; the band
+    // that follows from those, and its positions.
     bool valid = false;
     uint32_t begin = 0, end = 0, n = 0;
     float h2 = 0.f;
+    float grid[3] = {};  // gridStart x, y and cellRev
+    int32_t dimX = 0, dimY = 0;
     Band band;
     uint32_t runs = 0;
-    uint32_t runFirst[kGroup];
+    uint32_t runCell[kGroup];
     Neighbourhood runNb[kGroup];
-    int32_t runRow[kGroup];
     float ownXY[2 * kGroup];
     float x[kBand], y[kBand];
 
@@ -84,15 +88,14 @@ uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts,
 // nullptr for groups beyond what the store keeps (the caller then works without one).
 PairList* PairListOf(uint32_t group);
 
-// What a group's lists are built from: its particles [begin, end) of n, h^2, its band with the
-// positions x, y of the band's slots, its runs (runFirst, and the neighbourhood nbs and row of
-// each particle) and its particles' own positions.
+// What a group's lists are built from: the dispatch's constants s, its particles [begin, end)
+// of n and their positions ownXY (x, y pairs), its band with the positions x, y of the band's
+// slots, and its runs (runFirst, and the neighbourhood nbs of each particle).
 struct PairInputs {
+    const Step& s;
     uint32_t begin, end, n;
-    float h2;
     const Band& band;
     const Neighbourhood* nbs;
-    const int32_t* rows;
     const uint32_t* runFirst;
     uint32_t runs;
     const float* x;
@@ -102,8 +105,21 @@ struct PairInputs {
 
 void StampPairList(PairList& pl, const PairInputs& in);
 
-// True when pl's lists are exactly the ones this group would build now.
-bool PairListMatches(const PairList& pl, const PairInputs& in);
+// A group as the force pass sees it, before it has looked at its neighbourhoods.
+struct GroupNow {
+    const pf::CpuKernelContext& ctx;  // the grid's neighbourhood ranges are buffer 0
+    const Step& s;
+    uint32_t begin, end, n;
+    const float* ownXY;
+};
+
+// True when pl was built from this group's particles as they are now, on the same grid: the
+// neighbourhoods, rows and band the group would find now are pl's (pl.band).
+bool SameGroup(const PairList& pl, const GroupNow& g);
+
+// True when the positions x, y of pl.band's slots are those pl's lists were built from: with
+// SameGroup, pl's lists are exactly the ones this group would build now.
+bool SameBandPositions(const PairList& pl, const float* x, const float* y);
 
 // Shuffle controls that move the 16-bit lanes named by an 8-bit mask to the front, in order.
 struct LaneCompress {

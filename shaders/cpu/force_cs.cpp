@@ -39,22 +39,26 @@ struct alignas(32) ForceLanes {
     float x[kLanes], y[kLanes], vx[kLanes], vy[kLanes], prs[kLanes];
 };
 struct alignas(32) ForceSums {
-    float px[kLanes] = {}, py[kLanes] = {};  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
-    float vx[kLanes] = {}, vy[kLanes] = {};  // viscosity: sum (v_j - v_i)/rho_j (h-r)
-    float w[kLanes] = {};                    // viscosity weight: sum (h-r)/rho_j
+    float px[kLanes], py[kLanes];  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
+    float vx[kLanes], vy[kLanes];  // viscosity: sum (v_j - v_i)/rho_j (h-r)
+    float w[kLanes];               // viscosity weight: sum (h-r)/rho_j
+
+    // Vector stores: a plain = {} of the members became a slow string store per block.
+    void Clear() {
+        for (float* f : {px, py, vx, vy, w}) Store(f, f32x8{});
+    }
 };
 
-// Lane l adds the terms of the neighbours lists[8k + l] to its sums one by one, from the end of
-// its list (k = len - 1) to the start: every particle's sum is the same whatever block or path
-// it is summed in. The entries are within h and not on top of the particle, or padding that
-// adds exactly zero, so no lane needs a mask.
+// Lane l adds the terms of the neighbours lists[8k + l] to its sums one by one, in list order:
+// every particle's sum is the same whatever block or path it is summed in. The entries are within h and not
+// on top of the particle, or padding that adds exactly zero, so no lane needs a mask.
 LANES_INLINE void ForceBlockGenericBody(ForceSums& __restrict out, const ForceLanes& __restrict me,
                                         const ForceRecord* __restrict rec, const uint16_t* __restrict lists,
                                         uint32_t len, float h) {
     const f32x8 xi = Load(me.x), yi = Load(me.y), vxi = Load(me.vx), vyi = Load(me.vy), pi = Load(me.prs);
     const f32x8 hv = Splat(h);
     f32x8 px = Load(out.px), py = Load(out.py), vx = Load(out.vx), vy = Load(out.vy), ws = Load(out.w);
-    for (uint32_t k = len; k-- > 0;) {
+    for (uint32_t k = 0; k < len; ++k) {
         f32x8 X, Y, VX, VY, PP, RR;
         for (int l = 0; l < kLanes; ++l) {
             const ForceRecord& q = rec[lists[kLanes * k + uint32_t(l)]];
@@ -102,9 +106,11 @@ __attribute__((target("arch=x86-64-v3"))) void ForceBlockAvx2(ForceSums& __restr
                                                  {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 1.5f}};
     __m256 px = _mm256_load_ps(out.px), py = _mm256_load_ps(out.py), vx = _mm256_load_ps(out.vx),
            vy = _mm256_load_ps(out.vy), ws = _mm256_load_ps(out.w);
-    const uint16_t* l0 = lists + kLanes * len;
-    for (uint32_t k = 0; k < len; ++k) {
-        l0 -= kLanes;
+    const uint16_t* const endList = lists + kLanes * len;
+    for (const uint16_t* l0 = lists; l0 != endList; l0 += kLanes) {
+        // The lists stream in from memory (the density pass wrote them, mostly out of cache by
+        // now): ask for them half a kilobyte ahead. Past a list's end this reads the next block's.
+        _mm_prefetch(reinterpret_cast<const char*>(l0) + 512, _MM_HINT_T0);
         // The particles' own values and the constants are read from memory in every pass
         // (operands of the arithmetic, not registers), which leaves the registers to the sums and
         // the transpose: a sum kept in memory would put a store and a load into its chain.
@@ -131,14 +137,16 @@ __attribute__((target("arch=x86-64-v3"))) void ForceBlockAvx2(ForceSums& __restr
         const __m256 dx = _mm256_sub_ps(_mm256_load_ps(mine->x), X);
         const __m256 dy = _mm256_sub_ps(_mm256_load_ps(mine->y), Y);
         const __m256 r2 = _mm256_fmadd_ps(dx, dx, _mm256_mul_ps(dy, dy));  // > 0: the lists hold no overlaps
-        // 1/r: the estimate y refined once, y (1.5 - 0.5 (r^2 y) y).
+        // 1/r and r from the estimate y refined once, t = 1.5 - 0.5 (r^2 y) y: 1/r = y t and
+        // r = (r^2 y) t side by side, and (h - r)^2 / r as (h - r) times (h - r)/r, so that each
+        // step waits on as few before it as it can (the loop is bound by this chain).
         const __m256 y = _mm256_rsqrt_ps(r2);
-        const __m256 inv =
-            _mm256_mul_ps(y, _mm256_fnmadd_ps(_mm256_mul_ps(_mm256_load_ps(c[1]), _mm256_mul_ps(r2, y)), y,
-                                              _mm256_load_ps(c[2])));
-        const __m256 hr = _mm256_sub_ps(_mm256_load_ps(c[0]), _mm256_mul_ps(r2, inv));
+        const __m256 r2y = _mm256_mul_ps(r2, y);
+        const __m256 t = _mm256_fnmadd_ps(r2y, _mm256_mul_ps(_mm256_load_ps(c[1]), y), _mm256_load_ps(c[2]));
+        const __m256 inv = _mm256_mul_ps(y, t);
+        const __m256 hr = _mm256_sub_ps(_mm256_load_ps(c[0]), _mm256_mul_ps(r2y, t));
         const __m256 prs = _mm256_mul_ps(
-            _mm256_mul_ps(_mm256_fmadd_ps(_mm256_load_ps(mine->prs), RR, PP), _mm256_mul_ps(hr, hr)), inv);
+            _mm256_mul_ps(_mm256_fmadd_ps(_mm256_load_ps(mine->prs), RR, PP), hr), _mm256_mul_ps(hr, inv));
         px = _mm256_fmadd_ps(prs, dx, px);
         py = _mm256_fmadd_ps(prs, dy, py);
         const __m256 vw = _mm256_mul_ps(RR, hr);
@@ -226,12 +234,6 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const ForceBlockFn forceBlock = PickForceBlock();
     const BuildPairListFn buildList = BuildPairList();
 
-    Neighbourhood nbs[kGroup];
-    int32_t rows[kGroup];
-    uint32_t runFirst[kGroup];
-    const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
-    const Band band = BandOf(nbs, rows, runFirst, runs);
-
     ForceArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
         const PtclDataStruct& q = ptcl[j];
@@ -263,24 +265,74 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     };
     // Particles [i0, i0 + lanes) into the lanes; the lanes past them stay at rest at 0.
     auto mine = [&](uint32_t i0, uint32_t lanes, ForceLanes& me) {
-        me = {};
-        for (uint32_t l = 0; l < lanes; ++l) {
-            const PtclDataStruct& q = ptcl[i0 + l];
-            me.x[l] = q.pos.x;
-            me.y[l] = q.pos.y;
-            me.vx[l] = q.velocity.x;
-            me.vy[l] = q.velocity.y;
-            me.prs[l] = pressure[i0 + l];
+        for (uint32_t l = 0; l < uint32_t(kLanes); ++l) {
+            const bool real = l < lanes;
+            const PtclDataStruct& q = ptcl[real ? i0 + l : i0];
+            me.x[l] = real ? q.pos.x : 0.f;
+            me.y[l] = real ? q.pos.y : 0.f;
+            me.vx[l] = real ? q.velocity.x : 0.f;
+            me.vy[l] = real ? q.velocity.y : 0.f;
+            me.prs[l] = real ? pressure[i0 + l] : 0.f;
         }
     };
     ForceLanes me;
+    // Every block of the group over the band copied into arr, with the lists of the density
+    // pass (pl) or, without pl, lists built here (from the neighbourhoods nbs and cell rows).
     uint16_t* const scratch = BlockScratch();
     uint16_t lists[BlockRoom(kScratchStride)];  // a block's lists when built here
+    auto blocks = [&](const Band& band, const PairList* pl, const Neighbourhood* nbs, const int32_t* rows) {
+        for (uint32_t k0 = 0; k0 < end - begin; k0 += kLanes) {
+            const uint32_t b = k0 / kLanes, lanes = std::min<uint32_t>(kLanes, end - begin - k0);
+            mine(begin + k0, lanes, me);
+            const uint16_t* blockLists = lists;
+            uint32_t len;
+            if (pl) {
+                blockLists = pl->slots.get() + pl->at[b];
+                len = pl->len[b];
+            } else {
+                const uint32_t stride = BlockStride(nbs, k0, lanes);
+                uint32_t counts[kLanes] = {};
+                for (uint32_t l = 0; l < lanes; ++l)
+                    counts[l] = buildList(scratch + l * stride, me.x[l], me.y[l], arr.x, arr.y,
+                                          RangesIn(nbs[k0 + l], band, rows[k0 + l]), s.h2);
+                len = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), lists);
+            }
+            ForceSums acc;
+            acc.Clear();
+            forceBlock(acc, me, arr.rec, blockLists, len, s.h);
+            for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
+        }
+    };
+    const uint32_t count = end - begin;
+    float ownXY[2 * kGroup];
+    for (uint32_t k = 0; k < count; ++k) {
+        ownXY[2 * k] = ptcl[begin + k].pos.x;
+        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
+    }
+    // Where the density pass's lists were built from these very particles on this grid, its
+    // neighbourhoods and band are the ones this group would find: only the band's positions
+    // are left to compare.
+    const PairList* pl = PairListOf(gx);
+    if (pl && SameGroup(*pl, {ctx, s, begin, end, n, ownXY})) {
+        CopyBand(pl->band, put);
+        pad(pl->band.size);
+        if (SameBandPositions(*pl, arr.x, arr.y)) {
+            blocks(pl->band, pl, nullptr, nullptr);
+            return;
+        }
+    }
+
+    Neighbourhood nbs[kGroup];
+    int32_t rows[kGroup];
+    uint32_t runFirst[kGroup];
+    const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
+    const Band band = BandOf(nbs, rows, runFirst, runs);
     if (!band.ok) {  // crowded: each particle streams its neighbourhood, in lane 0 of a block
         for (uint32_t i = begin; i < end; ++i) {
             const Neighbourhood& nb = nbs[i - begin];
             mine(i, 1, me);
             ForceSums acc;
+            acc.Clear();
             for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
                 const uint32_t m = ForChunk(nb, skip, put);
                 pad(m);
@@ -296,36 +348,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     }
     CopyBand(band, put);
     pad(band.size);
-    const uint32_t count = end - begin;
-    float ownXY[2 * kGroup];
-    for (uint32_t k = 0; k < count; ++k) {
-        ownXY[2 * k] = ptcl[begin + k].pos.x;
-        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
-    }
-    const PairList* pl = PairListOf(gx);
-    if (pl &&
-        !PairListMatches(*pl, {begin, end, n, s.h2, band, nbs, rows, runFirst, runs, arr.x, arr.y, ownXY}))
-        pl = nullptr;
-    for (uint32_t k0 = 0; k0 < count; k0 += kLanes) {
-        const uint32_t b = k0 / kLanes, lanes = std::min<uint32_t>(kLanes, count - k0);
-        mine(begin + k0, lanes, me);
-        const uint16_t* blockLists = lists;
-        uint32_t len;
-        if (pl) {
-            blockLists = pl->slots.get() + pl->at[b];
-            len = pl->len[b];
-        } else {
-            const uint32_t stride = BlockStride(nbs, k0, lanes);
-            uint32_t counts[kLanes] = {};
-            for (uint32_t l = 0; l < lanes; ++l)
-                counts[l] = buildList(scratch + l * stride, me.x[l], me.y[l], arr.x, arr.y,
-                                      RangesIn(nbs[k0 + l], band, rows[k0 + l]), s.h2);
-            len = FinishBlock(scratch, stride, counts, lanes, uint16_t(band.size), lists);
-        }
-        ForceSums acc;
-        forceBlock(acc, me, arr.rec, blockLists, len, s.h);
-        for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
-    }
+    blocks(band, nullptr, nbs, rows);
 }
 
 }  // namespace shaders::fluid_kernels

@@ -6,12 +6,15 @@
 #include "fluid/ptcl_data.h"
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
+#include "platform/compute/cpu/worker_pool.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
 #include "shaders/program_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <span>
 
 namespace shaders {
 
@@ -66,34 +69,34 @@ void BuildGridIndices(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, ui
 }
 
 // CollectAroundIdxCS: _BufRange (R), _BufAroundPtclRangeRW (RW). Cells of one row are
-// consecutive in sorted order, so the three cells of a row form one range.
+// consecutive in sorted order, so the three cells of a row form one range. Branch-free: which
+// cells are empty follows no pattern a branch predictor could learn.
 void CollectAroundIdx(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const auto& p = ctx.Params<GridParams>();
     const auto* range = ctx.buffers[0].as<const CellRange>();
     auto* around = ctx.buffers[1].as<AroundRange>();
     const int32_t dimX = SafeDim(p.gridDimX), dimY = SafeDim(p.gridDimY);
-    const uint32_t realCells = uint32_t(dimX) * uint32_t(dimY);
     const uint32_t cellsIn = ctx.buffers[0].count;
+    const uint32_t realCells = cellsIn > 0 ? uint32_t(dimX) * uint32_t(dimY) : 0;  // range[0] must exist
     const uint32_t end = std::min(ctx.buffers[1].count, (gx + 1) * kGroup);
+    const CellRange none{0, 0};
     for (uint32_t c = gx * kGroup; c < end; ++c) {
         AroundRange out{};
         if (c < realCells) {
             const int32_t cy = int32_t(c / uint32_t(dimX)), cx = int32_t(c % uint32_t(dimX));
-            const int32_t x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, dimX - 1);
             for (int r = 0; r < 3; ++r) {
                 const int32_t y = cy - 1 + r;
-                if (y < 0 || y >= dimY) continue;
+                const bool rowIn = y >= 0 && y < dimY;
                 uint32_t first = UINT32_MAX, last = 0;
-                for (int32_t x = x0; x <= x1; ++x) {
+                for (int32_t x = cx - 1; x <= cx + 1; ++x) {
                     const uint32_t idx = uint32_t(y * dimX + x);
-                    if (idx >= cellsIn) continue;
-                    const CellRange rg = range[idx];
-                    if (rg.end > rg.first) {
-                        first = std::min(first, rg.first);
-                        last = std::max(last, rg.end);
-                    }
+                    const bool in = rowIn && x >= 0 && x < dimX && idx < cellsIn;
+                    const CellRange rg = range[in ? idx : 0];
+                    const bool used = in && rg.end > rg.first;
+                    first = std::min(first, used ? rg.first : UINT32_MAX);
+                    last = std::max(last, used ? rg.end : 0u);
                 }
-                if (last > 0) out.rows[r] = {first, last};
+                out.rows[r] = last > 0 ? CellRange{first, last} : none;
             }
         }
         around[c] = out;
@@ -117,6 +120,120 @@ void RearrangeParticles(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, 
         dst[i] = src[e.ptcl];
         dst[i].cellIdx = int32_t(e.cell);
     }
+}
+
+// The end of a grid build as the backend queues it: ClearGridIndicesCS, BuildGridIndicesCS,
+// CollectAroundIdxCS, RearrangeParticlesCS. The first two become one pass over the sorted
+// entries, which writes every cell's range once (empty cells where the clear would leave them
+// empty); the last two, which share no buffer they write, run as one dispatch. Every buffer
+// ends as the four dispatches one by one leave it; entries out of cell order, or anything else
+// the pass cannot prove, run them one by one.
+
+constexpr int kClearKernel = 1, kIndicesKernel = 2, kCollectKernel = 3,
+              kRearrangeKernel = 4;  // as registered
+
+size_t RunGridBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool);
+
+bool IsGrid(const pf::CpuDispatch& d, int kernel) {
+    return d.program && d.program->cpuBatch == &RunGridBatch && d.kernel == kernel && d.ctx.groups[1] == 1 &&
+           d.ctx.groups[2] == 1;
+}
+
+// Whether the groups of d cover `count` elements.
+bool Covers(const pf::CpuDispatch& d, uint32_t count) {
+    return uint64_t(d.ctx.groups[0]) * kGroup >= count;
+}
+
+struct GridTail {
+    const pf::CpuDispatch *clear, *indices, *collect, *rearrange;
+};
+
+bool MatchTail(std::span<const pf::CpuDispatch> q, GridTail& t) {
+    if (q.size() < 4 || !IsGrid(q[0], kClearKernel) || !IsGrid(q[1], kIndicesKernel) ||
+        !IsGrid(q[2], kCollectKernel) || !IsGrid(q[3], kRearrangeKernel))
+        return false;
+    t = {&q[0], &q[1], &q[2], &q[3]};
+    const pf::CpuBufferView range = t.clear->ctx.buffers[0], grid = t.indices->ctx.buffers[0];
+    const pf::CpuBufferView around = t.collect->ctx.buffers[1], dst = t.rearrange->ctx.buffers[2];
+    const pf::CpuBufferView src = t.rearrange->ctx.buffers[1];
+    const auto& p = t.indices->ctx.Params<GridParams>();
+    const uint32_t n = std::min(uint32_t(std::max(p.ptclCnt, 0)), grid.count);
+    const std::byte* written[] = {range.data, around.data, dst.data};
+    const std::byte* read[] = {grid.data, src.data};
+    for (const std::byte* w : written)
+        for (const std::byte* r : read)
+            if (w == r) return false;
+    return range.data != around.data && range.data != dst.data && around.data != dst.data &&
+           t.indices->ctx.buffers[1].data == range.data && t.collect->ctx.buffers[0].data == range.data &&
+           t.rearrange->ctx.buffers[0].data == grid.data && t.indices->ctx.buffers[1].count == range.count &&
+           t.collect->ctx.buffers[0].count == range.count &&
+           t.rearrange->ctx.buffers[0].count == grid.count && Covers(*t.clear, range.count) &&
+           Covers(*t.indices, n);
+}
+
+struct RangesPass {
+    const GridEntry* grid;
+    CellRange* range;
+    uint32_t n, cells;
+    std::atomic<bool>* unsorted;
+};
+
+// Entries [begin, end) of the sorted grid. The last entry of each run of a cell writes the
+// run's end, empties the cells up to the next entry's cell and writes that run's first; the
+// first entry also empties the cells before it. So every cell has exactly one writer, and the
+// work branches once per run instead of at every entry.
+void WriteRanges(const RangesPass& r, uint32_t begin, uint32_t end) {
+    const CellRange empty{0, 0};
+    if (begin == 0) {
+        const uint32_t c = r.grid[0].cell;
+        for (uint32_t g = 0; g < std::min(c, r.cells); ++g) r.range[g] = empty;
+        if (c < r.cells) r.range[c].first = 0;
+    }
+    for (uint32_t i = begin; i < end; ++i) {
+        const uint32_t c = r.grid[i].cell;
+        const bool last = i + 1 == r.n;
+        const uint32_t next = last ? UINT32_MAX : r.grid[i + 1].cell;
+        if (c == next) continue;
+        if (c > next) {
+            r.unsorted->store(true, std::memory_order_relaxed);
+            return;
+        }
+        if (c < r.cells) r.range[c].end = i + 1;
+        for (uint32_t g = c + 1; g < std::min(next, r.cells); ++g) r.range[g] = empty;
+        if (next < r.cells) r.range[next].first = i + 1;
+    }
+}
+
+struct CollectAndRearrange {
+    const pf::CpuKernelContext *collect, *rearrange;
+    uint32_t collectGroups;
+};
+
+void RunCollectAndRearrange(void* user, uint32_t begin, uint32_t end) {
+    const auto& w = *static_cast<const CollectAndRearrange*>(user);
+    for (uint32_t g = begin; g < end; ++g) {
+        if (g < w.collectGroups)
+            CollectAroundIdx(*w.collect, g, 0, 0);
+        else
+            RearrangeParticles(*w.rearrange, g - w.collectGroups, 0, 0);
+    }
+}
+
+size_t RunGridBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool) {
+    GridTail t;
+    if (!MatchTail(queue, t)) return 0;
+    const auto& p = t.indices->ctx.Params<GridParams>();
+    const pf::CpuBufferView grid = t.indices->ctx.buffers[0], range = t.clear->ctx.buffers[0];
+    const uint32_t n = std::min(uint32_t(std::max(p.ptclCnt, 0)), grid.count);
+    if (n == 0) return 0;
+    std::atomic<bool> unsorted{false};
+    const RangesPass r{grid.as<const GridEntry>(), range.as<CellRange>(), n, range.count, &unsorted};
+    auto ranges = [&r](uint32_t begin, uint32_t end) { WriteRanges(r, begin, end); };
+    pool.ParallelFor(n, 0, ranges);
+    if (unsorted.load(std::memory_order_relaxed)) return 0;  // the clear and the rest redo it all
+    CollectAndRearrange w{&t.collect->ctx, &t.rearrange->ctx, t.collect->ctx.groups[0]};
+    pool.ParallelFor(w.collectGroups + t.rearrange->ctx.groups[0], 0, &RunCollectAndRearrange, &w);
+    return 4;
 }
 
 }  // namespace
@@ -164,6 +281,7 @@ void RegisterGridProgram() {
          {},
          &RearrangeParticles},
     };
+    d.cpuBatch = &RunGridBatch;
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }
 

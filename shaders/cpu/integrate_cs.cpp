@@ -32,7 +32,7 @@ constexpr float CALM_SPEED = 0.4f;  // units/s
 // a stroke pushes as much per unit of path however many records the frame rate cut it into.
 constexpr float STROKE_LINK = 0.15f;
 constexpr float STROKE_STEP = 0.3f / 2.9f;  // the trail's record spacing over its radius
-constexpr float CARRY_ACCEL = 250.f;
+constexpr float CARRY_ACCEL = 300.f;
 constexpr float CARRY_SPEED = 12.f;
 
 struct Touch {

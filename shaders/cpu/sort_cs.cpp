@@ -11,7 +11,8 @@
 //
 // The program has a batch runner (RunSortBatch): the whole sequence of a sort reaches the CPU
 // backend at once, and the runner does its first part, every level up to half the count, as two
-// plain sorts of the halves, in one pass instead of dozens of dispatches with a barrier each.
+// plain sorts of the halves, in one pass instead of dozens of dispatches with a barrier each;
+// the last level's two transposes and merges become two passes.
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
 #include "platform/compute/cpu/worker_pool.h"
@@ -31,6 +32,10 @@ namespace {
 
 constexpr uint32_t kBlock = 256;
 constexpr uint32_t kTile = 16;
+// A block takes about a microsecond and the transposes move every entry between blocks, so a
+// thread needs a few blocks to be worth waking; from 8 on, the split wins even though the
+// entries then travel between cores (the whole sort fits in each L2).
+constexpr uint32_t kBlocksPerThread = 8;
 
 struct SortParams {
     uint32_t level;
@@ -151,22 +156,25 @@ SORT_LOOP bool SortBlockNarrow(GridEntry* data, uint32_t base, uint32_t ptclBits
     return true;
 }
 
-// BitonicSort: Data (RW)
-void BitonicSort(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
-    const auto& p = ctx.Params<SortParams>();
-    auto* data = ctx.buffers[0].as<GridEntry>();
-    const uint32_t count = ctx.buffers[0].count;
+// The merge steps of one level on block gx of `count` entries.
+void MergeBlock(GridEntry* data, uint32_t count, uint32_t gx, uint32_t level, uint32_t levelMask) {
     const uint32_t base = gx * kBlock;
     if (base >= count) return;
     const uint32_t n = std::min(kBlock, count - base);
     const uint32_t ptclBits = uint32_t(std::bit_width(count > 1 ? count - 1 : 1u));
-    if (n == kBlock && ptclBits < 31 && SortBlockNarrow(data, base, ptclBits, p.level, p.levelMask)) return;
+    if (n == kBlock && ptclBits < 31 && SortBlockNarrow(data, base, ptclBits, level, levelMask)) return;
 
     // Wide keys, and partial blocks.
     alignas(64) uint64_t s[kBlock];
     for (uint32_t t = 0; t < n; ++t) s[t] = (uint64_t(data[base + t].cell) << 32) | data[base + t].ptcl;
-    MergeSteps(s, n, base, p.level, p.levelMask);
+    MergeSteps(s, n, base, level, levelMask);
     for (uint32_t t = 0; t < n; ++t) data[base + t] = {uint32_t(s[t] >> 32), uint32_t(s[t])};
+}
+
+// BitonicSort: Data (RW)
+void BitonicSort(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
+    const auto& p = ctx.Params<SortParams>();
+    MergeBlock(ctx.buffers[0].as<GridEntry>(), ctx.buffers[0].count, gx, p.level, p.levelMask);
 }
 
 // MatrixTranspose: Input (R), Data (RW). Input is read as rows of _Width entries, Data is
@@ -208,17 +216,24 @@ void MatrixTranspose(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t gy, 
 
 constexpr int kSortKernel = 0, kTransposeKernel = 1;  // as registered below
 
+size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool);
+
+// The queue may hold other batched programs' dispatches too.
+bool IsSort(const pf::CpuDispatch& d, int kernel) {
+    return d.program && d.program->cpuBatch == &RunSortBatch && d.kernel == kernel;
+}
+
 bool IsMerge(const pf::CpuDispatch& d, const std::byte* data, uint32_t blocks, uint32_t level,
              uint32_t levelMask) {
     const auto& p = d.ctx.Params<SortParams>();
-    return d.kernel == kSortKernel && d.ctx.buffers[0].data == data && d.ctx.groups[0] == blocks &&
+    return IsSort(d, kSortKernel) && d.ctx.buffers[0].data == data && d.ctx.groups[0] == blocks &&
            d.ctx.groups[1] == 1 && d.ctx.groups[2] == 1 && p.level == level && p.levelMask == levelMask;
 }
 
 bool IsTranspose(const pf::CpuDispatch& d, const std::byte* in, const std::byte* out, uint32_t width,
                  uint32_t height) {
     const auto& p = d.ctx.Params<SortParams>();
-    return d.kernel == kTransposeKernel && d.ctx.buffers[0].data == in && d.ctx.buffers[1].data == out &&
+    return IsSort(d, kTransposeKernel) && d.ctx.buffers[0].data == in && d.ctx.buffers[1].data == out &&
            p.width == width && p.height == height && d.ctx.groups[0] == width / kTile &&
            d.ctx.groups[1] == height / kTile && d.ctx.groups[2] == 1;
 }
@@ -227,14 +242,14 @@ bool IsTranspose(const pf::CpuDispatch& d, const std::byte* in, const std::byte*
 // their buffer, with the first transpose of level n after them; 0 when the head is anything
 // else. Sets the view of the data.
 size_t MatchHalves(std::span<const pf::CpuDispatch> q, pf::CpuBufferView& data) {
-    if (q.empty() || q[0].kernel != kSortKernel) return 0;
+    if (q.empty() || !IsSort(q[0], kSortKernel)) return 0;
     data = q[0].ctx.buffers[0];
     const uint32_t blocks = q[0].ctx.groups[0], n = data.count;
     if (data.stride != sizeof(GridEntry) || n < 4096 || !IsSortableCount(n) || blocks != n / kBlock) return 0;
     size_t i = 0;
     for (uint32_t level = 2; level <= kBlock; level <<= 1, ++i)
         if (i >= q.size() || !IsMerge(q[i], data.data, blocks, level, level)) return 0;
-    if (i >= q.size() || q[i].kernel != kTransposeKernel) return 0;
+    if (i >= q.size() || !IsSort(q[i], kTransposeKernel)) return 0;
     const pf::CpuBufferView temp = q[i].ctx.buffers[1];
     if (temp.data == data.data || temp.count != n || temp.stride != sizeof(GridEntry)) return 0;
     for (uint32_t level = kBlock << 1; level <= n / 2; level <<= 1, i += 4) {
@@ -248,12 +263,57 @@ size_t MatchHalves(std::span<const pf::CpuDispatch> q, pf::CpuBufferView& data) 
     return i < q.size() && IsTranspose(q[i], data.data, temp.data, kBlock, blocks) ? i : 0;
 }
 
-// Sorts n entries of `run` in the given direction. Entries straight from the grid build arrive
-// nearly in order (the particles are in last step's cell order, and few change cell), so an
-// insertion sort finishes in about one pass; past a budget of moves it hands over to std::sort,
-// so shuffled input costs no more than a plain sort.
+// A run straight from the grid build holds its entries in position order, each particle's
+// position as its payload, and cells below a phone's grid size: a stable counting sort by cell
+// then puts them in (cell, ptcl) order in two passes, however many particles changed cell
+// (an insertion sort pays for every place a mover travels, and a mover to the next row of
+// cells travels past a whole row). Returns false, touching nothing, for any other run.
+constexpr uint32_t kCountedCells = 1u << 16;
+
+// The run is nearly in order, so it is counted and moved a run of equal cells at a time: a
+// counter bumped once per entry would make every entry of a cell wait for the one before.
+bool CountingSortRun(GridEntry* run, uint32_t n, bool descending) {
+    thread_local std::vector<uint32_t> starts;  // kept, so a frame allocates nothing
+    thread_local std::vector<GridEntry> sorted;
+    thread_local std::vector<uint32_t> runEnds;
+    runEnds.clear();
+    uint32_t maxCell = 0;
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t cell = run[i].cell;
+        if (cell >= kCountedCells || (i > 0 && run[i].ptcl <= run[i - 1].ptcl)) return false;
+        uint32_t j = i + 1;
+        bool rising = true;
+        for (; j < n && run[j].cell == cell; ++j) rising &= run[j].ptcl > run[j - 1].ptcl;
+        if (!rising) return false;
+        maxCell = std::max(maxCell, cell);
+        runEnds.push_back(j);
+        i = j;
+    }
+    starts.assign(maxCell + 2, 0);
+    uint32_t* at = starts.data();
+    for (uint32_t i = 0, r = 0; i < n; i = runEnds[r++]) at[run[i].cell + 1] += runEnds[r] - i;
+    for (uint32_t c = 1; c <= maxCell + 1; ++c) at[c] += at[c - 1];
+    sorted.resize(n);
+    GridEntry* out = sorted.data();
+    for (uint32_t i = 0, r = 0; i < n; i = runEnds[r++]) {
+        const uint32_t len = runEnds[r] - i;
+        uint32_t& to = at[run[i].cell];
+        std::copy(run + i, run + i + len, out + to);
+        to += len;
+    }
+    if (descending)
+        std::reverse_copy(out, out + n, run);
+    else
+        std::copy(out, out + n, run);
+    return true;
+}
+
+// Sorts n entries of `run` in the given direction. Other entries that arrive nearly in order
+// are sorted by insertion, in about one pass; past a budget of moves it hands over to
+// std::sort, so shuffled input costs no more than a plain sort.
 void SortRun(GridEntry* run, uint32_t n, bool descending) {
-    thread_local std::vector<uint64_t> keys;  // kept, so a frame allocates nothing
+    if (CountingSortRun(run, n, descending)) return;
+    thread_local std::vector<uint64_t> keys;
     keys.resize(n);
     uint64_t* k = keys.data();
     for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
@@ -279,6 +339,59 @@ void SortRun(GridEntry* run, uint32_t n, bool descending) {
     }
 }
 
+// The last level's four dispatches (transpose, merge, transpose back, merge) as two passes:
+// each block gathers its entries of the transposed matrix itself and merges them at once, so
+// no pass waits for a whole transpose. True when q holds exactly that level.
+bool IsLastLevel(std::span<const pf::CpuDispatch> q, const std::byte* data, const std::byte* temp,
+                 uint32_t blocks) {
+    const uint32_t n = blocks * kBlock;
+    return q.size() >= 4 && IsTranspose(q[0], data, temp, kBlock, blocks) &&
+           IsMerge(q[1], temp, blocks, n / kBlock, 0) && IsTranspose(q[2], temp, data, blocks, kBlock) &&
+           IsMerge(q[3], data, blocks, kBlock, n);
+}
+
+struct LastLevel {
+    GridEntry* data;
+    GridEntry* temp;
+    uint32_t n, rows;  // rows: entries per row of the transposed matrix (n / kBlock)
+};
+
+// The transposes move strips of 8 columns, one cache line of 8 entries per row, so each line
+// read is used whole.
+constexpr uint32_t kStrip = 8;
+
+// temp[r * rows + c] = data[c * kBlock + r] for the columns r of strips [begin, end), then the
+// merges of level n / kBlock, all ascending, on the temp blocks they fill. A strip is wide
+// enough to fill whole blocks.
+void GatherAndMergeTransposed(const LastLevel& l, uint32_t begin, uint32_t end) {
+    const uint32_t width = std::max(kStrip, kBlock / l.rows);
+    for (uint32_t st = begin; st < end; ++st) {
+        const uint32_t r0 = st * width;
+        for (uint32_t r = r0; r < r0 + width; r += kStrip)
+            for (uint32_t c = 0; c < l.rows; ++c) {
+                const GridEntry* from = l.data + c * kBlock + r;
+                GridEntry* to = l.temp + r * l.rows + c;
+                for (uint32_t k = 0; k < kStrip; ++k) to[k * l.rows] = from[k];
+            }
+        for (uint32_t b = r0 * l.rows / kBlock; b < (r0 + width) * l.rows / kBlock; ++b)
+            MergeBlock(l.temp, l.n, b, l.n / kBlock, 0);
+    }
+}
+
+// data[k * kBlock + c] = temp[c * rows + k] for the blocks k of strips [begin, end), then the
+// merges of the level inside those blocks.
+void GatherAndMergeBack(const LastLevel& l, uint32_t begin, uint32_t end) {
+    for (uint32_t st = begin; st < end; ++st) {
+        const uint32_t k0 = st * kStrip;
+        for (uint32_t c = 0; c < kBlock; ++c) {
+            const GridEntry* from = l.temp + c * l.rows + k0;
+            GridEntry* to = l.data + k0 * kBlock + c;
+            for (uint32_t k = 0; k < kStrip; ++k) to[k * kBlock] = from[k];
+        }
+        for (uint32_t k = k0; k < k0 + kStrip; ++k) MergeBlock(l.data, l.n, k, kBlock, l.n);
+    }
+}
+
 size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool) {
     pf::CpuBufferView data;
     const size_t count = MatchHalves(queue, data);
@@ -290,7 +403,17 @@ size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool
         for (uint32_t k = begin; k < end; ++k) SortRun(entries + k * half, half, k == 1);
     };
     pool.ParallelFor(2, 1, sortHalves, 2);
-    return count;
+    const uint32_t blocks = data.count / kBlock;
+    const std::byte* tempBytes = queue[count].ctx.buffers[1].data;
+    if (!IsLastLevel(queue.subspan(count), data.data, tempBytes, blocks)) return count;
+    const LastLevel l{entries, queue[count].ctx.buffers[1].as<GridEntry>(), data.count, blocks};
+    // As the kernels' own thread limit: a few blocks per thread.
+    const int threads = int(std::max(1u, blocks / kBlocksPerThread));
+    auto there = [&l](uint32_t begin, uint32_t end) { GatherAndMergeTransposed(l, begin, end); };
+    pool.ParallelFor(kBlock / std::max(kStrip, kBlock / blocks), 1, there, threads);
+    auto back = [&l](uint32_t begin, uint32_t end) { GatherAndMergeBack(l, begin, end); };
+    pool.ParallelFor(blocks / kStrip, 1, back, threads);
+    return count + 4;
 }
 
 }  // namespace
@@ -308,16 +431,18 @@ void RegisterSortProgram() {
         {"_Height", ParamType::Int, offsetof(SortParams, height)},
     };
     d.kernels = {
-        // A block takes about a microsecond and the transposes move every entry between blocks,
-        // so a thread needs a few blocks to be worth waking; from 8 on, the split wins even
-        // though the entries then travel between cores (the whole sort fits in each L2).
-        {BITONIC_SORT_KERNEL, {kBlock, 1, 1}, {{"Data", 8, BufferAccess::ReadWrite}}, {}, &BitonicSort, 8},
+        {BITONIC_SORT_KERNEL,
+         {kBlock, 1, 1},
+         {{"Data", 8, BufferAccess::ReadWrite}},
+         {},
+         &BitonicSort,
+         kBlocksPerThread},
         {TRANSPOSE_KERNEL,
          {kTile, kTile, 1},
          {{"Input", 8, BufferAccess::Read}, {"Data", 8, BufferAccess::ReadWrite}},
          {},
          &MatrixTranspose,
-         8},
+         kBlocksPerThread},
     };
     d.cpuBatch = &RunSortBatch;
     pf::ComputeDevice::RegisterProgram(std::move(d));

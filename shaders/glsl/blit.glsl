@@ -1,7 +1,9 @@
 // Plain copies: "copy" keeps values, "encode" writes a linear source onto the display-encoded
-// screen.
+// screen, "upscale" does the same with the cheaper encoding (a graded picture stretched to the
+// screen: every screen pixel pays for it).
 @pass copy
 @pass encode
+@pass upscale
 @vertex
 @include fullscreen_vs.glsl
 @fragment
@@ -11,8 +13,10 @@ uniform sampler2D _MainTex;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(_MainTex, vUv);
-#ifdef PASS_ENCODE
+#if defined(PASS_ENCODE)
     c = vec4(LinearToSrgb(c.rgb), 1.0);
+#elif defined(PASS_UPSCALE)
+    c = vec4(LinearToSrgbFast(c.rgb), 1.0);
 #endif
     fragColor = c;
 }

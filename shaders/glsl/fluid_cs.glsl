@@ -57,7 +57,7 @@ const float CALM_SPEED = 0.4;
 // to its spacing (STROKE_STEP times the radius is a full record).
 const float STROKE_LINK = 0.15;
 const float STROKE_STEP = 0.3 / 2.9;
-const float CARRY_ACCEL = 250.0;
+const float CARRY_ACCEL = 300.0;
 const float CARRY_SPEED = 12.0;
 // Caps on the frame's impulses are set for the 60 Hz sub-step and grow in proportion when the
 // sub-step is shorter, so they cut the same pushes at every rate.

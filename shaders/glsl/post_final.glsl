@@ -1,11 +1,12 @@
-// The last full-screen pass: scales the scene up to the screen and applies bloom, exposure,
-// contrast, hue shift, saturation, lift/gamma/gain and the vignette, then (when asked) a
-// highlight shoulder, and encodes for display. The shoulder leaves everything below its start
+// The last full-screen pass: applies bloom, exposure, contrast, hue shift, saturation,
+// lift/gamma/gain and the vignette to the scene, then (when asked) a highlight shoulder, and
+// encodes for display. It runs at the scene's own size; a scaled-down scene is then copied up
+// to the screen. The shoulder leaves everything below its start
 // alone and rolls brighter values off towards white, so highlights and bright backgrounds keep
 // their shape instead of flattening at full white.
 // A software GL runs both sides of every branch, so the costly steps are variants the pipeline
-// picks from the frame's values: POST_CONTRAST, POST_HUE, POST_GAMMA; POST_UPSCALE filters the
-// scene when it is smaller than the screen (else each pixel reads its own texel).
+// picks from the frame's values: POST_CONTRAST, POST_HUE, POST_GAMMA. POST_UPSCALE: the result
+// stays linear for the copy that stretches it to the screen and encodes it.
 @keywords POST_CONTRAST POST_HUE POST_GAMMA POST_UPSCALE
 @vertex
 @include fullscreen_vs.glsl
@@ -27,11 +28,7 @@ out vec4 fragColor;
 const float MID_GREY = 0.18;
 
 void main() {
-#if defined(POST_UPSCALE)
-    vec3 c = texture(_MainTex, vUv).rgb;
-#else
     vec3 c = texelFetch(_MainTex, ivec2(gl_FragCoord.xy), 0).rgb;
-#endif
     c += texture(_BloomTex, vUv).rgb * _BloomParams.x;
     c *= _ColorParams.x;
 #if defined(POST_CONTRAST)
@@ -60,5 +57,9 @@ void main() {
     // The shoulder; a start of 1 or more leaves every value below white alone.
     vec3 over = max(c - _ToneParams.x, vec3(0.0));
     c = min(c, vec3(_ToneParams.x)) + _ToneParams.y * (vec3(1.0) - exp2(over * _ToneParams.z));
+#if defined(POST_UPSCALE)
+    fragColor = vec4(c, 1.0);
+#else
     fragColor = vec4(LinearToSrgbFast(c), 1.0);
+#endif
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -62,9 +63,17 @@ TEST_F(FluidBehaviourTest, FillsTheBoxThenCalmsDown) {
             EXPECT_GT(sum[0] / cnt[0], sum[1] / cnt[1] + 2.0) << c.name;
             EXPECT_GT(sum[1] / cnt[1], sum[2] / cnt[2] + 2.0) << c.name;
         }
-        Run(s, 120);
+        // What is left of the slosh swings the loudest particle up and down about once a second,
+        // so one frame can land anywhere on that swing: the last half second's median is the level.
+        Run(s, 90);
+        std::vector<float> peaks;
+        for (int f = 0; f < 30; ++f) {
+            Run(s, 1);
+            peaks.push_back(s.ComputeStats().peakSound);
+        }
+        std::nth_element(peaks.begin(), peaks.begin() + peaks.size() / 2, peaks.end());
         const Stats at6 = s.ComputeStats();
-        EXPECT_LE(at6.peakSound, CALM_SOUND) << c.name;
+        EXPECT_LE(peaks[peaks.size() / 2], CALM_SOUND) << c.name;
         EXPECT_LT(at6.meanSpeed, CALM_MEAN_SPEED) << c.name;
         EXPECT_EQ(at6.nan, 0) << c.name;
     }

@@ -1,6 +1,7 @@
 // The solver and rotation kernels on small hand-made inputs: what each one writes, what it
 // carries over, and that bad inputs stay contained.
 #include "bench/fluid_scene.h"
+#include "shaders/cpu/grid_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -126,15 +127,18 @@ TEST_F(FluidKernelsTest, BadInputsStayContained) {
     EXPECT_TRUE(st.insideMax);
 }
 
+enum class AfterDensity { Nothing, MoveOneGroup, NarrowTheGrid };
+
 struct ListCase {
-    bool moveAfterDensity;
+    AfterDensity change;
     const char* name;
 };
 
 // The force pass reuses the neighbour lists of the density pass only while they are the ones it
 // would build itself. Against a run where another fluid's density pass has replaced them (so the
-// force pass must build its own), the result is the same bit for bit: as it stands, and with the
-// particles of one group moved after the density pass (stale lists would pair the wrong ones).
+// force pass must build its own), the result is the same bit for bit: as it stands, with the
+// particles of one group moved after the density pass, and with the grid's neighbourhoods
+// narrowed after it (stale lists would pair the wrong ones, or index another band).
 TEST_F(FluidKernelsTest, ForceGivesTheSameBitsWhetherTheDensityListsAreReusedOrRebuilt) {
     fluidscene::Config cfg;
     cfg.ptclCnt = 4096;
@@ -144,14 +148,20 @@ TEST_F(FluidKernelsTest, ForceGivesTheSameBitsWhetherTheDensityListsAreReusedOrR
     for (int f = 0; f < 30; ++f) s.Frame(1.f / 60.f);
     other.Frame(1.f / 60.f);
     const std::vector<PtclDataStruct> start = s.Particles();
-    auto step = [&](bool moveAfterDensity, bool otherInBetween) {
+    auto step = [&](AfterDensity change, bool otherInBetween) {
         s.SetParticles(start);
         s.GridSort();
         s.Density();
-        if (moveAfterDensity) {
+        if (change == AfterDensity::MoveOneGroup) {
             std::vector<PtclDataStruct> p = s.Particles();
             for (size_t i = 256; i < 512; ++i) p[i].pos.x += 0.1f;  // one group: its neighbours see it
             s.SetParticles(p);
+        }
+        if (change == AfterDensity::NarrowTheGrid) {  // each cell's rows lose their second half
+            std::vector<shaders::AroundRange> around = s.aroundBuffer().GetData<shaders::AroundRange>();
+            for (shaders::AroundRange& a : around)
+                for (shaders::CellRange& rg : a.rows) rg.end = rg.first + (rg.end - rg.first) / 2;
+            s.aroundBuffer().SetData(std::span<const shaders::AroundRange>(around));
         }
         if (otherInBetween) {
             other.GridSort();
@@ -161,15 +171,24 @@ TEST_F(FluidKernelsTest, ForceGivesTheSameBitsWhetherTheDensityListsAreReusedOrR
         s.Integrate(false);
         return s.Particles();
     };
-    const ListCase cases[] = {{false, "as it stands"}, {true, "moved after the density pass"}};
+    const ListCase cases[] = {{AfterDensity::Nothing, "as it stands"},
+                              {AfterDensity::MoveOneGroup, "moved after the density pass"},
+                              {AfterDensity::NarrowTheGrid, "grid narrowed after the density pass"}};
+    std::vector<PtclDataStruct> asItStands;
     for (const ListCase& c : cases) {
-        const std::vector<PtclDataStruct> reused = step(c.moveAfterDensity, false);
-        const std::vector<PtclDataStruct> rebuilt = step(c.moveAfterDensity, true);
+        const std::vector<PtclDataStruct> reused = step(c.change, false);
+        const std::vector<PtclDataStruct> rebuilt = step(c.change, true);
         ASSERT_EQ(reused.size(), rebuilt.size());
         EXPECT_EQ(std::memcmp(reused.data(), rebuilt.data(), reused.size() * sizeof(PtclDataStruct)), 0)
             << c.name;
         EXPECT_NE(std::memcmp(reused.data(), start.data(), reused.size() * sizeof(PtclDataStruct)), 0)
             << c.name;
+        if (c.change == AfterDensity::Nothing)
+            asItStands = reused;
+        else  // the change reached the force pass
+            EXPECT_NE(std::memcmp(reused.data(), asItStands.data(), reused.size() * sizeof(PtclDataStruct)),
+                      0)
+                << c.name;
     }
 }
 

@@ -117,11 +117,19 @@ TEST_F(SortTest, BatchedSortLeavesTheBitsOfTheDispatchesOneByOne) {
         for (uint32_t i = 0; i < n; ++i) e[i] = {uint32_t(rng() % (1u << 30)), i};
         return e;
     };
+    auto repeatedPosition = [&](uint32_t n) {
+        std::vector<GridEntry> e = gridBuild(n, 500, 7);
+        e[n / 3].ptcl = e[n / 3 - 1].ptcl;  // not a grid build's payload: two equal keys are possible
+        e[n / 3].cell = e[n / 3 - 1].cell;
+        return e;
+    };
     const struct {
         const char* what;
         std::vector<GridEntry> in;
     } cases[] = {
         {"grid build, 4096", gridBuild(4096, 300, 1)},
+        {"grid build, many movers", gridBuild(16384, 2000, 8)},
+        {"a repeated position", repeatedPosition(8192)},
         {"grid build, 32768", gridBuild(32768, 1984, 2)},
         {"one cell", gridBuild(8192, 1, 3)},
         {"shuffled", Entries(8192, 1949, 4)},
@@ -220,6 +228,89 @@ TEST_P(GridTest, RangesMatchABruteForceNeighbourCount) {
                 found += glm::dot(p[j].pos - p[i].pos, p[j].pos - p[i].pos) < 0.36f ? 1 : 0;
         ASSERT_EQ(found, brute) << "particle " << i;
     }
+}
+
+// The CPU backend runs the end of a grid build (clear, cell ranges, neighbourhood ranges,
+// rearrange) as two passes. Every buffer must end with the bits the four dispatches leave one by
+// one, over stale contents, for sorted entries with empty cells and cells past the range buffer,
+// and for entries out of cell order (which must fall back to the dispatches; on one thread,
+// since several entries then write the same range).
+TEST(GridBatchTest, TheEndOfAGridBuildLeavesTheBitsOfTheDispatchesOneByOne) {
+    pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, 3});
+    shaders::RegisterCpuPrograms();
+    constexpr int n = 4096, dimX = 20, dimY = 30, cells = 640;
+    auto sortedFromCell = [](uint32_t firstCell, uint32_t every, uint32_t lastCell) {
+        std::vector<GridEntry> e(n);
+        for (uint32_t i = 0; i < uint32_t(n); ++i)
+            e[i] = {std::min(lastCell, firstCell + i / every * (i % 3 == 0 ? 2u : 1u)), i};
+        std::sort(e.begin(), e.end(), [](auto& a, auto& b) { return a.cell < b.cell; });
+        for (uint32_t i = 0; i < uint32_t(n); ++i) e[i].ptcl = (i * 7) % n;
+        return e;
+    };
+    auto shuffled = [&] {
+        std::vector<GridEntry> e = sortedFromCell(3, 9, 590);
+        std::mt19937 rng(5);
+        std::shuffle(e.begin(), e.end(), rng);
+        return e;
+    };
+    const struct {
+        const char* what;
+        std::vector<GridEntry> grid;
+        int threads;
+    } cases[] = {
+        {"sorted, gaps at both ends", sortedFromCell(17, 8, 580), 3},
+        {"sorted, every cell filled", sortedFromCell(0, 6, cells - 1), 3},
+        {"sorted, the last cells past the ranges", sortedFromCell(40, 6, 5000), 3},
+        {"one cell", sortedFromCell(123, n, 123), 3},
+        {"out of cell order", shuffled(), 1},
+    };
+    std::vector<PtclDataStruct> ptcl(n);
+    for (int i = 0; i < n; ++i) ptcl[i].ptclIdx = uint32_t(i) * 3u, ptcl[i].pos = {float(i), -float(i)};
+    const std::vector<uint32_t> stale(size_t(cells) * 6, 0xdeadbeefu);
+    for (const auto& c : cases) {
+        pf::ComputeDevice::SetThreadCount(c.threads);
+        std::vector<uint8_t> got[2][3];  // [batched][range, around, particles]
+        for (int batched = 0; batched < 2; ++batched) {
+            pf::CpuBackend::SetBatching(batched == 1);
+            pf::ComputeProgram cs(shaders::GRID_PROGRAM);
+            pf::GpuBuffer grid(n, 8), src(n, int(sizeof(PtclDataStruct))),
+                dst(n, int(sizeof(PtclDataStruct)));
+            pf::GpuBuffer range(cells, 8), around(cells, 24);
+            grid.SetData(c.grid);
+            src.SetData(ptcl);
+            range.SetData(std::span(stale).first(size_t(cells) * 2));
+            around.SetData(std::span(stale));
+            cs.SetInt("_GridDimX", dimX);
+            cs.SetInt("_GridDimY", dimY);
+            cs.SetInt("_PtclCnt", n);
+            const int clear = cs.FindKernel(shaders::CLEAR_GRID_INDICES_KERNEL),
+                      indices = cs.FindKernel(shaders::BUILD_GRID_INDICES_KERNEL),
+                      collect = cs.FindKernel(shaders::COLLECT_AROUND_KERNEL),
+                      rearrange = cs.FindKernel(shaders::REARRANGE_KERNEL);
+            cs.SetBuffer(clear, "_BufRangeRW", &range);
+            cs.SetBuffer(indices, "_BufGrid", &grid);
+            cs.SetBuffer(indices, "_BufRangeRW", &range);
+            cs.SetBuffer(collect, "_BufRange", &range);
+            cs.SetBuffer(collect, "_BufAroundPtclRangeRW", &around);
+            cs.SetBuffer(rearrange, "_BufGrid", &grid);
+            cs.SetBuffer(rearrange, "_BufPtcl", &src);
+            cs.SetBuffer(rearrange, "_BufPtclRW", &dst);
+            EXPECT_TRUE(cs.Dispatch(clear, cells / 64, 1, 1));
+            EXPECT_TRUE(cs.Dispatch(indices, n / 64, 1, 1));
+            EXPECT_TRUE(cs.Dispatch(collect, cells / 64, 1, 1));
+            EXPECT_TRUE(cs.Dispatch(rearrange, n / 64, 1, 1));
+            got[batched][0] = range.GetData<uint8_t>();
+            got[batched][1] = around.GetData<uint8_t>();
+            got[batched][2] = dst.GetData<uint8_t>();
+        }
+        pf::CpuBackend::SetBatching(true);
+        const char* names[] = {"ranges", "neighbourhoods", "particles"};
+        for (int b = 0; b < 3; ++b) {
+            ASSERT_FALSE(got[0][b].empty());
+            EXPECT_TRUE(got[0][b] == got[1][b]) << c.what << ", " << names[b];
+        }
+    }
+    pf::ComputeDevice::Shutdown();
 }
 
 // A 1080 x 2400 portrait screen: 30 x 65 cells padded to 1984, grid half extent (9, 19.5).

@@ -220,14 +220,13 @@ void CpuBackend::Dispatch(const DispatchCall& call) {
 }
 
 void CpuBackend::enqueue(const DispatchCall& call) {
-    if (_queuedCount > 0 && _queue[0].program != call.program) flush();
     if (_queuedCount == kQueueLength) flush(true);
     Queued& q = _queue[_queuedCount];
     if (!resolve(call, q.views, q.textures)) return;
-    q.program = call.program;
     q.params.resize((call.program->paramBlockSize + sizeof(Vec4) - 1) / sizeof(Vec4));
     if (call.program->paramBlockSize) std::memcpy(q.params.data(), call.params, call.program->paramBlockSize);
     CpuDispatch& d = _queued[_queuedCount];
+    d.program = call.program;
     d.kernel = call.kernel;
     d.bufferCount = uint32_t(call.buffers.size());
     d.ctx.params = reinterpret_cast<const std::byte*>(q.params.data());
@@ -240,10 +239,10 @@ void CpuBackend::enqueue(const DispatchCall& call) {
 void CpuBackend::flush(bool makeRoom) {
     if (_queuedCount == 0) return;
     const std::span<const CpuDispatch> queue(_queued, _queuedCount);
-    const ProgramDesc& program = *_queue[0].program;
     const bool batching = g_batching.load(std::memory_order_relaxed);
     size_t i = 0;
     while (i < queue.size()) {
+        const ProgramDesc& program = *queue[i].program;
         size_t ran = batching ? program.cpuBatch(queue.subspan(i), *_pool) : 0;
         if (ran == 0) {
             // Only making room: what is left may be the start of a batch that has not all

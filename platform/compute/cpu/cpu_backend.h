@@ -7,9 +7,10 @@
 // memory 64-byte aligned. Readbacks snapshot the buffer when requested (in dispatch order) into
 // pooled storage and are delivered by the pump after the one during which they were requested.
 //
-// Dispatches of a program with a batch runner (ProgramDesc::cpuBatch) are queued instead, and the
-// queue is run before anything that could see their buffers: another program's dispatch, a
-// buffer's read, write or release, a texture change, a readback, a thread-count change.
+// Dispatches of programs with a batch runner (ProgramDesc::cpuBatch) are queued instead, in
+// order, and the queue is run before anything that could see their buffers: an unbatched
+// program's dispatch, a buffer's read, write or release, a texture change, a readback, a
+// thread-count change. Each runner is offered the queue from one of its program's dispatches on.
 #include "platform/compute/compute_backend.h"
 #include "platform/compute/cpu/cpu_kernel.h"
 #include "platform/compute/cpu/worker_pool.h"
@@ -54,7 +55,6 @@ private:
     static constexpr size_t kQueueLength = 64;
 
     struct Queued {
-        const ProgramDesc* program = nullptr;
         std::vector<Vec4> params;  // the copied parameter block; Vec4 storage keeps it 16-byte aligned
         CpuBufferView views[kMaxSlots];
         const CpuTexture* textures[kMaxSlots] = {};

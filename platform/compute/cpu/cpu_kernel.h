@@ -69,16 +69,18 @@ struct CpuKernelContext {
 // A dispatch of a batched program (ProgramDesc::cpuBatch) as the backend queued it: the
 // parameter block is a copy made at Dispatch, the views are those of the buffers bound then.
 struct CpuDispatch {
+    const ProgramDesc* program = nullptr;
     int kernel = 0;
     uint32_t bufferCount = 0;
     CpuKernelContext ctx;
 };
 
-// A batched program's runner (CpuBatchFn, compute_types.h). The backend queues the program's dispatches and,
-// before anything else can see their buffers (another program's dispatch, a buffer read or write, a
-// readback), hands the queue to this function. It may run a prefix of the queue in any way whose every result
-// is bit-identical to running those dispatches one by one with a barrier between them, on the given pool, and
-// returns how many it ran; for 0 the backend runs the first one alone. A runner may call the pool's
-// ParallelFor; it runs on the thread that dispatched.
+// A batched program's runner (CpuBatchFn, compute_types.h). The backend queues the dispatches of every
+// batched program in order and, before anything else can see their buffers (an unbatched program's dispatch,
+// a buffer read or write, a readback), hands the queue from one of this program's dispatches on to this
+// function. It may run a prefix of the queue in any way whose every result is bit-identical to running those
+// dispatches one by one with a barrier between them, on the given pool, and returns how many it ran; for 0
+// the backend runs the first one alone. A runner may call the pool's ParallelFor; it runs on the thread that
+// dispatched.
 
 }  // namespace pf

@@ -84,7 +84,7 @@ void WorkerPool::ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* u
         fn(user, 0, total);
         return;
     }
-    if (grain == 0) grain = std::max(1u, total / (uint32_t(shares) * 4));
+    if (grain == 0) grain = std::max(1u, total / (uint32_t(shares) * 16));
     const uint32_t epoch = ++_epoch;
     Slot& slot = _slots[epoch & 1];
     slot.fn.store(fn, std::memory_order_relaxed);

@@ -31,7 +31,9 @@ public:
 
     int threadCount() const { return _threads; }
 
-    // grain: the most items one claim takes (0 = a quarter of a thread's share). maxThreads:
+    // grain: the most items one claim takes (0 = a sixteenth of a thread's share: the solver's
+    // dispatches have a few dozen groups of ~15 us each, and whatever the last claim holds is
+    // time the other threads wait at the barrier). maxThreads:
     // how many threads may take part (0 = all); 1 runs everything on the caller.
     void ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* user, int maxThreads = 0);
 

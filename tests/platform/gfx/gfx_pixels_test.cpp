@@ -266,9 +266,10 @@ TEST_F(GfxPixels, ShaderThatDoesNotCompileSkipsItsDrawOnly) {
 // A bright square in the middle of a black screen, with post-processing from `profile`.
 class GfxPost : public GfxPixels {
 protected:
-    Image Render(const PostProfile& profile, Rgba bg, bool square) {
+    Image Render(const PostProfile& profile, Rgba bg, bool square, float scale = 1.f) {
         RenderPipeline pipe(&device());
         pipe.SetRecordDrawList(true);
+        pipe.SetRenderScale(scale);
         pipe.postStack().AddProfile(std::make_shared<PostProfile>(profile));
         auto mat = TriMaterial({1, 1, 1, 1});
         const float s = 0.1f;
@@ -335,6 +336,27 @@ TEST_F(GfxPost, ColourEffectsChangeTheImage) {
         c.set(p);
         c.check(Render(p, {0.8f, 0.4f, 0.2f, 1}, false));
     }
+}
+
+// A half-size scene is graded at its own size and then stretched over the whole screen: the
+// picture matches the full-size one wherever it is flat (encoded once, the vignette in place).
+TEST_F(GfxPost, AHalfSizeSceneIsGradedThenFillsTheScreen) {
+    PostProfile look = Neutral();
+    look.vignette.intensity = 0.5f;
+    look.colorAdjustments.saturation = -40.f;
+    look.colorAdjustments.postExposure = 0.5f;
+    const Rgba bg{0.8f, 0.4f, 0.2f, 1};
+    Image full = Render(look, bg, true);
+    Image half = Render(look, bg, true, 0.5f);
+    const auto blits = effects.Of(DrawKind::Blit);
+    ASSERT_GE(blits.size(), 2u);
+    EXPECT_EQ(blits[blits.size() - 2]->targetWidth, kW / 2) << "graded at the scene's size";
+    EXPECT_EQ(blits.back()->target, "screen");
+    EXPECT_EQ(blits.back()->targetWidth, kW);
+    for (auto [x, y] : {std::pair{kW / 2, kH / 2}, {kW / 2, kH / 2 - 20}, {kW / 4, kH / 2}, {kW / 2, 6}})
+        ExpectNear(Px(half, x, y), Px(full, x, y), 3, "at " + std::to_string(x) + "," + std::to_string(y));
+    EXPECT_LT(Px(half, 0, 0)[0], Px(half, kW / 2, 6)[0]) << "corners darkened";
+    EXPECT_NEAR(Px(half, kW - 1, kH - 1)[0], Px(full, kW - 1, kH - 1)[0], 8) << "the far corner is filled";
 }
 
 TEST_F(GfxPixels, CustomEffectPassRewritesTheCameraTarget) {

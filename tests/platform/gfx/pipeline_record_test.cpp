@@ -99,7 +99,8 @@ TEST(PipelineRecord, DrawListHasEveryDrawAndEffect) {
 }
 
 // The final pass compiles in only the costly colour steps a frame uses (a software GL would run
-// them all), and filters the scene only when it is scaled up; warm-up lists ask the same.
+// them all), and writes for the copy up to the screen when it is scaled; warm-up lists ask the
+// same.
 TEST(PipelineRecord, TheFinalPassTakesOnlyTheColourStepsTheFrameUses) {
     struct Case {
         const char* name;
@@ -146,14 +147,42 @@ TEST(PipelineRecord, TheFinalPassTakesOnlyTheColourStepsTheFrameUses) {
         c.look(*profile);
         pipe.postStack().AddProfile(profile);
         pipe.RenderFrame(CameraData{});
-        const auto blits = pipe.drawList().Of(DrawKind::Blit);
-        ASSERT_FALSE(blits.empty()) << c.name;
-        auto got = blits.back()->keywords;
+        const DrawRecord* final = nullptr;
+        for (const DrawRecord* b : pipe.drawList().Of(DrawKind::Blit))
+            if (b->material == "PostFinal") final = b;
+        ASSERT_TRUE(final) << c.name;
+        auto got = final->keywords;
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, c.keywords) << c.name;
         auto listed = RenderPipeline::FinalPassKeywords(pipe.blendedPost(), c.scale < 1.f);
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, c.keywords) << c.name;
+    }
+}
+
+// Only a scene smaller than the screen takes one more copy after its grading, onto the screen
+// (the sizes are checked with a device, in the pixel tests).
+TEST(PipelineRecord, AScaledSceneIsGradedThenCopiedUp) {
+    struct Case {
+        float scale;
+        std::vector<std::string> afterBloom;  // the materials of the last blits
+    } cases[] = {
+        {1.f, {"PostFinal"}},
+        {0.5f, {"PostFinal", "Upscale"}},
+        {0.707f, {"PostFinal", "Upscale"}},
+    };
+    for (const Case& c : cases) {
+        RenderPipeline pipe(nullptr);
+        pipe.SetScreenSize({1080, 2400});
+        pipe.SetRecordDrawList(true);
+        pipe.SetRenderScale(c.scale);
+        pipe.postStack().AddProfile(std::make_shared<PostProfile>());
+        pipe.RenderFrame(CameraData{});
+        std::vector<std::string> got;
+        for (const DrawRecord* b : pipe.drawList().Of(DrawKind::Blit))
+            if (b->material != "Bloom") got.push_back(b->material);
+        EXPECT_EQ(got, c.afterBloom) << "scale " << c.scale;
+        EXPECT_EQ(pipe.drawList().Of(DrawKind::Blit).back()->target, "screen") << "scale " << c.scale;
     }
 }
 

@@ -9,11 +9,17 @@
 //   BM_RenderStages     BM_RenderFrame with every stage waited for and timed: counters
 //                       ms_<stage> (clear, DrawPtcl = particle copy and draws, the blur pass,
 //                       bloom, final = colour pass and upscale), a mean per frame
+//   BM_PtclCopy         the particle copy alone (main thread): reading the solver's records,
+//                       the depth order, the draw records and their upload
 // The counter ptcl_copies_per_frame must stay at 1: the particles cross to the GL once per
 // rendered frame.
+#include "contents/content_m.h"
+#include "fluid/default_matcap.h"
 #include "platform/scene/engine.h"
 #include "render/draw_ptcl.h"
+#include "render/fluid_ptcl_source.h"
 #include "render/look_world.h"
+#include "render/ptcl_gl_buffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +99,38 @@ void BM_WholeFrame(benchmark::State& state) {
     Report(state, world, uploads0, frames0);
 }
 
+void BM_PtclCopy(benchmark::State& state) {
+    LookWorld world({.width = 424, .height = 942, .particles = 8192, .content = kContent});
+    if (!world.hasRenderer()) {
+        state.SkipWithError(("no headless GL: " + world.error()).c_str());
+        return;
+    }
+    world.Run(60);
+    const ContSetting* sel = ContentM::ST() ? ContentM::ST()->Selected() : nullptr;
+    int count = 0;
+    const pf::GpuBuffer* src = CurrentPtclBuffer(world.parts().drawPtcl->m_FluidSPH, nullptr, count);
+    if (!sel || !src) {
+        state.SkipWithError("no content or no particles");
+        return;
+    }
+    const pf::TextureView matcap = ResolveMatcap(sel->m_PtclTex);
+    PtclLook look;
+    look.zShift = sel->m_ZShift;
+    look.star = sel->m_PtclShape == ContSetting::PtclShape::Star;
+    look.matcap = &matcap;
+    look.tint = sel->ReflectionTintAry.data();
+    look.texShift = sel->TexShiftAry.data();
+    PtclGlBuffer copy;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        if (!copy.Sync(src, count, look, ++frame)) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+    }
+    world.render()->device().Finish();
+}
+
 // Full and half render scale on a phone-sized screen, and the desktop window's size.
 void ScalesAndSizes(benchmark::internal::Benchmark* b) {
     b->Args({100, 1080})->Args({50, 1080})->Args({100, 424})->ArgNames({"scale_pct", "width"});
@@ -104,4 +142,5 @@ void ScalesAndSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RenderFrame)->Apply(ScalesAndSizes);
 BENCHMARK(BM_RenderStages)->Apply(ScalesAndSizes);
 BENCHMARK(BM_WholeFrame)->Apply(ScalesAndSizes);
+BENCHMARK(BM_PtclCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -96,6 +96,7 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     const int kept = DrawnCount(sel->m_Density, count);
     PtclLook look;
     look.zShift = sel->m_ZShift;
+    look.star = sel->m_PtclShape == ContSetting::PtclShape::Star;
     look.matcap = &_matcapView;
     look.tint = sel->ReflectionTintAry.data();
     look.texShift = sel->TexShiftAry.data();
@@ -117,13 +118,21 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;
     m_Mat->SetKeyword(STAR_KEYWORD, star);
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);
-    cmd.DrawProcedural(cam.cameraToWorld, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, 1,
-                       _subset.Shapes(n, star));
+    const pf::Mat4& m = cam.cameraToWorld;
+    if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
+        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, *corners);
+    else
+        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, 1,
+                           _subset.Shapes(n, star));
 
     if (sel->m_UseGlare && sAllowGlare) {
         m_Mat->SetFloat(ids().glarePw, sel->m_GlarePw);
         m_Mat->SetFloat(ids().glareSz, sel->m_GlareSz);
-        cmd.DrawProcedural(cam.cameraToWorld, m_Mat.get(), drawGlare, pf::MeshTopology::Triangles,
-                           n * GLARE_VERTS, 1, _subset.Glare(n, direct ? nullptr : &_glBuf.glintSlots()));
+        const int glareCount = n * GLARE_VERTS;
+        if (const pf::VertexBuffer* glare = _glBuf.glareVertices())
+            cmd.DrawProcedural(m, m_Mat.get(), drawGlare, pf::MeshTopology::Triangles, glareCount, *glare);
+        else
+            cmd.DrawProcedural(m, m_Mat.get(), drawGlare, pf::MeshTopology::Triangles, glareCount, 1,
+                               _subset.Glare(n));
     }
 }

@@ -23,7 +23,8 @@ std::vector<pf::ShaderVariantRef> PostShaderVariantsOfContents() {
                 finals.insert(pf::RenderPipeline::FinalPassKeywords(post, upscale));
         }
     }
-    std::vector<pf::ShaderVariantRef> out{{"post_bloom", "", {}}};
+    // The copy that stretches a scaled-down picture to the screen.
+    std::vector<pf::ShaderVariantRef> out{{"post_bloom", "", {}}, {"blit", "upscale", {}}};
     for (const auto& keywords : finals) out.push_back({"post_final", "", keywords});
     return out;
 }

@@ -182,39 +182,75 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
         return true;
     }
     const int n = src->count();
-    if (frame == _frame && drawn == _drawn && _buf && _buf->count() == n) return true;
-    if (!_buf || _buf->count() != n) {
-        _buf = pf::StorageBuffer::Create(n, int(sizeof(PtclDrawRecord)));
-        if (!_buf) return false;
-    }
+    if (frame == _frame && drawn == _drawn && look.star == _star && n == _copied) return true;
+    if (!makeVertexBuffers()) return false;
     _raw.resize(size_t(n));
     if (!src->ReadBytes(0, _raw.data(), _raw.size() * sizeof(PtclDataStruct))) return false;
     BuildOrder(_raw, drawn, _order, _scratch);
-    _draw.resize(size_t(n));
-    _glint.clear();
-    for (size_t s = 0; s < _draw.size(); ++s) {
-        const PtclDrawValues v =
-            _order[s] >= 0 ? MakeDrawValues(_raw[size_t(_order[s])], look) : PtclDrawValues{};
-        _draw[s] = Pack(v);
-        if (int(s) < drawn && v.radius > 0.f && v.glint > GLINT_MIN) _glint.push_back(int32_t(s));
+    // Records are read in the solver's order, one pass through memory, and each is written to
+    // its slot: reading them in slot order would wait on memory at almost every record.
+    _slotOf.assign(size_t(n), -1);
+    for (int s = 0; s < n; ++s)
+        if (_order[size_t(s)] >= 0) _slotOf[size_t(_order[size_t(s)])] = s;
+    _draw.assign(size_t(n), Pack(PtclDrawValues{}));
+    _glints.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const int s = _slotOf[size_t(i)];
+        if (s < 0) continue;
+        const PtclDrawValues v = MakeDrawValues(_raw[size_t(i)], look);
+        _draw[size_t(s)] = Pack(v);
+        _glints[size_t(s)] = v.radius > 0.f && v.glint > GLINT_MIN;
     }
-    _buf->SetData(_draw.data(), _draw.size() * sizeof(PtclDrawRecord));
+    _glint.clear();
+    for (int s = 0; s < drawn && s < n; ++s)
+        if (_glints[size_t(s)]) _glint.push_back(int32_t(s));
+    uploadVertices(drawn, look.star);
     ++_uploads;
     _frame = frame;
     _drawn = drawn;
+    _star = look.star;
+    _copied = n;
     return true;
 }
 
+bool PtclGlBuffer::makeVertexBuffers() {
+    // The record as two uvec4: pos and radius (float bits) and look; spin, vel, colRG, colBAMat.
+    static constexpr pf::VertexAttribute kLayout[] = {{0, 4, pf::VertexAttribType::UInt32, 0},
+                                                      {1, 4, pf::VertexAttribType::UInt32, 16}};
+    if (!_shapes) _shapes = pf::VertexBuffer::Create(int(sizeof(PtclDrawRecord)), kLayout);
+    if (!_glare) _glare = pf::VertexBuffer::Create(int(sizeof(PtclDrawRecord)), kLayout);
+    return _shapes && _glare;
+}
+
+void PtclGlBuffer::uploadVertices(int drawn, bool star) {
+    const size_t corners = size_t(CornersOf(star));
+    _vertexRecs.clear();
+    for (int s = 0; s < drawn && s < int(_draw.size()); ++s) {
+        const PtclDrawRecord& r = _draw[size_t(s)];
+        if (r.radius > 0.f) _vertexRecs.insert(_vertexRecs.end(), corners, r);
+    }
+    _shapes->SetData(_vertexRecs.data(), int(_vertexRecs.size()));
+    _vertexRecs.clear();
+    for (int32_t s : _glint) _vertexRecs.insert(_vertexRecs.end(), size_t(GLARE_CORNERS), _draw[size_t(s)]);
+    _glare->SetData(_vertexRecs.data(), int(_vertexRecs.size()));
+}
+
 void PtclGlBuffer::Release() {
-    _buf.reset();
+    _shapes.reset();
+    _glare.reset();
     _views.clear();
     _view.reset();
     _direct = false;
     _raw = {};
     _draw = {};
+    _vertexRecs = {};
     _order = {};
+    _slotOf = {};
+    _glints = {};
     _scratch = {};
     _glint = {};
     _frame = -1;
     _drawn = -1;
+    _star = false;
+    _copied = -1;
 }

@@ -12,7 +12,9 @@
 // vertex shaders on one thread): the turn and facing from the quaternion, the depth scale and
 // dimming, the glint that decides which particles carry glare, and the colour without the
 // matcap's share at the particle's facing (the shader adds the share of every pixel). A backend whose buffers
-// the GL can read would write the same records with a kernel.
+// the GL can read would write the same records with a kernel. The records reach the GL as vertex
+// records, one at each corner of the shapes that draw (a software GL fetches a vertex attribute
+// at once but reads a storage buffer word by word and lane by lane).
 //
 // Order: the solver keeps its records sorted by grid cell, so "the first n records" would be a
 // band of the screen. Which particles are drawn is decided by identity (ptclIdx) through a
@@ -23,10 +25,11 @@
 // identity is left out; slots left over have radius 0, which the shader does not draw.
 //
 // The staging arrays are kept between frames (no allocation once the particle count is stable).
-// Main thread only; needs a GL device (without one nothing is made and buffer() stays null,
-// which record-only pipelines accept).
+// Main thread only; needs a GL device (without one nothing is made and Sync fails, which
+// record-only pipelines accept).
 #include "fluid/ptcl_data.h"
 #include "platform/gfx/storage_buffer.h"
+#include "platform/gfx/vertex_buffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +45,7 @@ struct TextureView;
 // the solver's colour can be taken out and drawn per pixel instead.
 struct PtclLook {
     float zShift = 0.f;
+    bool star = false;  // the drawn shape: a star's square has 6 corners, a bead's triangle 3
     const pf::TextureView* matcap = nullptr;  // nullptr: the colour is drawn as it is
     const pf::Vec4* tint = nullptr;           // MAX_MAT_CNT entries (linear, times the power)
     const pf::Vec4* texShift = nullptr;       // MAX_MAT_CNT entries
@@ -82,13 +86,22 @@ public:
     // Copies `src` unless this frame's copy was made already; `drawn` is how many slots the draw
     // uses. False when there is nothing to draw from (no or invalid source, no device).
     bool Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame);
-    const std::shared_ptr<pf::StorageBuffer>& buffer() const { return _direct ? _view : _buf; }
-    // True when buffer() is the solver's own buffer of PtclDataStruct records in grid-cell order
-    // rather than the draw records in draw order.
+    // The solver's own buffer when direct(), else null: the copy goes to the vertex records.
+    std::shared_ptr<pf::StorageBuffer> buffer() const { return _direct ? _view : nullptr; }
+    // True when the draws read buffer(), the solver's own buffer of PtclDataStruct records in
+    // grid-cell order, rather than the copy's draw records in draw order.
     bool direct() const { return _direct; }
-    // The drawn slots of the last copy that carry glare, in slot order (empty when direct).
-    const std::vector<int32_t>& glintSlots() const { return _glint; }
-    // Copies made so far (each one SetData on the storage buffer).
+    // The copy's draw records as the passes read them, as vertex attributes (null when direct or
+    // before the first copy). Shapes: each drawn slot that has a radius, in slot order, its
+    // record repeated at each of the shape's corners. Glare: each glinting drawn slot, in slot
+    // order, its record at each of the glare's corners.
+    const pf::VertexBuffer* shapeVertices() const { return _direct ? nullptr : _shapes.get(); }
+    const pf::VertexBuffer* glareVertices() const { return _direct ? nullptr : _glare.get(); }
+    // Corners a drawn bead of this shape has in shapeVertices(), and a glinting one in
+    // glareVertices().
+    static int CornersOf(bool star) { return star ? 6 : 3; }
+    static constexpr int GLARE_CORNERS = 9;
+    // Copies made so far (each one upload of the vertex records).
     uint64_t uploads() const { return _uploads; }
     // The rank a particle of identity `ptclIdx` has among `count` in deciding whether it is
     // drawn (a bijection for every count): ranks below the drawn count are drawn.
@@ -102,18 +115,25 @@ public:
 
 private:
     bool syncDirect(const pf::GpuBuffer* src);
+    bool makeVertexBuffers();
+    void uploadVertices(int drawn, bool star);
 
-    std::shared_ptr<pf::StorageBuffer> _buf;
+    std::shared_ptr<pf::VertexBuffer> _shapes, _glare;
     // Views of the solver's GL buffers (it swaps a pair every sub-step), made once each.
     std::vector<std::shared_ptr<pf::StorageBuffer>> _views;
     std::shared_ptr<pf::StorageBuffer> _view;
     bool _direct = false;
     std::vector<PtclDataStruct> _raw;
     std::vector<PtclDrawRecord> _draw;
+    std::vector<PtclDrawRecord> _vertexRecs;
     std::vector<int32_t> _order;
+    std::vector<int32_t> _slotOf;  // the inverse of _order (-1: not shown)
+    std::vector<uint8_t> _glints;  // per slot: carries glare
     std::vector<uint32_t> _scratch;
     std::vector<int32_t> _glint;
     int64_t _frame = -1;
     int _drawn = -1;
+    bool _star = false;
+    int _copied = -1;  // the record count of the last copy
     uint64_t _uploads = 0;
 };

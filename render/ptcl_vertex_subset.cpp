@@ -26,19 +26,16 @@ const pf::IndexBuffer* PtclVertexSubset::Shapes(int n, bool star) {
     return _shapes.get();
 }
 
-const pf::IndexBuffer* PtclVertexSubset::Glare(int n, const std::vector<int32_t>* slots) {
+const pf::IndexBuffer* PtclVertexSubset::Glare(int n) {
     if (n <= 0) return nullptr;
     if (!_glare) _glare = pf::IndexBuffer::Create();
     if (!_glare) return nullptr;
-    _ids.clear();
-    auto add = [&](int s) { Append(_ids, uint32_t(s), DrawPtcl::GLARE_VERTS, GLARE_CORNERS); };
-    if (slots) {
-        for (int32_t s : *slots)
-            if (s >= 0 && s < n) add(s);
-    } else {
-        for (int s = 0; s < n; ++s) add(s);
+    if (n != _glareN) {
+        _ids.clear();
+        for (int s = 0; s < n; ++s) Append(_ids, uint32_t(s), DrawPtcl::GLARE_VERTS, GLARE_CORNERS);
+        _glare->SetData(_ids);
+        _glareN = n;
     }
-    _glare->SetData(_ids);
     return _glare.get();
 }
 
@@ -46,5 +43,6 @@ void PtclVertexSubset::Release() {
     _shapes.reset();
     _glare.reset();
     _shapesN = -1;
+    _glareN = -1;
     _ids = {};
 }

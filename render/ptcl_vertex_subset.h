@@ -1,14 +1,14 @@
 #pragma once
-// PtclVertexSubset: which of the particle draws' procedural vertices can make pixels. The draws
-// keep their vertex counts (9 a bead, 12 a star, 9 of glare per particle), but a bead is one
-// triangle and a star two, and the shader collapses the others; glare shows only on the
-// particles that glint. A software GL shades and sets up every submitted vertex on one thread,
-// so the draws submit only these lists. The corner lists below must match the shader's
-// (ptcl_droplet.glsl: BeadCorner, StarCorner, GlareCorner).
+// PtclVertexSubset: which of the particle draws' procedural vertices can make pixels, for draws
+// straight from the solver's buffer (the copy's draws submit their vertex records instead). The
+// draws keep their vertex counts (9 a bead, 12 a star, 9 of glare per particle), but a bead is
+// one triangle and a star two, and the shader collapses the others. A software GL shades and
+// sets up every submitted vertex on one thread, so the draws submit only these lists. The
+// corner lists below must match the shader's (ptcl_droplet.glsl: BeadCorner, StarCorner,
+// GlareCorner).
 //
-// The shapes' list depends only on the count and the shape and is made again only when they
-// change; the glare list follows the frame's glinting slots. Main thread only; without a GL
-// device the lists stay null and the draws submit every vertex.
+// The lists depend only on the count and the shape and are made again only when they change.
+// Main thread only; without a GL device the lists stay null and the draws submit every vertex.
 #include "platform/gfx/index_buffer.h"
 
 #include <array>
@@ -27,9 +27,8 @@ public:
 
     // The shape vertices of slots 0..n-1.
     const pf::IndexBuffer* Shapes(int n, bool star);
-    // The glare vertices of the listed slots (each below n), or of every slot when `slots` is
-    // null (the shader then finds the glinting ones itself).
-    const pf::IndexBuffer* Glare(int n, const std::vector<int32_t>* slots);
+    // The glare vertices of slots 0..n-1 (the shader finds the glinting ones itself).
+    const pf::IndexBuffer* Glare(int n);
     void Release();
 
 private:
@@ -37,7 +36,7 @@ private:
                        std::span<const uint32_t> corners);
 
     std::shared_ptr<pf::IndexBuffer> _shapes, _glare;
-    int _shapesN = -1;
+    int _shapesN = -1, _glareN = -1;
     bool _shapesStar = false;
     std::vector<uint32_t> _ids;
 };

@@ -17,6 +17,7 @@ namespace pf {
 
 class IndexBuffer;
 class Material;
+class VertexBuffer;
 
 enum class MeshTopology { Triangles, TriangleStrip, Lines, Points };
 
@@ -47,7 +48,8 @@ struct DrawProcedural {
     MeshTopology topology;
     int vertexCount;
     int instanceCount;
-    const IndexBuffer* vertexSubset = nullptr;  // null: all vertexCount vertices
+    const IndexBuffer* vertexSubset = nullptr;    // null: all vertexCount vertices
+    const VertexBuffer* vertexRecords = nullptr;  // set: its records are the vertices submitted
 };
 struct Blit {
     RenderTargetId src, dst;
@@ -93,6 +95,15 @@ public:
                         int vertexCount, int instanceCount, const IndexBuffer* subset) {
         _cmds.emplace_back(
             cmd::DrawProcedural{matrix, material, pass, topology, vertexCount, instanceCount, subset});
+    }
+    // The same draw of vertexCount procedural vertices (one instance), of which only the records of
+    // `records` are submitted: the vertices that make pixels, each reading its record as vertex
+    // attributes (gl_VertexID is the record's index). Like a material, the buffer must outlive
+    // the execution.
+    void DrawProcedural(const Mat4& matrix, Material* material, int pass, MeshTopology topology,
+                        int vertexCount, const VertexBuffer& records) {
+        _cmds.emplace_back(
+            cmd::DrawProcedural{matrix, material, pass, topology, vertexCount, 1, nullptr, &records});
     }
     // Draws src over the whole of dst through the material's pass (source bound as _MainTex).
     void Blit(RenderTargetId src, RenderTargetId dst, Material* material = nullptr, int pass = 0) {

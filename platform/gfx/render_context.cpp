@@ -3,7 +3,9 @@
 #include "platform/gfx/gl_api.h"
 #include "platform/gfx/index_buffer.h"
 #include "platform/gfx/material.h"
+#include "platform/gfx/vertex_buffer.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -225,10 +227,12 @@ bool RenderContext::UseMaterial(Material* m, int pass, const Target& t, const Ma
         int loc = prog->Location(id);
         if (loc >= 0) glProgramUniformMatrix4fv(prog->program, loc, 1, GL_FALSE, glm::value_ptr(v));
     };
+    // Through an overhanging viewport (Draw) the projection shrinks to match it.
+    const Mat4 proj = glm::scale(Mat4(1), Vec3(_clipScale, 1.f)) * _camera.projection;
     setMat(ids.matrixM, model);
     setMat(ids.matrixV, _camera.view);
-    setMat(ids.matrixP, _camera.projection);
-    setMat(ids.matrixVP, _camera.projection * _camera.view);
+    setMat(ids.matrixP, proj);
+    setMat(ids.matrixVP, proj * _camera.view);
     if (int loc = prog->Location(ids.screenParams); loc >= 0)
         glProgramUniform4f(prog->program, loc, float(t.w), float(t.h), 1.f / std::max(1, t.w),
                            1.f / std::max(1, t.h));
@@ -248,14 +252,18 @@ bool RenderContext::UseMaterial(Material* m, int pass, const Target& t, const Ma
 // A software GL shades a draw's vertices on this thread and rasterises nothing until the work is
 // handed over, so a long list goes in parts: its threads draw one part while this thread shades
 // the next. The parts follow each other in order, so blending gives the same pixels.
-void RenderContext::DrawSubset(uint32_t mode, int count, int instances) {
+void RenderContext::DrawVertices(uint32_t mode, int count, int instances, bool indexed) {
     const bool split = _device && _device->softwareRenderer() && instances == 1 && mode == GL_TRIANGLES;
     const int part = split ? SOFTWARE_DRAW_PART_VERTICES : count;
     for (int first = 0; first < count; first += part) {
         if (first > 0) glFlush();
-        glDrawElementsInstanced(mode, std::min(part, count - first), GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)),
-                                instances);
+        const int n = std::min(part, count - first);
+        if (indexed)
+            glDrawElementsInstanced(mode, n, GL_UNSIGNED_INT,
+                                    reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)),
+                                    instances);
+        else
+            glDrawArraysInstanced(mode, first, n, instances);
     }
 }
 
@@ -271,27 +279,52 @@ void RenderContext::Draw(const cmd::DrawProcedural& d, const std::string& listNa
         rec.targetWidth = _current.w;
         rec.targetHeight = _current.h;
     }
-    const int submitted = d.vertexSubset ? d.vertexSubset->count() : d.vertexCount;
+    const int submitted = d.vertexRecords  ? d.vertexRecords->count()
+                          : d.vertexSubset ? d.vertexSubset->count()
+                                           : d.vertexCount;
     if (r) rec.submittedVertices = submitted;
     // A subset naming vertices past the draw's range would read records that do not exist.
     bool ok = d.vertexCount > 0 && d.instanceCount > 0 &&
               (!d.vertexSubset || d.vertexSubset->idLimit() <= uint32_t(d.vertexCount));
+    const Vec2Int margin = OverhangMargin();
+    _clipScale = Vec2(_current.w, _current.h) / Vec2(_current.w + 2 * margin.x, _current.h + 2 * margin.y);
     ok = UseMaterial(d.material, d.pass, _current, d.matrix, r) && ok;
-    if (ok && submitted > 0) {
+    _clipScale = Vec2(1.f);
+    if (ok && margin != Vec2Int(0))
+        glViewport(-margin.x, -margin.y, _current.w + 2 * margin.x, _current.h + 2 * margin.y);
+    if (ok && d.vertexRecords) {
+        const uint32_t vao = d.vertexRecords->vertexArray();
+        ok = vao != 0;
+        if (ok && submitted > 0) {
+            glBindVertexArray(vao);
+            DrawVertices(Topology(d.topology), submitted, 1, false);
+            glBindVertexArray(0);
+        }
+    } else if (ok && submitted > 0) {
         EnsureGpuObjects();
         glBindVertexArray(_vao);
         if (d.vertexSubset) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.vertexSubset->glName());
-            DrawSubset(Topology(d.topology), submitted, d.instanceCount);
+            DrawVertices(Topology(d.topology), submitted, d.instanceCount, true);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         } else {
             glDrawArraysInstanced(Topology(d.topology), 0, d.vertexCount, d.instanceCount);
         }
     }
+    if (ok && margin != Vec2Int(0)) glViewport(0, 0, _current.w, _current.h);
     if (r) {
         rec.skipped = !ok;
         _drawList->records.push_back(std::move(rec));
     }
+}
+
+Vec2Int RenderContext::OverhangMargin() const {
+    if (!_device || !_device->softwareRenderer() || _current.w <= 0 || _current.h <= 0) return Vec2Int(0);
+    auto margin = [](int size) {
+        const int m = int(std::ceil(float(size) * SOFTWARE_OVERHANG));
+        return std::clamp(m, 0, std::max(0, (MAX_OVERHANG_VIEWPORT - size) / 2));
+    };
+    return {margin(_current.w), margin(_current.h)};
 }
 
 void RenderContext::DoBlit(const cmd::Blit& b, const std::string& listName) {

@@ -45,10 +45,20 @@ private:
     Target Resolve(const RenderTargetId& id) const;
     void Bind(const Target& t);
     void Draw(const cmd::DrawProcedural& d, const std::string& listName);
-    // Draws `count` listed vertices of the bound index list, in parts on a software GL.
-    void DrawSubset(uint32_t mode, int count, int instances);
+    // Draws `count` vertices of the bound vertex array (through its index list when `indexed`),
+    // in parts on a software GL.
+    void DrawVertices(uint32_t mode, int count, int instances, bool indexed);
     // Whole triangles: 8192 beads go in three parts, which is when a software GL gained most.
     static constexpr int SOFTWARE_DRAW_PART_VERTICES = 3 * 2731;
+    // A software GL sends every batch that holds a triangle reaching past the viewport through
+    // its clipper, a slow path, and the particles at the screen's edges reach past it each frame.
+    // So its procedural draws go through a viewport larger than the target by this share of its
+    // size on every side, with _MatrixP and _MatrixVP shrunk to match: the same pixels, and only
+    // shapes reaching past the margin are clipped. (Procedural shaders place their vertices
+    // through those matrices; the pixels outside the target are never drawn.)
+    static constexpr float SOFTWARE_OVERHANG = 0.125f;
+    static constexpr int MAX_OVERHANG_VIEWPORT = 16384;  // a software GL's largest viewport
+    Vec2Int OverhangMargin() const;
     void DoBlit(const cmd::Blit& b, const std::string& listName);
     void DoClear(Rgba color, const std::string& listName);
     bool UseMaterial(Material* m, int pass, const Target& t, const Mat4& model, DrawRecord* rec);
@@ -65,6 +75,7 @@ private:
     Vec2Int _screen{0, 0};
     float _renderScale = 1.f;
     Target _current;
+    Vec2 _clipScale{1.f};  // the projection's shrink for the draw being set up
     std::vector<std::pair<int, std::shared_ptr<RenderTexture>>> _temps;
 
     // GL objects shared by all draws: an empty vertex array (draws build vertices from

@@ -63,9 +63,15 @@ struct PtclPacked {
     uint colRG;     // half x 2
     uint colBAMat;  // blue (half), alpha (unorm8), material (8 bits)
 };
-layout(std430, binding = 0) readonly buffer _BufPtcl {
-    PtclPacked _ptcl[];
-};
+// It comes as vertex attributes, repeated at each corner of the shapes that draw
+// (PtclGlBuffer::shapeVertices, glareVertices): a software GL fetches a vertex attribute at
+// once, where it would read a storage buffer one word and one lane at a time.
+layout(location = 0) in uvec4 aPtcl0;  // pos, radius, look
+layout(location = 1) in uvec4 aPtcl1;  // spin, vel, colRG, colBAMat
+PtclPacked CornerRecord() {
+    return PtclPacked(uintBitsToFloat(aPtcl0.xy), uintBitsToFloat(aPtcl0.z), aPtcl0.w, aPtcl1.x, aPtcl1.y,
+                      aPtcl1.z, aPtcl1.w);
+}
 float Glint(uint look) {
     return float((look >> 8) & 0xFFu) / 255.0;
 }
@@ -176,35 +182,34 @@ void main() {
 #else
     const int VERTS = 12;
 #endif
-    int slot = gl_VertexID / VERTS;
-    int v = gl_VertexID - slot * VERTS;
-#if !defined(PASS_DRAWGLARE)
-#if defined(PTCL_STAR)
+#if defined(PASS_DRAWGLARE)
+    const int USED = 9;
+#elif defined(PTCL_STAR)
     const int USED = 6;
 #else
     const int USED = 3;
 #endif
+#if !defined(PTCL_SOLVER_BUF)
+    // Only the corners of shapes that draw come, each with its particle's record.
+    int v = gl_VertexID % USED;
+    PtclDraw p = Unpack(CornerRecord());
+    float radius = p.posRadiusDim.z;
+#if defined(PASS_DRAWGLARE)
+    float glint = p.facingMat.z;
+#endif
+#else
+    int slot = gl_VertexID / VERTS;
+    int v = gl_VertexID - slot * VERTS;
     if (v >= USED) {
         Discard();
         return;
     }
-#endif
-#if defined(PTCL_SOLVER_BUF)
     PtclDraw p;
     bool drawn = SolverRecord(slot, p);
     float radius = p.posRadiusDim.z;
-#else
-    // Only what decides whether the slot draws is read before the test.
-    bool drawn = true;
-    float radius = _ptcl[slot].radius;
-#endif
 #if defined(PASS_DRAWGLARE)
     // Glare sits on the beads that mirror the key light right now; it twinkles as they roll.
-#if defined(PTCL_SOLVER_BUF)
     float glint = p.facingMat.z;
-#else
-    float glint = Glint(_ptcl[slot].look);
-#endif
     if (!drawn || !(radius > 0.0) || glint <= 0.003) {
 #else
     if (!drawn || !(radius > 0.0)) {
@@ -212,8 +217,6 @@ void main() {
         Discard();
         return;
     }
-#if !defined(PTCL_SOLVER_BUF)
-    PtclDraw p = Unpack(_ptcl[slot]);
 #endif
     float dim = p.posRadiusDim.w;
     vec2 facing = p.facingMat.xy;

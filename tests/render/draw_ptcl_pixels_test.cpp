@@ -200,6 +200,29 @@ TEST_F(DrawPtclPixels, DrawsSubmitOnlyTheCornersThatMakePixelsAndGlareOnlyWhereA
     }
 }
 
+// Beads cut by the screen's edges show their inside part, whether their shape reaches a little
+// past the edge or far past it (a software GL clips only the second kind).
+TEST_F(DrawPtclPixels, BeadsCutByTheScreensEdgesShowTheirInsidePart) {
+    struct Case {
+        const char* what;
+        Vec2 pos;
+        float size;
+        int x, y;  // a pixel inside the screen and the bead
+    };
+    const Case cases[] = {
+        {"small, centred on the left edge", {-kHalfW, 0.f}, 0.3f, 0, kH / 2},
+        {"small, centred past the top edge", {0.f, kHalfH + 0.1f}, 0.3f, kW / 2, 0},
+        {"large, centred past the left edge", {-kHalfW - 0.5f, 3.f}, 1.5f, 0, kH / 2 - 30},
+    };
+    for (const Case& c : cases) {
+        DrawScene scene([](ContSetting& cs) { cs.m_UseGlare = false; });
+        scene.UsePtcls(MakePtclBuffer({{c.pos, c.size, {1.f, 1.f, 1.f, 1.f}}}));
+        const Image img = Render(scene, {0, 0, 0, 1});
+        EXPECT_GT(Px(img, c.x, c.y)[0], 60) << c.what;
+        EXPECT_LE(Px(img, kW / 2, kH / 2)[0], 2) << c.what << ": nothing in the middle";
+    }
+}
+
 TEST_F(DrawPtclPixels, HalfRenderScaleRendersSmallAndStillFillsTheScreen) {
     DrawScene scene([](ContSetting& cs) { cs.m_UseGlare = false; });
     scene.UsePtcls(CentreBead({1.f, 1.f, 1.f, 1.f}));

@@ -30,6 +30,9 @@ TEST_F(PostVariants, EveryShippedLookPostProcessesWithVariantsCompiledAhead) {
     ASSERT_TRUE(final);
     const int warmed = final->compiledVariantCount();
     EXPECT_GE(warmed, 4) << "the looks differ in their colour steps";
+    auto copy = ShaderLibrary::Default().Find("blit");
+    ASSERT_TRUE(copy);
+    const int copies = copy->compiledVariantCount();
 
     for (ContSetting* look : shipped->GetAllContSettings()) {
         auto profile = std::make_shared<PostProfile>();
@@ -40,6 +43,7 @@ TEST_F(PostVariants, EveryShippedLookPostProcessesWithVariantsCompiledAhead) {
             pipe.SetRenderScale(scale);
             pipe.RenderFrame(CameraData{});
             EXPECT_EQ(final->compiledVariantCount(), warmed) << look->ID() << " at scale " << scale;
+            EXPECT_EQ(copy->compiledVariantCount(), copies) << look->ID() << " at scale " << scale;
         }
     }
 }

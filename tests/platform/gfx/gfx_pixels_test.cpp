@@ -2,6 +2,7 @@
 #include "gfx_fixture.h"
 
 #include "platform/gfx/index_buffer.h"
+#include "platform/gfx/vertex_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,16 @@ namespace {
 class GfxPixels : public GfxTest {
 protected:
     // Renders one frame whose scene pass draws `verts` with `mat`'s `pass` (only the listed ones
-    // when there is a subset).
+    // when there is a subset, the records when there are records).
     void DrawFrame(RenderPipeline& pipe, Material& mat, int pass, int vertexCount, Rgba bg = {0, 0, 0, 1},
-                   const IndexBuffer* subset = nullptr) {
+                   const IndexBuffer* subset = nullptr, const VertexBuffer* records = nullptr) {
         LambdaFeature f;
         f.Add(RenderPassEvent::BeforePostProcessing, [&](RenderContext& ctx, const CameraData&) {
             CommandBuffer cmd("test");
-            cmd.DrawProcedural(Mat4(1), &mat, pass, MeshTopology::Triangles, vertexCount, 1, subset);
+            if (records)
+                cmd.DrawProcedural(Mat4(1), &mat, pass, MeshTopology::Triangles, vertexCount, *records);
+            else
+                cmd.DrawProcedural(Mat4(1), &mat, pass, MeshTopology::Triangles, vertexCount, 1, subset);
             ctx.ExecuteCommandBuffer(cmd);
         });
         pipe.AddFeature(&f);
@@ -114,6 +118,70 @@ TEST_F(GfxPixels, ALongVertexSubsetDrawsItsFirstAndLastTriangles) {
     const Image img = ReadScreen(device());
     ExpectNear(Px(img, 2, kH - 3), {255, 0, 0}, 1, "first triangle (lower left)");
     ExpectNear(Px(img, kW - 3, 2), {255, 0, 0}, 1, "last triangle (upper right)");
+}
+
+// Vertex records: each submitted vertex reads its own record's attributes (a float vector and an
+// integer), in parts when the list is long, and a shape reaching past the target's edges lands
+// where its clip-space corners put it (a software GL draws through a larger viewport then).
+TEST_F(GfxPixels, VertexRecordsDrawWhereTheirAttributesPutThem) {
+    struct Rec {
+        Vec4 pos;
+        uint32_t colour;
+        uint32_t pad[3];
+    };
+    static constexpr VertexAttribute kLayout[] = {{0, 4, VertexAttribType::Float32, 0},
+                                                  {1, 1, VertexAttribType::UInt32, 16}};
+    auto square = [](float lo, float hi, uint32_t colour) {
+        return std::vector<Rec>{{{lo, lo, 0, 1}, colour}, {{hi, lo, 0, 1}, colour}, {{hi, hi, 0, 1}, colour},
+                                {{lo, lo, 0, 1}, colour}, {{hi, hi, 0, 1}, colour}, {{lo, hi, 0, 1}, colour}};
+    };
+    // The screen's pixel at clip-space (x, y).
+    auto at = [](const Image& img, float x, float y) {
+        return Px(img, int((x * 0.5f + 0.5f) * kW), int((0.5f - y * 0.5f) * kH));
+    };
+    struct Case {
+        const char* what;
+        std::vector<Rec> recs;
+        std::vector<std::pair<Vec2, std::array<int, 3>>> expect;  // clip-space point, colour
+    };
+    const std::array<int, 3> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    std::vector<Rec> longList(3 * 10001, Rec{{0, 0, 0, 1}, 1});  // zero-area triangles between the ends
+    const std::vector<Rec> first = square(-0.9f, -0.5f, 0), last = square(0.5f, 0.9f, 1);
+    std::copy(first.begin(), first.begin() + 3, longList.begin());
+    std::copy(last.begin(), last.begin() + 3, longList.end() - 3);
+    const std::vector<Case> cases = {
+        {"an off-centre square",
+         square(0.5f, 0.9f, 1),
+         {{{0.6f, 0.6f}, red}, {{0.95f, 0.95f}, blue}, {{0.4f, 0.6f}, blue}}},
+        {"a square a little past the edges",
+         square(-1.05f, -0.5f, 0),
+         {{{-0.99f, -0.99f}, green}, {{-0.55f, -0.55f}, green}, {{-0.45f, -0.6f}, blue}}},
+        {"a triangle far past them",
+         {{{-1, -1, 0, 1}, 1}, {{3, -1, 0, 1}, 1}, {{-1, 3, 0, 1}, 1}},
+         {{{-0.99f, -0.99f}, red}, {{0.99f, 0.99f}, red}}},
+        {"a long list's first and last triangles",
+         longList,
+         {{{-0.7f, -0.8f}, green}, {{0.8f, 0.6f}, red}, {{-0.8f, -0.7f}, blue}, {{0.0f, 0.6f}, blue}}},
+    };
+    auto mat = std::make_shared<Material>(ShaderLibrary::Default().Find("test_records"));
+    auto records = VertexBuffer::Create(sizeof(Rec), kLayout);
+    ASSERT_TRUE(records);
+    for (const Case& c : cases) {
+        records->SetData(c.recs.data(), int(c.recs.size()));
+        RenderPipeline pipe(&device());
+        pipe.SetRecordDrawList(true);
+        DrawFrame(pipe, *mat, mat->FindPass("opaque"), int(c.recs.size()) * 2, {0, 0, 1, 1}, nullptr,
+                  records.get());
+        const Image img = ReadScreen(device());
+        for (const auto& [p, want] : c.expect)
+            ExpectNear(at(img, p.x, p.y), want, 1,
+                       std::string(c.what) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
+        const auto draws = pipe.drawList().Procedurals();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->vertexCount, int(c.recs.size()) * 2) << c.what;
+        EXPECT_EQ(draws[0]->submittedVertices, int(c.recs.size())) << c.what;
+        EXPECT_FALSE(draws[0]->skipped) << c.what;
+    }
 }
 
 TEST_F(GfxPixels, AdditiveAndNormalBlendingDiffer) {

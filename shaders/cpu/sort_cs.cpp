@@ -316,17 +316,13 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) bool CountingSortR
     return true;
 }
 
-// Sorts n entries of `run` in the given direction. Other entries that arrive nearly in order
-// are sorted by insertion, in about one pass; past a budget of moves it hands over to
-// std::sort, so shuffled input costs no more than a plain sort.
-void SortRun(GridEntry* run, uint32_t n, bool descending) {
-    if (CountingSortRun(run, n, descending)) return;
-    thread_local std::vector<uint64_t> keys;
+// Sorts by insertion on 64-bit keys and writes the run back in the given direction, unless the
+// moves exceed `budget`; then the run is left as it was.
+bool InsertionSortRun(GridEntry* run, uint32_t n, bool descending, uint64_t budget) {
+    thread_local std::vector<uint64_t> keys;  // kept, so a frame allocates nothing
     keys.resize(n);
     uint64_t* k = keys.data();
     for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
-    uint64_t budget = uint64_t(n) * 4;
-    bool sorted = true;
     for (uint32_t i = 1; i < n; ++i) {
         if (k[i] >= k[i - 1]) continue;
         const uint64_t key = k[i];
@@ -334,13 +330,28 @@ void SortRun(GridEntry* run, uint32_t n, bool descending) {
         for (; j > 0 && k[j - 1] > key; --j) k[j] = k[j - 1];
         k[j] = key;
         const uint32_t moved = i - j;
-        if (moved > budget) {
-            sorted = false;
-            break;
-        }
+        if (moved > budget) return false;
         budget -= moved;
     }
-    if (!sorted) std::sort(k, k + n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t key = k[descending ? n - 1 - i : i];
+        run[i] = {uint32_t(key >> 32), uint32_t(key)};
+    }
+    return true;
+}
+
+// Sorts n entries of `run` in the given direction. A run that arrives nearly in order, as the
+// grid build hands it over when few particles changed cell, is sorted by insertion in about
+// one pass; when the movers travel too far for that, a run from the grid build is counted by
+// cell, and anything else goes to std::sort.
+void SortRun(GridEntry* run, uint32_t n, bool descending) {
+    if (InsertionSortRun(run, n, descending, n / 2)) return;
+    if (CountingSortRun(run, n, descending)) return;
+    thread_local std::vector<uint64_t> keys;
+    keys.resize(n);
+    uint64_t* k = keys.data();
+    for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
+    std::sort(k, k + n);
     for (uint32_t i = 0; i < n; ++i) {
         const uint64_t key = k[descending ? n - 1 - i : i];
         run[i] = {uint32_t(key >> 32), uint32_t(key)};

@@ -8,7 +8,8 @@
 //   BM_WholeFrame       one engine frame as the program runs it: solver and rendering
 //   BM_RenderStages     BM_RenderFrame with every stage waited for and timed: counters
 //                       ms_<stage> (clear, DrawPtcl = particle copy and draws, the blur pass,
-//                       bloom, final = colour pass and upscale), a mean per frame
+//                       bloom, final = colour pass, upscale = the stretch of a scaled-down
+//                       picture to the screen), a mean per frame
 //   BM_PtclCopy         the particle copy alone (main thread): reading the solver's records,
 //                       the depth order, the draw records and their upload
 // The counter ptcl_copies_per_frame must stay at 1: the particles cross to the GL once per

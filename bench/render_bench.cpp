@@ -115,12 +115,7 @@ void BM_PtclCopy(benchmark::State& state) {
         return;
     }
     const pf::TextureView matcap = ResolveMatcap(sel->m_PtclTex);
-    PtclLook look;
-    look.zShift = sel->m_ZShift;
-    look.star = sel->m_PtclShape == ContSetting::PtclShape::Star;
-    look.matcap = &matcap;
-    look.tint = sel->ReflectionTintAry.data();
-    look.texShift = sel->TexShiftAry.data();
+    const PtclLook look = PtclLookOf(*sel, matcap);
     PtclGlBuffer copy;
     int64_t frame = 0;
     for (auto _ : state) {

@@ -85,6 +85,16 @@ void DrawPtcl::setLookParams(const ContSetting& sel) {
     m_Mat->SetVectorArray(id.reflectionTint, sel.ReflectionTintAry);
 }
 
+PtclLook PtclLookOf(const ContSetting& sel, const pf::TextureView& matcap) {
+    PtclLook look;
+    look.zShift = sel.m_ZShift;
+    look.star = sel.m_PtclShape == ContSetting::PtclShape::Star;
+    look.matcap = &matcap;
+    look.tint = sel.ReflectionTintAry.data();
+    look.texShift = sel.TexShiftAry.data();
+    return look;
+}
+
 void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     _isDrawed = true;
     ContentM* cm = ContentM::ST();
@@ -94,12 +104,7 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     int count = 0;
     const pf::GpuBuffer* buf = CurrentPtclBuffer(m_FluidSPH, _source, count);
     const int kept = DrawnCount(sel->m_Density, count);
-    PtclLook look;
-    look.zShift = sel->m_ZShift;
-    look.star = sel->m_PtclShape == ContSetting::PtclShape::Star;
-    look.matcap = &_matcapView;
-    look.tint = sel->ReflectionTintAry.data();
-    look.texShift = sel->TexShiftAry.data();
+    const PtclLook look = PtclLookOf(*sel, _matcapView);
     if (sel->m_PtclTex != _matcapName || !_matcap) updateMatcap(sel->m_PtclTex);
     if (_glBuf.Sync(buf, kept, look, pf::Time::frameCount())) {
         m_Mat->SetBuffer(ids().bufPtcl, _glBuf.buffer());

@@ -93,3 +93,6 @@ private:
     std::string _matcapName;
     pf::TextureView _matcapView;  // the same matcap's pixels, valid for the run
 };
+
+// What the CPU copy needs of a content's look, with the matcap's pixels it samples.
+PtclLook PtclLookOf(const ContSetting& sel, const pf::TextureView& matcap);

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -153,7 +154,24 @@ void Run(benchmark::State& state, Stage stage) {
     fluidscene::Scene& s = SettledScene(n);
     const Workload work = WorkOf(n, s);
     Prime(s);
-    for (auto _ : state) RunStage(s, stage, n);
+    for (auto _ : state) {
+        // A grid that is already in order sorts far faster than one a sub-step's motion has
+        // stirred, so the sort is timed after an untimed sub-step, as in a frame.
+        if (stage == Stage::GridSort) {
+            state.PauseTiming();
+            s.Density();
+            s.Force();
+            s.Integrate(false);
+            state.ResumeTiming();
+        }
+        RunStage(s, stage, n);
+        if (stage == Stage::GridSort) {
+            // The backend may hold the sort's dispatches back to batch them; reading one entry
+            // runs them inside the timed part.
+            uint64_t first = 0;
+            s.gridBuffer().GetData(std::span<uint64_t>(&first, 1));
+        }
+    }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["threads"] = threads;
     if (stage == Stage::Frame || stage == Stage::Density || stage == Stage::Force) {

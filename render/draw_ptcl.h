@@ -1,21 +1,23 @@
 #pragma once
 // DrawPtcl: the scene component that draws the fluid. The particle pass (DrawPtclPass) calls
 // Draw once per rendered camera; Draw records one procedural draw of the particles and, when both
-// the content and the draw quality allow it, a second one of their glare. Every shape is built
-// by the particle shader from the vertex index, straight from the solver's particle buffer.
+// the content and the draw quality allow it, a second one of their glare. The particle shader
+// builds every shape from its vertex index: from the solver's particle buffer on the GL compute
+// backend, from the copy's draw records (vertex attributes, PtclGlBuffer) on the CPU backend.
 //
 // Frame time for motion blur: every frame update adds the (scaled) frame time to
 // _renderDeltaTime, capped at 1/15 s, and the first update after a drawn frame starts it again.
 // At draw time it therefore holds the game time since the previous drawn frame, the current
 // one included, and every camera of one frame draws with the same value.
 //
-// Each draw submits only the vertices that can make pixels (PtclVertexSubset); the recorded
-// vertex counts are the shapes' full counts.
+// Each draw submits only the vertices that can make pixels (the copy's records, or
+// PtclVertexSubset when the shader reads the solver's buffer); the recorded vertex counts are
+// the shapes' full counts.
 //
 // The particles come from m_FluidSPH (its current buffer and count); without a solver an
 // explicit source can be given (tools and tests). On the GL compute backend the shader reads the
-// solver's buffer itself; on the CPU backend they are copied into the GL buffer the shader reads
-// at most once per rendered frame (PtclGlBuffer).
+// solver's buffer itself; on the CPU backend they are copied into the draw records the passes
+// read at most once per rendered frame (PtclGlBuffer).
 //
 // ST is the last DrawPtcl created; it reads as null once that one is destroyed.
 // sAllowGlare is the draw quality's say on glare. Main thread only.

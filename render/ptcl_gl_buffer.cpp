@@ -177,10 +177,7 @@ bool PtclGlBuffer::syncDirect(const pf::GpuBuffer* src) {
 bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& look, int64_t frame) {
     if (!src || !src->IsValid() || src->stride() != int(sizeof(PtclDataStruct))) return false;
     _direct = syncDirect(src);
-    if (_direct) {
-        _glint.clear();
-        return true;
-    }
+    if (_direct) return true;
     const int n = src->count();
     if (frame == _frame && drawn == _drawn && look.star == _star && n == _copied) return true;
     if (!makeVertexBuffers()) return false;
@@ -201,9 +198,6 @@ bool PtclGlBuffer::Sync(const pf::GpuBuffer* src, int drawn, const PtclLook& loo
         _draw[size_t(s)] = Pack(v);
         _glints[size_t(s)] = v.radius > 0.f && v.glint > GLINT_MIN;
     }
-    _glint.clear();
-    for (int s = 0; s < drawn && s < n; ++s)
-        if (_glints[size_t(s)]) _glint.push_back(int32_t(s));
     uploadVertices(drawn, look.star);
     ++_uploads;
     _frame = frame;
@@ -231,7 +225,9 @@ void PtclGlBuffer::uploadVertices(int drawn, bool star) {
     }
     _shapes->SetData(_vertexRecs.data(), int(_vertexRecs.size()));
     _vertexRecs.clear();
-    for (int32_t s : _glint) _vertexRecs.insert(_vertexRecs.end(), size_t(GLARE_CORNERS), _draw[size_t(s)]);
+    for (int s = 0; s < drawn && s < int(_glints.size()); ++s)
+        if (_glints[size_t(s)])
+            _vertexRecs.insert(_vertexRecs.end(), size_t(GLARE_CORNERS), _draw[size_t(s)]);
     _glare->SetData(_vertexRecs.data(), int(_vertexRecs.size()));
 }
 
@@ -248,7 +244,6 @@ void PtclGlBuffer::Release() {
     _slotOf = {};
     _glints = {};
     _scratch = {};
-    _glint = {};
     _frame = -1;
     _drawn = -1;
     _star = false;

@@ -130,7 +130,6 @@ private:
     std::vector<int32_t> _slotOf;  // the inverse of _order (-1: not shown)
     std::vector<uint8_t> _glints;  // per slot: carries glare
     std::vector<uint32_t> _scratch;
-    std::vector<int32_t> _glint;
     int64_t _frame = -1;
     int _drawn = -1;
     bool _star = false;

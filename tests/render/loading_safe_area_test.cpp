@@ -16,6 +16,9 @@ protected:
     void SetUp() override {
         Engine::Init({});
         Screen::Reset();
+        MakeLoadingScreen();
+    }
+    void MakeLoadingScreen() {
         go = GameObject::CreateUI("SafeArea");
         go->AddComponent<UIScrnSafeAreaForLoadingScene>();
         rt = go->rectTransform();
@@ -48,9 +51,7 @@ TEST_F(LoadingSafeArea, VerticalInsetsMoveTheAnchorsAndTheSidesStayAtTheEdges) {
         Screen::ReportSize(c.w, c.h);
         // A fresh loading screen each time: it looks again only when the screen size changes.
         Object::Destroy(go);
-        go = GameObject::CreateUI("SafeArea");
-        go->AddComponent<UIScrnSafeAreaForLoadingScene>();
-        rt = go->rectTransform();
+        MakeLoadingScreen();
         Engine::Step();
         EXPECT_FLOAT_EQ(rt->anchorMin().x, c.min.x);
         EXPECT_FLOAT_EQ(rt->anchorMin().y, c.min.y);

@@ -7,13 +7,16 @@
 #include "platform/compute/compute_device.h"
 #include "platform/compute/cpu/cpu_kernel.h"
 #include "platform/compute/cpu/worker_pool.h"
+#include "shaders/cpu/grid_count.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/cpu/sort_network.h"
 #include "shaders/program_names.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace shaders {
@@ -129,7 +132,7 @@ void RearrangeParticles(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, 
 // ends as the four dispatches one by one leave it; entries out of cell order, or anything else
 // the pass cannot prove, run them one by one.
 
-constexpr int kClearKernel = 1, kIndicesKernel = 2, kCollectKernel = 3,
+constexpr int kBuildKernel = 0, kClearKernel = 1, kIndicesKernel = 2, kCollectKernel = 3,
               kRearrangeKernel = 4;  // as registered
 
 size_t RunGridBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool);
@@ -219,7 +222,55 @@ void RunCollectAndRearrange(void* user, uint32_t begin, uint32_t end) {
     }
 }
 
+// A whole grid build as the backend queues it: BuildGridCS, a whole sort of its entries (SortCS),
+// then the end of the build; counted by cell in two passes (grid_count.h) when every dispatch
+// reads the grid constants and buffers that counting assumes. Returns the dispatches it ran.
+size_t RunWholeBuild(std::span<const pf::CpuDispatch> q, pf::WorkerPool& pool) {
+    if (q.empty() || !IsGrid(q[0], kBuildKernel)) return 0;
+    SortBuffers sort;
+    const size_t sorted = MatchWholeSort(q.subspan(1), sort);
+    GridTail t;
+    if (sorted == 0 || !MatchTail(q.subspan(1 + sorted), t)) return 0;
+    const pf::CpuDispatch& build = q[0];
+    const pf::CpuBufferView src = build.ctx.buffers[0], grid = build.ctx.buffers[1];
+    const pf::CpuBufferView range = t.clear->ctx.buffers[0], around = t.collect->ctx.buffers[1];
+    const pf::CpuBufferView dst = t.rearrange->ctx.buffers[2];
+    for (const pf::CpuDispatch* d : {t.clear, t.indices, t.collect, t.rearrange})
+        if (std::memcmp(d->ctx.params, build.ctx.params, sizeof(GridParams)) != 0) return 0;
+    const auto& p = build.ctx.Params<GridParams>();
+    const uint32_t n = grid.count;
+    const int32_t dimX = SafeDim(p.gridDimX), dimY = SafeDim(p.gridDimY);
+    const uint64_t cells = uint64_t(dimX) * uint64_t(dimY);
+    const bool shapes = p.ptclCnt == int32_t(n) && src.count == n && dst.count == n &&
+                        src.stride == sizeof(PtclDataStruct) && dst.stride == sizeof(PtclDataStruct) &&
+                        Covers(build, n) && Covers(*t.rearrange, n) && Covers(*t.collect, around.count) &&
+                        cells <= range.count && cells <= COUNTED_MAX_CELLS;
+    const bool buffers = sort.data.data == grid.data && t.indices->ctx.buffers[0].data == grid.data &&
+                         t.rearrange->ctx.buffers[1].data == src.data && src.data != grid.data &&
+                         src.data != dst.data && grid.data != dst.data;
+    const std::byte* temp = sort.temp.data;
+    if (!shapes || !buffers || temp == src.data || temp == dst.data || temp == range.data ||
+        temp == around.data)
+        return 0;
+    const CountedGridBuild b{src.as<const PtclDataStruct>(),
+                             dst.as<PtclDataStruct>(),
+                             grid.as<GridEntry>(),
+                             sort.temp.as<GridEntry>(),
+                             range.as<CellRange>(),
+                             around.as<AroundRange>(),
+                             n,
+                             range.count,
+                             around.count,
+                             dimX,
+                             dimY,
+                             pf::Vec2(p.gridStartPos),
+                             p.cellRevW};
+    RunCountedGridBuild(b, pool);
+    return 1 + sorted + 4;
+}
+
 size_t RunGridBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool) {
+    if (const size_t ran = RunWholeBuild(queue, pool)) return ran;
     GridTail t;
     if (!MatchTail(queue, t)) return 0;
     const auto& p = t.indices->ctx.Params<GridParams>();

@@ -18,6 +18,7 @@
 #include "platform/compute/cpu/worker_pool.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/program_registry.h"
+#include "shaders/cpu/sort_network.h"
 #include "shaders/program_names.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ namespace shaders {
 
 namespace {
 
-constexpr uint32_t kBlock = 256;
+constexpr uint32_t kBlock = SORT_BLOCK;
 constexpr uint32_t kTile = 16;
 // A block takes about a microsecond and the transposes move every entry between blocks, so a
 // thread needs a few blocks to be worth waking; from 8 on, the split wins even though the
@@ -436,6 +437,18 @@ size_t RunSortBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool
 }
 
 }  // namespace
+
+size_t MatchWholeSort(std::span<const pf::CpuDispatch> q, SortBuffers& out) {
+    pf::CpuBufferView data;
+    const size_t halves = MatchHalves(q, data);
+    if (halves == 0) return 0;
+    const uint32_t blocks = data.count / kBlock;
+    const pf::CpuBufferView temp = q[halves].ctx.buffers[1];
+    // Beyond 256 rows the last level's merges no longer sort a whole scratch row.
+    if (blocks > kBlock || !IsLastLevel(q.subspan(halves), data.data, temp.data, blocks)) return 0;
+    out = {data, temp};
+    return halves + 4;
+}
 
 void RegisterSortProgram() {
     using pf::BufferAccess;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -310,6 +311,96 @@ TEST(GridBatchTest, TheEndOfAGridBuildLeavesTheBitsOfTheDispatchesOneByOne) {
             EXPECT_TRUE(got[0][b] == got[1][b]) << c.what << ", " << names[b];
         }
     }
+    pf::ComputeDevice::Shutdown();
+}
+
+// The CPU backend runs a whole grid build (the cell keys, the sort, the ranges, the rearrange) as
+// a count by cell. Every buffer, the sort's scratch included, must end with the bits of the
+// dispatches one by one over stale contents, at every thread count: for particles as a sub-step
+// leaves them (nearly in cell order), shuffled ones, all in one cell, and positions outside the
+// grid or NaN.
+TEST(GridBatchTest, AWholeGridBuildLeavesTheBitsOfTheDispatchesOneByOne) {
+    pf::ComputeDevice::Init({pf::ComputeBackendKind::Cpu, 2});
+    shaders::RegisterCpuPrograms();
+    const pf::Vec2 maxHalf(9.98f, 17.28f);
+    auto stirred = [&](int n, uint32_t seed) {  // in cell order, then moved about a cell
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> uni(-1.f, 1.f);
+        std::vector<PtclDataStruct> p(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const float row = float(i) / float(n);
+            p[size_t(i)].pos = {uni(rng) * maxHalf.x, (row * 2.f - 1.f) * maxHalf.y * 0.8f};
+            p[size_t(i)].ptclIdx = uint32_t(i);
+        }
+        std::sort(p.begin(), p.end(), [](auto& a, auto& b) { return a.pos.y < b.pos.y; });
+        for (auto& q : p) q.pos += pf::Vec2(uni(rng), uni(rng)) * 0.6f;
+        return p;
+    };
+    auto shuffled = [&](int n) {
+        std::vector<PtclDataStruct> p = stirred(n, 3);
+        std::shuffle(p.begin(), p.end(), std::mt19937(4));
+        return p;
+    };
+    auto oneCell = [&](int n) {
+        std::vector<PtclDataStruct> p = stirred(n, 5);
+        for (auto& q : p) q.pos = {0.1f, -0.2f};
+        return p;
+    };
+    auto outside = [&](int n) {
+        std::vector<PtclDataStruct> p = stirred(n, 6);
+        for (int i = 0; i < n; i += 5) p[size_t(i)].pos = {i % 2 ? 1e6f : -40.f, i % 3 ? 25.f : -1e9f};
+        for (int i = 3; i < n; i += 97) p[size_t(i)].pos.x = std::nanf("");
+        return p;
+    };
+    const struct {
+        const char* what;
+        std::vector<PtclDataStruct> ptcl;
+    } cases[] = {
+        {"as a sub-step leaves them", stirred(8192, 1)},
+        {"32768 as a sub-step leaves them", stirred(32768, 2)},
+        {"shuffled", shuffled(4096)},
+        {"all in one cell", oneCell(4096)},
+        {"outside the grid and NaN", outside(8192)},
+    };
+    for (const auto& c : cases) {
+        const int n = int(c.ptcl.size());
+        std::vector<uint8_t> want[6];  // grid, scratch, ranges, neighbourhoods, sorted, old order
+        for (int threads : {1, 1, 2, 4, 7}) {
+            const bool batched = !want[0].empty();
+            pf::CpuBackend::SetBatching(batched);
+            pf::ComputeDevice::SetThreadCount(threads);
+            pf::ComputeProgram grid(shaders::GRID_PROGRAM), sort(shaders::SORT_PROGRAM);
+            GridSorter sorter;
+            sorter.Bind(grid, sort);
+            ASSERT_TRUE(sorter.Reset(GridGeometry::For(n, maxHalf)));
+            GpuBufferPtr in = UsefullCS::MakeBuf(n, int(sizeof(PtclDataStruct)));
+            GpuBufferPtr temp = UsefullCS::MakeBuf(n, int(sizeof(PtclDataStruct)));
+            in->SetData(c.ptcl);
+            const std::vector<uint32_t> stale(size_t(n) * sizeof(PtclDataStruct) / 4, 0xdeadbeefu);
+            for (pf::GpuBuffer* b : {temp.get(), sorter.bufGrid(), sorter.bufBitonicTemp(), sorter.bufRange(),
+                                     sorter.bufAround()})
+                b->SetData(std::span(stale).first(size_t(b->count()) * size_t(b->stride()) / 4));
+            sorter.Sort(in, temp);
+            EXPECT_EQ(sorter.dispatchErrors(), 0);
+            const std::vector<uint8_t> got[6] = {sorter.bufGrid()->GetData<uint8_t>(),
+                                                 sorter.bufBitonicTemp()->GetData<uint8_t>(),
+                                                 sorter.bufRange()->GetData<uint8_t>(),
+                                                 sorter.bufAround()->GetData<uint8_t>(),
+                                                 in->GetData<uint8_t>(),
+                                                 temp->GetData<uint8_t>()};
+            const char* names[] = {"entries",        "scratch",   "ranges",
+                                   "neighbourhoods", "particles", "old order"};
+            for (int b = 0; b < 6; ++b) {
+                ASSERT_FALSE(got[b].empty());
+                if (!batched)
+                    want[b] = got[b];
+                else
+                    EXPECT_TRUE(got[b] == want[b])
+                        << c.what << ", " << names[b] << ", " << threads << " threads";
+            }
+        }
+    }
+    pf::CpuBackend::SetBatching(true);
     pf::ComputeDevice::Shutdown();
 }
 

@@ -1,0 +1,197 @@
+#include "shaders/cpu/grid_count.h"
+
+#include "shaders/cpu/sort_network.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+namespace shaders {
+
+namespace {
+
+// Per cell, what placing its particles needs, in one line: its first sorted position, and how
+// many particles of the upper half sort before its first one, and of the lower half up to its
+// last (within a cell the lower half's particles come first, their positions being smaller).
+struct CellPlace {
+    uint32_t start;
+    uint32_t upperBefore;
+    uint32_t lowerUpTo;
+    uint32_t unused;
+};
+
+struct Workspace {
+    std::vector<uint32_t> cellOf;   // per particle
+    std::vector<uint32_t> counts;   // per chunk and cell: the count, then the chunk's next place in the cell
+    std::vector<uint32_t> lower;    // per cell: the lower half's count
+    std::vector<uint32_t> total;    // per cell
+    std::vector<CellPlace> places;  // per cell, and one past the last
+};
+
+struct Build {
+    const CountedGridBuild& b;
+    Workspace& w;
+    uint32_t chunks, cells, rows;
+    uint32_t cellEnd;  // cells whose ranges are written: those of the larger range buffer
+    bool alone;        // one thread does all
+
+    uint32_t chunkBegin(uint32_t t) const { return b.n / chunks * t; }
+    uint32_t* countsOf(uint32_t t) const { return w.counts.data() + size_t(t) * cells; }
+};
+
+// Counted a run of equal cells at a time: neighbours in memory mostly share a cell, and a counter
+// bumped once per particle would make each wait for the one before.
+void CountChunk(const Build& k, uint32_t t) {
+    const CountedGridBuild& b = k.b;
+    uint32_t* count = k.countsOf(t);
+    std::fill(count, count + k.cells, 0u);
+    uint32_t* cellOf = k.w.cellOf.data();
+    const uint32_t begin = k.chunkBegin(t), end = k.chunkBegin(t + 1);
+    uint32_t run = 0, cell = CellOf(b.src[begin].pos, b.start, b.cellRev, b.dimX, b.dimY);
+    for (uint32_t i = begin; i < end; ++i) {
+        const uint32_t c = CellOf(b.src[i].pos, b.start, b.cellRev, b.dimX, b.dimY);
+        cellOf[i] = c;
+        if (c != cell) {
+            count[cell] += run;
+            cell = c;
+            run = 0;
+        }
+        ++run;
+    }
+    count[cell] += run;
+}
+
+// Turns the chunks' counts into the place after each chunk's last particle within every cell,
+// and the cells' counts into their places; on the dispatching thread, between the two passes.
+void PlaceCells(const Build& k) {
+    Workspace& w = k.w;
+    uint32_t* total = w.total.data();
+    std::fill(total, total + k.cells, 0u);
+    for (uint32_t t = 0; t < k.chunks; ++t) {
+        uint32_t* count = k.countsOf(t);
+        for (uint32_t c = 0; c < k.cells; ++c) {
+            total[c] += count[c];
+            count[c] = total[c];
+        }
+        if (t + 1 == k.chunks / 2) std::copy(total, total + k.cells, w.lower.begin());
+    }
+    uint32_t at = 0, upper = 0, lower = 0;
+    for (uint32_t c = 0; c < k.cells; ++c) {
+        const uint32_t low = w.lower[c];
+        lower += low;
+        w.places[c] = {at, upper, lower, 0};
+        upper += total[c] - low;
+        at += total[c];
+    }
+    w.places[k.cells] = {at, upper, lower, 0};
+}
+
+// Every particle of chunk t to its sorted position: the entry, the scratch's copy of it and the
+// particle record with its cell. Back to front, so the first records read are the ones the
+// count read last, still in this core's cache; a run of equal cells at a time, as counted.
+template <bool Upper>
+void PlaceChunk(const Build& k, uint32_t t) {
+    const CountedGridBuild& b = k.b;
+    uint32_t* next = k.countsOf(t);
+    const uint32_t* cellOf = k.w.cellOf.data();
+    const CellPlace* places = k.w.places.data();
+    const uint32_t begin = k.chunkBegin(t), end = k.chunkBegin(t + 1);
+    uint32_t cell = cellOf[end - 1], after = next[cell];
+    CellPlace p = places[cell];
+    for (uint32_t i = end; i-- > begin;) {
+        const uint32_t c = cellOf[i];
+        if (c != cell) {
+            next[cell] = after;
+            cell = c;
+            after = next[c];
+            p = places[c];
+        }
+        const uint32_t at = p.start + --after;
+        const GridEntry e{c, i};
+        b.grid[at] = e;
+        if constexpr (Upper)
+            b.scratch[ScratchSlotOfUpper(k.rows, at - p.lowerUpTo, p.lowerUpTo)] = e;
+        else
+            b.scratch[ScratchSlotOfLower(k.rows, at - p.upperBefore, p.upperBefore)] = e;
+        PtclDataStruct& d = b.dst[at];
+        d = b.src[i];
+        d.cellIdx = int32_t(c);
+    }
+    next[cell] = after;
+}
+
+// The ranges of cells [begin, end): each cell's own, empty where it has none (and past the
+// grid), and the three rows of its neighbourhood, each the stretch from its first cell's start
+// to the start after its last cell.
+void WriteCells(const Build& k, uint32_t begin, uint32_t end) {
+    const CountedGridBuild& b = k.b;
+    const CellPlace* places = k.w.places.data();
+    auto stretch = [places](uint32_t first, uint32_t last) {
+        const uint32_t from = places[first].start, to = places[last + 1].start;
+        return to > from ? CellRange{from, to} : CellRange{0, 0};
+    };
+    for (uint32_t c = begin; c < std::min(end, b.rangeCount); ++c)
+        b.range[c] = c < k.cells ? stretch(c, c) : CellRange{0, 0};
+    const uint32_t dimX = uint32_t(b.dimX), dimY = uint32_t(b.dimY);
+    uint32_t cx = begin % dimX, cy = begin / dimX;
+    for (uint32_t c = begin; c < std::min(end, b.aroundCount); ++c) {
+        AroundRange out{};
+        if (c < k.cells) {
+            const uint32_t x0 = cx > 0 ? cx - 1 : 0, x1 = cx + 1 < dimX ? cx + 1 : cx;
+            for (uint32_t r = 0; r < 3; ++r) {
+                const uint32_t y = cy + r - 1;  // wraps below row 0
+                if (y < dimY) out.rows[r] = stretch(y * dimX + x0, y * dimX + x1);
+            }
+        }
+        b.around[c] = out;
+        if (++cx == dimX) cx = 0, ++cy;
+    }
+}
+
+void CountItems(void* user, uint32_t begin, uint32_t end) {
+    const Build& k = *static_cast<const Build*>(user);
+    for (uint32_t t = begin; t < end; ++t) CountChunk(k, t);
+}
+
+// Item u places one chunk and writes a share of the cells. A thread places the chunks it counted
+// (the pool splits the same number of items the same way); alone, it places the last counted
+// first.
+void PlaceItems(void* user, uint32_t begin, uint32_t end) {
+    const Build& k = *static_cast<const Build*>(user);
+    for (uint32_t u = begin; u < end; ++u) {
+        const uint32_t t = k.alone ? k.chunks - 1 - u : u;
+        if (t < k.chunks / 2)
+            PlaceChunk<false>(k, t);
+        else
+            PlaceChunk<true>(k, t);
+        WriteCells(k, k.cellEnd * t / k.chunks, k.cellEnd * (t + 1) / k.chunks);
+    }
+}
+
+}  // namespace
+
+void RunCountedGridBuild(const CountedGridBuild& b, pf::WorkerPool& pool) {
+    thread_local Workspace w;  // kept, so a frame allocates nothing
+    const uint32_t cells = uint32_t(b.dimX) * uint32_t(b.dimY);
+    // Two chunks a thread, so a late worker's share can be taken over; at least the two halves,
+    // and whole blocks of the sort each.
+    const uint32_t chunks =
+        std::clamp(std::bit_ceil(uint32_t(2 * pool.threadCount())), 2u, std::min(64u, b.n / SORT_BLOCK));
+    w.cellOf.resize(b.n);
+    w.counts.resize(size_t(chunks) * cells);
+    w.lower.resize(cells);
+    w.total.resize(cells);
+    w.places.resize(size_t(cells) + 1);
+    Build k{b,
+            w,
+            chunks,
+            cells,
+            b.n / SORT_BLOCK,
+            std::max(b.rangeCount, b.aroundCount),
+            pool.threadCount() == 1};
+    pool.ParallelFor(chunks, 1, &CountItems, &k);
+    PlaceCells(k);
+    pool.ParallelFor(chunks, 1, &PlaceItems, &k);
+}
+
+}  // namespace shaders

@@ -39,26 +39,16 @@ struct Build {
     uint32_t* countsOf(uint32_t t) const { return w.counts.data() + size_t(t) * cells; }
 };
 
-// Counted a run of equal cells at a time: neighbours in memory mostly share a cell, and a counter
-// bumped once per particle would make each wait for the one before.
 void CountChunk(const Build& k, uint32_t t) {
     const CountedGridBuild& b = k.b;
     uint32_t* count = k.countsOf(t);
     std::fill(count, count + k.cells, 0u);
     uint32_t* cellOf = k.w.cellOf.data();
-    const uint32_t begin = k.chunkBegin(t), end = k.chunkBegin(t + 1);
-    uint32_t run = 0, cell = CellOf(b.src[begin].pos, b.start, b.cellRev, b.dimX, b.dimY);
-    for (uint32_t i = begin; i < end; ++i) {
+    for (uint32_t i = k.chunkBegin(t), end = k.chunkBegin(t + 1); i < end; ++i) {
         const uint32_t c = CellOf(b.src[i].pos, b.start, b.cellRev, b.dimX, b.dimY);
         cellOf[i] = c;
-        if (c != cell) {
-            count[cell] += run;
-            cell = c;
-            run = 0;
-        }
-        ++run;
+        ++count[c];
     }
-    count[cell] += run;
 }
 
 // Turns the chunks' counts into the place after each chunk's last particle within every cell,
@@ -88,25 +78,18 @@ void PlaceCells(const Build& k) {
 
 // Every particle of chunk t to its sorted position: the entry, the scratch's copy of it and the
 // particle record with its cell. Back to front, so the first records read are the ones the
-// count read last, still in this core's cache; a run of equal cells at a time, as counted.
+// count read last, still in this core's cache. (Placing a run of equal cells at a time paid only
+// where cells hold many particles: at a few a cell its branch missed too often.)
 template <bool Upper>
 void PlaceChunk(const Build& k, uint32_t t) {
     const CountedGridBuild& b = k.b;
     uint32_t* next = k.countsOf(t);
     const uint32_t* cellOf = k.w.cellOf.data();
     const CellPlace* places = k.w.places.data();
-    const uint32_t begin = k.chunkBegin(t), end = k.chunkBegin(t + 1);
-    uint32_t cell = cellOf[end - 1], after = next[cell];
-    CellPlace p = places[cell];
-    for (uint32_t i = end; i-- > begin;) {
+    for (uint32_t i = k.chunkBegin(t + 1), begin = k.chunkBegin(t); i-- > begin;) {
         const uint32_t c = cellOf[i];
-        if (c != cell) {
-            next[cell] = after;
-            cell = c;
-            after = next[c];
-            p = places[c];
-        }
-        const uint32_t at = p.start + --after;
+        const CellPlace& p = places[c];
+        const uint32_t at = p.start + --next[c];
         const GridEntry e{c, i};
         b.grid[at] = e;
         if constexpr (Upper)
@@ -117,7 +100,6 @@ void PlaceChunk(const Build& k, uint32_t t) {
         d = b.src[i];
         d.cellIdx = int32_t(c);
     }
-    next[cell] = after;
 }
 
 // The ranges of cells [begin, end): each cell's own, empty where it has none (and past the

@@ -3,7 +3,6 @@
 #include "shaders/cpu/sort_network.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 namespace shaders {
@@ -17,14 +16,13 @@ struct CellPlace {
     uint32_t start;
     uint32_t upperBefore;
     uint32_t lowerUpTo;
-    uint32_t unused;
+    uint32_t unused;  // a cell in 16 bytes
 };
 
 struct Workspace {
-    std::vector<uint32_t> cellOf;   // per particle
-    std::vector<uint32_t> counts;   // per chunk and cell: the count, then the chunk's next place in the cell
-    std::vector<uint32_t> lower;    // per cell: the lower half's count
-    std::vector<uint32_t> total;    // per cell
+    std::vector<uint32_t> cellOf;  // per particle
+    std::vector<uint32_t>
+        counts;  // per chunk and cell: the count, then where the chunk's particles of the cell end
     std::vector<CellPlace> places;  // per cell, and one past the last
 };
 
@@ -35,7 +33,7 @@ struct Build {
     uint32_t cellEnd;  // cells whose ranges are written: those of the larger range buffer
     bool alone;        // one thread does all
 
-    uint32_t chunkBegin(uint32_t t) const { return b.n / chunks * t; }
+    uint32_t chunkBegin(uint32_t t) const { return uint32_t(uint64_t(b.n) * t / chunks); }
     uint32_t* countsOf(uint32_t t) const { return w.counts.data() + size_t(t) * cells; }
 };
 
@@ -51,29 +49,28 @@ void CountChunk(const Build& k, uint32_t t) {
     }
 }
 
-// Turns the chunks' counts into the place after each chunk's last particle within every cell,
-// and the cells' counts into their places; on the dispatching thread, between the two passes.
+// Turns the chunks' counts into where each chunk's particles of every cell end, counted from the
+// cell's first place, and the cells' counts into their places: one walk over the cells, on the
+// dispatching thread between the two passes.
 void PlaceCells(const Build& k) {
-    Workspace& w = k.w;
-    uint32_t* total = w.total.data();
-    std::fill(total, total + k.cells, 0u);
-    for (uint32_t t = 0; t < k.chunks; ++t) {
-        uint32_t* count = k.countsOf(t);
-        for (uint32_t c = 0; c < k.cells; ++c) {
-            total[c] += count[c];
-            count[c] = total[c];
+    auto sumChunks = [&k](uint32_t c, uint32_t from, uint32_t to, uint32_t inCell) {
+        for (uint32_t t = from; t < to; ++t) {
+            uint32_t& count = k.countsOf(t)[c];
+            inCell += count;
+            count = inCell;
         }
-        if (t + 1 == k.chunks / 2) std::copy(total, total + k.cells, w.lower.begin());
-    }
+        return inCell;
+    };
     uint32_t at = 0, upper = 0, lower = 0;
     for (uint32_t c = 0; c < k.cells; ++c) {
-        const uint32_t low = w.lower[c];
+        const uint32_t low = sumChunks(c, 0, k.chunks / 2, 0);
+        const uint32_t inCell = sumChunks(c, k.chunks / 2, k.chunks, low);
         lower += low;
-        w.places[c] = {at, upper, lower, 0};
-        upper += total[c] - low;
-        at += total[c];
+        k.w.places[c] = {at, upper, lower, 0};
+        upper += inCell - low;
+        at += inCell;
     }
-    w.places[k.cells] = {at, upper, lower, 0};
+    k.w.places[k.cells] = {at, upper, lower, 0};
 }
 
 // Every particle of chunk t to its sorted position: the entry, the scratch's copy of it and the
@@ -155,14 +152,12 @@ void PlaceItems(void* user, uint32_t begin, uint32_t end) {
 void RunCountedGridBuild(const CountedGridBuild& b, pf::WorkerPool& pool) {
     thread_local Workspace w;  // kept, so a frame allocates nothing
     const uint32_t cells = uint32_t(b.dimX) * uint32_t(b.dimY);
-    // Two chunks a thread, so a late worker's share can be taken over; at least the two halves,
-    // and whole blocks of the sort each.
-    const uint32_t chunks =
-        std::clamp(std::bit_ceil(uint32_t(2 * pool.threadCount())), 2u, std::min(64u, b.n / SORT_BLOCK));
+    // A chunk a thread, as even a count as the halves need: the walk between the passes costs a
+    // step per chunk and cell.
+    const uint32_t threads = uint32_t(std::clamp(pool.threadCount(), 1, 64));
+    const uint32_t chunks = std::max(2u, threads + threads % 2);
     w.cellOf.resize(b.n);
     w.counts.resize(size_t(chunks) * cells);
-    w.lower.resize(cells);
-    w.total.resize(cells);
     w.places.resize(size_t(cells) + 1);
     Build k{b,
             w,

@@ -240,136 +240,265 @@ struct IntegrateArgs {
     const pf::CpuTexture* tex;
 };
 
+// What integration reads of eight particles and what it writes back, one particle per lane.
+struct Lanes8 {
+    f32x8 x, y, vx, vy;
+    f32x8 rho, fx, fy;  // density and force as read
+    Quat8 q;            // orientation and material: the colour variant only
+    i32x8 mat;
+    f32x8 speed;  // the sound value
+};
+
+LANES_INLINE void Store4(float* p, f32x4 v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+LANES_INLINE f32x8 Join(f32x4 lo, f32x4 hi) {
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// Turns four floats of each of eight records into four rows of eight lanes, and back: within each
+// 128-bit half it transposes a 4 x 4 block. Rows in, records out come in pairs k, k + 4 (the
+// low and high half of r[k]); records in go the same way.
+LANES_INLINE void Transpose4x8(f32x8 r[4]) {
+    const f32x8 t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const f32x8 t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const f32x8 t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const f32x8 t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+constexpr size_t kRecFloats = sizeof(PtclDataStruct) / sizeof(float);
+
+// Four consecutive floats of eight consecutive records (the first at `first`), one record a lane.
+LANES_INLINE void LoadQuads(const float* first, f32x8 rows[4]) {
+    for (int k = 0; k < 4; ++k)
+        rows[k] = Join(Load4(first + k * kRecFloats), Load4(first + (k + 4) * kRecFloats));
+    Transpose4x8(rows);
+}
+LANES_INLINE void StoreQuads(float* first, f32x8 rows[4]) {
+    Transpose4x8(rows);
+    for (int k = 0; k < 4; ++k) {
+        Store4(first + k * kRecFloats, __builtin_shufflevector(rows[k], rows[k], 0, 1, 2, 3));
+        Store4(first + (k + 4) * kRecFloats, __builtin_shufflevector(rows[k], rows[k], 4, 5, 6, 7));
+    }
+}
+
+LANES_INLINE bool Any8(i32x8 mask) {
+    return Bits8(mask) != 0;
+}
+
+// Eight whole records from i on: loads whole vectors and transposes them.
 template <bool kColour>
-LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t end) {
-    const Step& s = *g.step;
-    const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
-    uint32_t at[kLanes];
-    for (int k = 0; k < kLanes; ++k) at[k] = std::min(i + uint32_t(k), end - 1);
-    f32x8 x0x = {}, x0y = {}, v0x = {}, v0y = {}, rhoIn = {}, fx = {}, fy = {};
-    u32x8 ids = {};
-    i32x8 matIdx = {};
-    Quat8 q = {};
+LANES_INLINE void LoadFull(const IntegrateArgs& g, uint32_t i, Lanes8& l) {
+    const PtclDataStruct* r = g.src + i;
+    f32x8 rows[4];
+    LoadQuads(&r->pos.x, rows);
+    l.x = rows[0];
+    l.y = rows[1];
+    l.vx = rows[2];
+    l.vy = rows[3];
+    l.rho = Load(g.density + i);
+    const f32x8 f0 = Load(&g.force[i].x), f1 = Load(&g.force[i + 4].x);
+    l.fx = __builtin_shufflevector(f0, f1, 0, 2, 4, 6, 8, 10, 12, 14);
+    l.fy = __builtin_shufflevector(f0, f1, 1, 3, 5, 7, 9, 11, 13, 15);
+    if constexpr (kColour) {
+        LoadQuads(&r->quaternion.x, rows);
+        l.q = {rows[0], rows[1], rows[2], rows[3]};
+        for (int k = 0; k < kLanes; ++k) l.mat[k] = r[k].matIdx;
+    }
+}
+
+// The records at at[k], one a lane, for a group's last few particles.
+template <bool kColour>
+LANES_INLINE void LoadLanes(const IntegrateArgs& g, const uint32_t at[kLanes], Lanes8& l) {
     for (int k = 0; k < kLanes; ++k) {
         const PtclDataStruct& r = g.src[at[k]];
-        x0x[k] = r.pos.x;
-        x0y[k] = r.pos.y;
-        v0x[k] = r.velocity.x;
-        v0y[k] = r.velocity.y;
-        ids[k] = r.ptclIdx;
-        rhoIn[k] = g.density[at[k]];
-        fx[k] = g.force[at[k]].x;
-        fy[k] = g.force[at[k]].y;
+        l.x[k] = r.pos.x;
+        l.y[k] = r.pos.y;
+        l.vx[k] = r.velocity.x;
+        l.vy[k] = r.velocity.y;
+        l.rho[k] = g.density[at[k]];
+        l.fx[k] = g.force[at[k]].x;
+        l.fy[k] = g.force[at[k]].y;
         if constexpr (kColour) {
-            matIdx[k] = r.matIdx;
-            q.x[k] = r.quaternion.x;
-            q.y[k] = r.quaternion.y;
-            q.z[k] = r.quaternion.z;
-            q.w[k] = r.quaternion.w;
+            l.mat[k] = r.matIdx;
+            l.q.x[k] = r.quaternion.x;
+            l.q.y[k] = r.quaternion.y;
+            l.q.z[k] = r.quaternion.z;
+            l.q.w[k] = r.quaternion.w;
         }
     }
-    f32x8 rho = IsFinite8(rhoIn) ? rhoIn : one;
-    rho = Max8(rho, Splat(1.0e-6f));
-    f32x8 ax = fx / rho + Splat(s.flow.x), ay = fy / rho + Splat(s.flow.y);
+}
 
+// The touch records' push and carry; the lanes any record reached.
+LANES_INLINE i32x8 ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& ax, f32x8& ay) {
+    const f32x8 zero = {}, one = Splat(1.f);
     i32x8 touched = {};
     for (uint32_t t = 0; t < g.tchUsed; ++t) {
         const Touch& tc = g.touches[t];
-        const f32x8 dx = x0x - Splat(tc.pos.x), dy = x0y - Splat(tc.pos.y);
+        const f32x8 dx = l.x - Splat(tc.pos.x), dy = l.y - Splat(tc.pos.y);
         const f32x8 d2 = dx * dx + dy * dy;
         const i32x8 skip = (d2 >= Splat(tc.radSq)) | (d2 < Splat(1.0e-12f));
-        bool any = false;
-        for (int k = 0; k < kLanes; ++k) any |= skip[k] == 0;
-        if (!any) continue;
+        if (!Any8(~skip)) continue;
         const f32x8 r = Sqrt8(d2);
         const f32x8 fall = one - r * Splat(tc.radRev);
         const f32x8 c = Splat(tc.accel) * fall / r;
         // Carried along the stroke, less and less as the particle catches up with the carry speed.
-        const f32x8 along = v0x * Splat(tc.dir.x) + v0y * Splat(tc.dir.y);
+        const f32x8 along = l.vx * Splat(tc.dir.x) + l.vy * Splat(tc.dir.y);
         const f32x8 lag = Min8(Max8(one - along * Splat(1.f / CARRY_SPEED), zero), Splat(2.f));
         const f32x8 carry = Splat(tc.carry) * fall * lag;
         ax = skip ? ax : ax + dx * c + carry * Splat(tc.dir.x);
         ay = skip ? ay : ay + dy * c + carry * Splat(tc.dir.y);
         touched |= ~skip;
     }
+    return touched;
+}
+
+// A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
+// pinned particles never sit exactly on top of each other.
+LANES_INLINE void PinAtLimit(const IntegrateArgs& g, const uint32_t at[kLanes], Lanes8& l) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, limX = Splat(s.limit.x), limY = Splat(s.limit.y);
+    if (!Any8((l.x > limX) | (l.x < -limX) | (l.y > limY) | (l.y < -limY))) return;
+    u32x8 ids;
+    for (int k = 0; k < kLanes; ++k) ids[k] = g.src[at[k]].ptclIdx;
+    const f32x8 pin = __builtin_convertvector(ids % 61u, f32x8) * Splat(2.0e-4f);
+    i32x8 c = l.x > limX;
+    l.x = c ? limX - pin : l.x;
+    l.vx = c ? Min8(l.vx, zero) : l.vx;
+    c = l.x < -limX;
+    l.x = c ? -limX + pin : l.x;
+    l.vx = c ? Max8(l.vx, zero) : l.vx;
+    c = l.y > limY;
+    l.y = c ? limY - pin : l.y;
+    l.vy = c ? Min8(l.vy, zero) : l.vy;
+    c = l.y < -limY;
+    l.y = c ? -limY + pin : l.y;
+    l.vy = c ? Max8(l.vy, zero) : l.vy;
+}
+
+// One time step of eight particles: l's position and velocity in, the new ones and the sound
+// value out. The terms that only particles at a wall, at the limit, too fast or broken need are
+// skipped where no lane needs them; skipped they would divide by exactly 1 or pick the value
+// already there, so the bits are those of the full sequence.
+LANES_INLINE void Advance(const IntegrateArgs& g, const uint32_t at[kLanes], Lanes8& l) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
+    f32x8 rho = IsFinite8(l.rho) ? l.rho : one;
+    rho = Max8(rho, Splat(1.0e-6f));
+    l.rho = rho;
+    f32x8 ax = l.fx / rho + Splat(s.flow.x), ay = l.fy / rho + Splat(s.flow.y);
+    const i32x8 touched = ApplyTouches(g, l, ax, ay);
 
     f32x8 dampX, dampY;
-    ax += WallAccel8(x0x, v0x, s.box.x, s, dampX);
-    ay += WallAccel8(x0y, v0y, s.box.y, s, dampY);
+    ax += WallAccel8(l.x, l.vx, s.box.x, s, dampX);
+    ay += WallAccel8(l.y, l.vy, s.box.y, s, dampY);
 
     // The layer along the walls has few neighbours and little viscosity; extra drag there
     // keeps it from ringing after the bulk has settled.
     const f32x8 depthX =
-        Min8(Max8((Abs8(x0x) - Splat(s.box.x - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
+        Min8(Max8((Abs8(l.x) - Splat(s.box.x - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 depthY =
-        Min8(Max8((Abs8(x0y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
+        Min8(Max8((Abs8(l.y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 skin = Max8(depthX, depthY);
     // Slow motion is damped harder than fast: splashes and sloshes keep going, while what is left
     // of them when they have nearly died out settles quickly instead of creeping on. A particle a
     // finger pushes is not left alone, so a resting finger still stirs gently.
     const f32x8 slow2 = Splat(g.calmSpeed2);
-    const f32x8 q2 = (v0x * v0x + v0y * v0y) / slow2;
+    const f32x8 q2 = (l.vx * l.vx + l.vy * l.vy) / slow2;
     const f32x8 calm = touched ? zero : Splat(g.calmDrag) / (one + q2 * q2);
     const f32x8 drag = one / (one + (Splat(s.drag) + calm + Splat(WALL_DRAG) * skin) * dt);
-    f32x8 vx = (v0x + ax * dt) * drag, vy = (v0y + ay * dt) * drag;
+    f32x8 vx = (l.vx + ax * dt) * drag, vy = (l.vy + ay * dt) * drag;
     const f32x8 normalDrag = Splat(WALL_NORMAL_DRAG * s.dt);
-    vx = vx / (one + normalDrag * depthX);
-    vy = vy / (one + normalDrag * depthY);
-    vx = vx / (one + dampX * dt);
-    vy = vy / (one + dampY * dt);
+    const f32x8 wallX = one + normalDrag * depthX, wallY = one + normalDrag * depthY;
+    const f32x8 outX = one + dampX * dt, outY = one + dampY * dt;
+    if (Any8(~((wallX == one) & (wallY == one) & (outX == one) & (outY == one)))) {
+        vx = vx / wallX;
+        vy = vy / wallY;
+        vx = vx / outX;
+        vy = vy / outY;
+    }
     const f32x8 speed2 = vx * vx + vy * vy;
     const i32x8 fast = speed2 > Splat(MAX_SPEED * MAX_SPEED);
-    const f32x8 cap = Splat(MAX_SPEED) / Sqrt8(speed2);
-    vx = fast ? vx * cap : vx;
-    vy = fast ? vy * cap : vy;
-    f32x8 xx = x0x + vx * dt, xy = x0y + vy * dt;
+    if (Any8(fast)) {
+        const f32x8 cap = Splat(MAX_SPEED) / Sqrt8(speed2);
+        vx = fast ? vx * cap : vx;
+        vy = fast ? vy * cap : vy;
+    }
+    f32x8 xx = l.x + vx * dt, xy = l.y + vy * dt;
 
     const i32x8 bad = ~(IsFinite8(xx) & IsFinite8(xy) & IsFinite8(vx) & IsFinite8(vy));
-    xx = bad ? (IsFinite8(x0x) ? x0x : zero) : xx;
-    xy = bad ? (IsFinite8(x0y) ? x0y : zero) : xy;
-    vx = bad ? zero : vx;
-    vy = bad ? zero : vy;
-    // A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
-    // pinned particles never sit exactly on top of each other.
-    const f32x8 pin = __builtin_convertvector(ids % 61u, f32x8) * Splat(2.0e-4f);
-    const f32x8 limX = Splat(s.limit.x), limY = Splat(s.limit.y);
-    i32x8 c = xx > limX;
-    xx = c ? limX - pin : xx;
-    vx = c ? Min8(vx, zero) : vx;
-    c = xx < -limX;
-    xx = c ? -limX + pin : xx;
-    vx = c ? Max8(vx, zero) : vx;
-    c = xy > limY;
-    xy = c ? limY - pin : xy;
-    vy = c ? Min8(vy, zero) : vy;
-    c = xy < -limY;
-    xy = c ? -limY + pin : xy;
-    vy = c ? Max8(vy, zero) : vy;
-    const f32x8 speed = Sqrt8(vx * vx + vy * vy);
+    if (Any8(bad)) {
+        xx = bad ? (IsFinite8(l.x) ? l.x : zero) : xx;
+        xy = bad ? (IsFinite8(l.y) ? l.y : zero) : xy;
+        vx = bad ? zero : vx;
+        vy = bad ? zero : vy;
+    }
+    l.x = xx;
+    l.y = xy;
+    l.vx = vx;
+    l.vy = vy;
+    PinAtLimit(g, at, l);
+    l.speed = Sqrt8(l.vx * l.vx + l.vy * l.vy);
+}
 
+// The colour variant's orientation and colour of eight particles, and the writes of lanes
+// [i, i + lanes): the whole record carried over, then what changed.
+template <bool kColour>
+LANES_INLINE void StoreLanes(const IntegrateArgs& g, uint32_t i, uint32_t lanes, Lanes8& l) {
+    const Step& s = *g.step;
     TexelTaps taps;
     f32x8 dens01;
     if constexpr (kColour) {
-        q = Roll8(q, vx, vy, g.rollPerSpeed);
+        l.q = Roll8(l.q, l.vx, l.vy, g.rollPerSpeed);
         const i32x8 last = i32x8{} + (CommonData::MAX_MAT_CNT - 1);
-        matIdx = matIdx < i32x8{} ? i32x8{} : (last < matIdx ? last : matIdx);
-        taps = MatcapTaps(*g.mats, *g.tex, q, matIdx);
-        dens01 = Min8(rho * Splat(s.restRev), one);
+        l.mat = l.mat < i32x8{} ? i32x8{} : (last < l.mat ? last : l.mat);
+        taps = MatcapTaps(*g.mats, *g.tex, l.q, l.mat);
+        dens01 = Min8(l.rho * Splat(s.restRev), Splat(1.f));
     }
-    const uint32_t lanes = std::min(end - i, uint32_t(kLanes));
-    for (uint32_t k = 0; k < lanes; ++k) {
-        PtclDataStruct& d = g.dst[i + k];
-        const PtclDataStruct& r = g.src[i + k];
-        if (&d != &r) std::memcpy(static_cast<void*>(&d), &r, sizeof d);
-        d.pos = {xx[k], xy[k]};
-        d.velocity = {vx[k], vy[k]};
-        if constexpr (kColour) {
-            d.quaternion = {q.x[k], q.y[k], q.z[k], q.w[k]};
-            const f32x4 col = LaneColour(*g.mats, *g.tex, taps, int(k), matIdx[k], dens01[k]);
-            __builtin_memcpy(&d.finalCol, &col, sizeof col);
+    PtclDataStruct* d = g.dst + i;
+    const PtclDataStruct* r = g.src + i;
+    if (lanes == uint32_t(kLanes)) {
+        if (d != r) std::memcpy(static_cast<void*>(d), r, kLanes * sizeof *d);
+        f32x8 rows[4] = {l.x, l.y, l.vx, l.vy};
+        StoreQuads(&d->pos.x, rows);
+    } else {
+        if (d != r) std::memcpy(static_cast<void*>(d), r, lanes * sizeof *d);
+        for (uint32_t k = 0; k < lanes; ++k) {
+            d[k].pos = {l.x[k], l.y[k]};
+            d[k].velocity = {l.vx[k], l.vy[k]};
         }
-        if (i + k < g.soundCount) g.sound[i + k] = speed[k];
     }
+    if constexpr (kColour) {
+        for (uint32_t k = 0; k < lanes; ++k) {
+            d[k].quaternion = {l.q.x[k], l.q.y[k], l.q.z[k], l.q.w[k]};
+            const f32x4 col = LaneColour(*g.mats, *g.tex, taps, int(k), l.mat[k], dens01[k]);
+            __builtin_memcpy(&d[k].finalCol, &col, sizeof col);
+        }
+    }
+    if (i + kLanes <= g.soundCount && lanes == uint32_t(kLanes)) {
+        Store(g.sound + i, l.speed);
+    } else {
+        for (uint32_t k = 0; k < lanes; ++k)
+            if (i + k < g.soundCount) g.sound[i + k] = l.speed[k];
+    }
+}
+
+template <bool kColour>
+LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t end) {
+    uint32_t at[kLanes];
+    for (int k = 0; k < kLanes; ++k) at[k] = std::min(i + uint32_t(k), end - 1);
+    const uint32_t lanes = std::min(end - i, uint32_t(kLanes));
+    Lanes8 l;
+    if (lanes == uint32_t(kLanes))
+        LoadFull<kColour>(g, i, l);
+    else
+        LoadLanes<kColour>(g, at, l);
+    Advance(g, at, l);
+    StoreLanes<kColour>(g, i, lanes, l);
 }
 
 LANES_INLINE void IntegrateRangeBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {

@@ -258,32 +258,43 @@ LANES_INLINE f32x8 Join(f32x4 lo, f32x4 hi) {
 
 // Turns four floats of each of eight records into four rows of eight lanes, and back: within each
 // 128-bit half it transposes a 4 x 4 block. Rows in, records out come in pairs k, k + 4 (the
-// low and high half of r[k]); records in go the same way.
-LANES_INLINE void Transpose4x8(f32x8 r[4]) {
-    const f32x8 t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
-    const f32x8 t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
-    const f32x8 t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
-    const f32x8 t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
-    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+// low and high half of row k); records in go the same way. (Named vectors, not an array: an
+// array of vectors stays in memory.)
+LANES_INLINE void Transpose4x8(f32x8& a, f32x8& b, f32x8& c, f32x8& d) {
+    const f32x8 t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const f32x8 t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const f32x8 t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const f32x8 t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
 }
 
 constexpr size_t kRecFloats = sizeof(PtclDataStruct) / sizeof(float);
 
-// Four consecutive floats of eight consecutive records (the first at `first`), one record a lane.
-LANES_INLINE void LoadQuads(const float* first, f32x8 rows[4]) {
-    for (int k = 0; k < 4; ++k)
-        rows[k] = Join(Load4(first + k * kRecFloats), Load4(first + (k + 4) * kRecFloats));
-    Transpose4x8(rows);
+LANES_INLINE f32x8 LoadPair(const float* p, int k) {
+    return Join(Load4(p + k * kRecFloats), Load4(p + (k + 4) * kRecFloats));
 }
-LANES_INLINE void StoreQuads(float* first, f32x8 rows[4]) {
-    Transpose4x8(rows);
-    for (int k = 0; k < 4; ++k) {
-        Store4(first + k * kRecFloats, __builtin_shufflevector(rows[k], rows[k], 0, 1, 2, 3));
-        Store4(first + (k + 4) * kRecFloats, __builtin_shufflevector(rows[k], rows[k], 4, 5, 6, 7));
-    }
+LANES_INLINE void StorePair(float* p, int k, f32x8 v) {
+    Store4(p + k * kRecFloats, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+    Store4(p + (k + 4) * kRecFloats, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+}
+
+// Four consecutive floats of eight consecutive records (the first at p), one record a lane.
+LANES_INLINE void LoadQuads(const float* p, f32x8& a, f32x8& b, f32x8& c, f32x8& d) {
+    a = LoadPair(p, 0);
+    b = LoadPair(p, 1);
+    c = LoadPair(p, 2);
+    d = LoadPair(p, 3);
+    Transpose4x8(a, b, c, d);
+}
+LANES_INLINE void StoreQuads(float* p, f32x8 a, f32x8 b, f32x8 c, f32x8 d) {
+    Transpose4x8(a, b, c, d);
+    StorePair(p, 0, a);
+    StorePair(p, 1, b);
+    StorePair(p, 2, c);
+    StorePair(p, 3, d);
 }
 
 LANES_INLINE bool Any8(i32x8 mask) {
@@ -294,35 +305,30 @@ LANES_INLINE bool Any8(i32x8 mask) {
 template <bool kColour>
 LANES_INLINE void LoadFull(const IntegrateArgs& g, uint32_t i, Lanes8& l) {
     const PtclDataStruct* r = g.src + i;
-    f32x8 rows[4];
-    LoadQuads(&r->pos.x, rows);
-    l.x = rows[0];
-    l.y = rows[1];
-    l.vx = rows[2];
-    l.vy = rows[3];
+    LoadQuads(&r->pos.x, l.x, l.y, l.vx, l.vy);
     l.rho = Load(g.density + i);
     const f32x8 f0 = Load(&g.force[i].x), f1 = Load(&g.force[i + 4].x);
     l.fx = __builtin_shufflevector(f0, f1, 0, 2, 4, 6, 8, 10, 12, 14);
     l.fy = __builtin_shufflevector(f0, f1, 1, 3, 5, 7, 9, 11, 13, 15);
     if constexpr (kColour) {
-        LoadQuads(&r->quaternion.x, rows);
-        l.q = {rows[0], rows[1], rows[2], rows[3]};
+        LoadQuads(&r->quaternion.x, l.q.x, l.q.y, l.q.z, l.q.w);
         for (int k = 0; k < kLanes; ++k) l.mat[k] = r[k].matIdx;
     }
 }
 
-// The records at at[k], one a lane, for a group's last few particles.
+// The last few records of a group, one a lane; lanes past its end repeat its last particle.
 template <bool kColour>
-LANES_INLINE void LoadLanes(const IntegrateArgs& g, const uint32_t at[kLanes], Lanes8& l) {
+LANES_INLINE void LoadLanes(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
     for (int k = 0; k < kLanes; ++k) {
-        const PtclDataStruct& r = g.src[at[k]];
+        const uint32_t at = std::min(i + uint32_t(k), end - 1);
+        const PtclDataStruct& r = g.src[at];
         l.x[k] = r.pos.x;
         l.y[k] = r.pos.y;
         l.vx[k] = r.velocity.x;
         l.vy[k] = r.velocity.y;
-        l.rho[k] = g.density[at[k]];
-        l.fx[k] = g.force[at[k]].x;
-        l.fy[k] = g.force[at[k]].y;
+        l.rho[k] = g.density[at];
+        l.fx[k] = g.force[at].x;
+        l.fy[k] = g.force[at].y;
         if constexpr (kColour) {
             l.mat[k] = r.matIdx;
             l.q.x[k] = r.quaternion.x;
@@ -359,12 +365,12 @@ LANES_INLINE i32x8 ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& 
 
 // A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
 // pinned particles never sit exactly on top of each other.
-LANES_INLINE void PinAtLimit(const IntegrateArgs& g, const uint32_t at[kLanes], Lanes8& l) {
+LANES_INLINE void PinAtLimit(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
     const Step& s = *g.step;
     const f32x8 zero = {}, limX = Splat(s.limit.x), limY = Splat(s.limit.y);
     if (!Any8((l.x > limX) | (l.x < -limX) | (l.y > limY) | (l.y < -limY))) return;
     u32x8 ids;
-    for (int k = 0; k < kLanes; ++k) ids[k] = g.src[at[k]].ptclIdx;
+    for (int k = 0; k < kLanes; ++k) ids[k] = g.src[std::min(i + uint32_t(k), end - 1)].ptclIdx;
     const f32x8 pin = __builtin_convertvector(ids % 61u, f32x8) * Splat(2.0e-4f);
     i32x8 c = l.x > limX;
     l.x = c ? limX - pin : l.x;
@@ -384,7 +390,7 @@ LANES_INLINE void PinAtLimit(const IntegrateArgs& g, const uint32_t at[kLanes], 
 // value out. The terms that only particles at a wall, at the limit, too fast or broken need are
 // skipped where no lane needs them; skipped they would divide by exactly 1 or pick the value
 // already there, so the bits are those of the full sequence.
-LANES_INLINE void Advance(const IntegrateArgs& g, const uint32_t at[kLanes], Lanes8& l) {
+LANES_INLINE void Advance(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
     const Step& s = *g.step;
     const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
     f32x8 rho = IsFinite8(l.rho) ? l.rho : one;
@@ -441,8 +447,19 @@ LANES_INLINE void Advance(const IntegrateArgs& g, const uint32_t at[kLanes], Lan
     l.y = xy;
     l.vx = vx;
     l.vy = vy;
-    PinAtLimit(g, at, l);
+    PinAtLimit(g, i, end, l);
     l.speed = Sqrt8(l.vx * l.vx + l.vy * l.vy);
+}
+
+// Eight whole records in vector moves: a fixed-size memcpy of them becomes a string move that
+// costs more than the rest of the pass.
+LANES_INLINE void CopyRecords8(PtclDataStruct* d, const PtclDataStruct* r) {
+    constexpr int kVectors = kLanes * sizeof(PtclDataStruct) / sizeof(f32x8);
+    static_assert(kVectors * sizeof(f32x8) == kLanes * sizeof(PtclDataStruct));
+    auto* to = reinterpret_cast<float*>(d);  // Load and Store copy bytes: no aliasing question
+    const auto* from = reinterpret_cast<const float*>(r);
+#pragma GCC unroll 18
+    for (int k = 0; k < kVectors; ++k) Store(to + k * kLanes, Load(from + k * kLanes));
 }
 
 // The colour variant's orientation and colour of eight particles, and the writes of lanes
@@ -462,9 +479,8 @@ LANES_INLINE void StoreLanes(const IntegrateArgs& g, uint32_t i, uint32_t lanes,
     PtclDataStruct* d = g.dst + i;
     const PtclDataStruct* r = g.src + i;
     if (lanes == uint32_t(kLanes)) {
-        if (d != r) std::memcpy(static_cast<void*>(d), r, kLanes * sizeof *d);
-        f32x8 rows[4] = {l.x, l.y, l.vx, l.vy};
-        StoreQuads(&d->pos.x, rows);
+        if (d != r) CopyRecords8(d, r);
+        StoreQuads(&d->pos.x, l.x, l.y, l.vx, l.vy);
     } else {
         if (d != r) std::memcpy(static_cast<void*>(d), r, lanes * sizeof *d);
         for (uint32_t k = 0; k < lanes; ++k) {
@@ -489,23 +505,30 @@ LANES_INLINE void StoreLanes(const IntegrateArgs& g, uint32_t i, uint32_t lanes,
 
 template <bool kColour>
 LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t end) {
-    uint32_t at[kLanes];
-    for (int k = 0; k < kLanes; ++k) at[k] = std::min(i + uint32_t(k), end - 1);
     const uint32_t lanes = std::min(end - i, uint32_t(kLanes));
     Lanes8 l;
     if (lanes == uint32_t(kLanes))
         LoadFull<kColour>(g, i, l);
     else
-        LoadLanes<kColour>(g, at, l);
-    Advance(g, at, l);
+        LoadLanes<kColour>(g, i, end, l);
+    Advance(g, i, end, l);
     StoreLanes<kColour>(g, i, lanes, l);
 }
 
+// The constants are copied in first: the stores through g.dst could otherwise alias them, and
+// every pass would load them again.
+template <bool kColour>
+LANES_INLINE void IntegrateRangeOf(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+    const Step s = *g.step;
+    IntegrateArgs local = g;
+    local.step = &s;
+    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<kColour>(local, i, end);
+}
 LANES_INLINE void IntegrateRangeBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<false>(g, i, end);
+    IntegrateRangeOf<false>(g, begin, end);
 }
 LANES_INLINE void IntegrateRangeWithColourBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<true>(g, i, end);
+    IntegrateRangeOf<true>(g, begin, end);
 }
 SIMD_FORMS(void, IntegrateRange, (const IntegrateArgs& g, uint32_t begin, uint32_t end), (g, begin, end))
 SIMD_FORMS(void, IntegrateRangeWithColour, (const IntegrateArgs& g, uint32_t begin, uint32_t end),

@@ -115,11 +115,9 @@ LANES_INLINE Quat8 QuatMul8(const Quat8& a, const Quat8& b) {
 // The particle rolls over the screen like a ball: about the in-plane axis perpendicular to its
 // motion, by an angle proportional to the distance it travelled (at most 1 radian a frame, so
 // the half-angle series below stays exact to float precision).
-LANES_INLINE Quat8 Roll8(Quat8 q, f32x8 vx, f32x8 vy, float rollPerSpeed) {
+LANES_INLINE Quat8 Roll8(Quat8 q, f32x8 vx, f32x8 vy, f32x8 speed, float rollPerSpeed) {
     const f32x8 zero = {}, one = Splat(1.f);
-    const f32x8 speed2 = vx * vx + vy * vy;
-    const i32x8 moving = speed2 > Splat(1.0e-10f);
-    const f32x8 speed = Sqrt8(speed2);
+    const i32x8 moving = vx * vx + vy * vy > Splat(1.0e-10f);  // speed is the root of this
     const f32x8 half = Min8(speed * Splat(rollPerSpeed), one) * Splat(0.5f), h2 = half * half;
     const f32x8 sn =
         half * (one - h2 * (Splat(1.f / 6.f) - h2 * (Splat(1.f / 120.f) - h2 * Splat(1.f / 5040.f))));
@@ -191,28 +189,12 @@ LANES_INLINE TexelTaps MatcapTaps(const Materials& mats, const pf::CpuTexture& t
     return t;
 }
 
-// The colour of lane k, all four channels at once: the bilinear texel, tinted, lifted and
-// coloured by density as its material says.
 typedef float f32x4 __attribute__((vector_size(16)));
 
 LANES_INLINE f32x4 Load4(const float* p) {
     f32x4 v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
-}
-
-LANES_INLINE f32x4 LaneColour(const Materials& mats, const pf::CpuTexture& tex, const TexelTaps& t, int k,
-                              int32_t m, float dens01) {
-    const f32x4 t00 = Load4(tex.texels + t.at[0][k]), t01 = Load4(tex.texels + t.at[1][k]);
-    const f32x4 t10 = Load4(tex.texels + t.at[2][k]), t11 = Load4(tex.texels + t.at[3][k]);
-    const f32x4 tx = f32x4{} + t.tx[k], ty = f32x4{} + t.ty[k];
-    const f32x4 a = t00 + (t01 - t00) * tx;
-    const f32x4 b = t10 + (t11 - t10) * tx;
-    const f32x4 texel = a + (b - a) * ty;
-    const f32x4 c = texel * Load4(&mats.tint[m].x) + Load4(&mats.add[m].x) + Load4(&mats.dens[m].x) * dens01;
-    const f32x4 lo = {}, hi = {64.f, 64.f, 64.f, 1.f};
-    const f32x4 up = c < lo ? lo : c;  // NaN cannot arise: every input is finite
-    return hi < up ? hi : up;
 }
 
 // The acceleration of the spring beyond a wall on one axis; sets the damping while the particle
@@ -301,43 +283,42 @@ LANES_INLINE bool Any8(i32x8 mask) {
     return Bits8(mask) != 0;
 }
 
-// Eight whole records from i on: loads whole vectors and transposes them.
-template <bool kColour>
-LANES_INLINE void LoadFull(const IntegrateArgs& g, uint32_t i, Lanes8& l) {
-    const PtclDataStruct* r = g.src + i;
+// Position, velocity, density and force of eight consecutive particles, one a lane: whole vectors
+// loaded and transposed.
+LANES_INLINE void LoadMotion(const PtclDataStruct* r, const float* density, const pf::Vec2* force,
+                             Lanes8& l) {
     LoadQuads(&r->pos.x, l.x, l.y, l.vx, l.vy);
-    l.rho = Load(g.density + i);
-    const f32x8 f0 = Load(&g.force[i].x), f1 = Load(&g.force[i + 4].x);
+    l.rho = Load(density);
+    const f32x8 f0 = Load(&force[0].x), f1 = Load(&force[4].x);
     l.fx = __builtin_shufflevector(f0, f1, 0, 2, 4, 6, 8, 10, 12, 14);
     l.fy = __builtin_shufflevector(f0, f1, 1, 3, 5, 7, 9, 11, 13, 15);
-    if constexpr (kColour) {
-        LoadQuads(&r->quaternion.x, l.q.x, l.q.y, l.q.z, l.q.w);
-        for (int k = 0; k < kLanes; ++k) l.mat[k] = r[k].matIdx;
-    }
 }
 
-// The last few records of a group, one a lane; lanes past its end repeat its last particle.
-template <bool kColour>
-LANES_INLINE void LoadLanes(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
-    for (int k = 0; k < kLanes; ++k) {
-        const uint32_t at = std::min(i + uint32_t(k), end - 1);
-        const PtclDataStruct& r = g.src[at];
-        l.x[k] = r.pos.x;
-        l.y[k] = r.pos.y;
-        l.vx[k] = r.velocity.x;
-        l.vy[k] = r.velocity.y;
-        l.rho[k] = g.density[at];
-        l.fx[k] = g.force[at].x;
-        l.fy[k] = g.force[at].y;
-        if constexpr (kColour) {
-            l.mat[k] = r.matIdx;
-            l.q.x[k] = r.quaternion.x;
-            l.q.y[k] = r.quaternion.y;
-            l.q.z[k] = r.quaternion.z;
-            l.q.w[k] = r.quaternion.w;
+// The colour variant's inputs: orientation, material and density.
+LANES_INLINE void LoadLook(const PtclDataStruct* r, const float* density, Lanes8& l) {
+    LoadQuads(&r->quaternion.x, l.q.x, l.q.y, l.q.z, l.q.w);
+    alignas(32) int32_t mat[kLanes];
+    for (int k = 0; k < kLanes; ++k) mat[k] = r[k].matIdx;
+    __builtin_memcpy(&l.mat, mat, sizeof mat);
+    l.rho = Load(density);
+}
+
+// A group's last few particles padded to eight by repeating its last one, so that they load the
+// same way as the others.
+struct Tail {
+    PtclDataStruct rec[kLanes];
+    alignas(32) float density[kLanes];
+    pf::Vec2 force[kLanes];
+
+    Tail(const IntegrateArgs& g, uint32_t i, uint32_t end) {
+        for (uint32_t k = 0; k < uint32_t(kLanes); ++k) {
+            const uint32_t at = std::min(i + k, end - 1);
+            rec[k] = g.src[at];
+            density[k] = g.density[at];
+            force[k] = g.force[at];
         }
     }
-}
+};
 
 // The touch records' push and carry; the lanes any record reached.
 LANES_INLINE i32x8 ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& ax, f32x8& ay) {
@@ -386,16 +367,22 @@ LANES_INLINE void PinAtLimit(const IntegrateArgs& g, uint32_t i, uint32_t end, L
     l.vy = c ? Max8(l.vy, zero) : l.vy;
 }
 
-// One time step of eight particles: l's position and velocity in, the new ones and the sound
-// value out. The terms that only particles at a wall, at the limit, too fast or broken need are
-// skipped where no lane needs them; skipped they would divide by exactly 1 or pick the value
-// already there, so the bits are those of the full sequence.
-LANES_INLINE void Advance(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
+// A time step of eight particles runs in two passes over a group: the new velocity (the long
+// chain of divisions), then the capped velocity, the position and the sound value. Each pass is
+// short enough for the processor to run several lanes of eight at once. The terms that only
+// particles at a wall, at the limit, too fast or broken need are skipped where no lane needs
+// them; skipped they would divide by exactly 1 or pick the value already there, so the bits are
+// those of the full sequence.
+
+LANES_INLINE f32x8 SafeDensity8(f32x8 rho) {
+    return Max8(IsFinite8(rho) ? rho : Splat(1.f), Splat(1.0e-6f));
+}
+
+// l.vx, l.vy become the velocity after forces, touches, walls and drag.
+LANES_INLINE void Accelerate(const IntegrateArgs& g, Lanes8& l) {
     const Step& s = *g.step;
     const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
-    f32x8 rho = IsFinite8(l.rho) ? l.rho : one;
-    rho = Max8(rho, Splat(1.0e-6f));
-    l.rho = rho;
+    const f32x8 rho = SafeDensity8(l.rho);
     f32x8 ax = l.fx / rho + Splat(s.flow.x), ay = l.fy / rho + Splat(s.flow.y);
     const i32x8 touched = ApplyTouches(g, l, ax, ay);
 
@@ -427,6 +414,15 @@ LANES_INLINE void Advance(const IntegrateArgs& g, uint32_t i, uint32_t end, Lane
         vx = vx / outX;
         vy = vy / outY;
     }
+    l.vx = vx;
+    l.vy = vy;
+}
+
+// l.x, l.y become the new position; the velocity is capped; the sound value is set.
+LANES_INLINE void Move(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, dt = Splat(s.dt);
+    f32x8 vx = l.vx, vy = l.vy;
     const f32x8 speed2 = vx * vx + vy * vy;
     const i32x8 fast = speed2 > Splat(MAX_SPEED * MAX_SPEED);
     if (Any8(fast)) {
@@ -462,67 +458,128 @@ LANES_INLINE void CopyRecords8(PtclDataStruct* d, const PtclDataStruct* r) {
     for (int k = 0; k < kVectors; ++k) Store(to + k * kLanes, Load(from + k * kLanes));
 }
 
-// The colour variant's orientation and colour of eight particles, and the writes of lanes
-// [i, i + lanes): the whole record carried over, then what changed.
+// Lane k of v in the low half, lane k + 4 in the high half, each four times.
+template <int K>
+LANES_INLINE f32x8 PairOf(f32x8 v) {
+    return __builtin_shufflevector(v, v, K, K, K, K, K + 4, K + 4, K + 4, K + 4);
+}
+
+// The colour of lanes K and K + 4, all four channels of each at once: the bilinear texel, tinted,
+// lifted and coloured by density as its material says. Written with the orientation beside it
+// (quaternion and finalCol are adjacent in the record).
+template <int K>
+LANES_INLINE void StoreLookPair(const IntegrateArgs& g, const TexelTaps& t, const int32_t mat[kLanes],
+                                f32x8 dens01, f32x8 quats, PtclDataStruct* d) {
+    const float* texels = g.tex->texels;
+    const Materials& m = *g.mats;
+    const auto corner = [&](int c) {
+        return Join(Load4(texels + t.at[c][K]), Load4(texels + t.at[c][K + 4]));
+    };
+    const auto ofMat = [&](const pf::Vec4* v) { return Join(Load4(&v[mat[K]].x), Load4(&v[mat[K + 4]].x)); };
+    const f32x8 t00 = corner(0), t01 = corner(1), t10 = corner(2), t11 = corner(3);
+    const f32x8 tx = PairOf<K>(t.tx), ty = PairOf<K>(t.ty);
+    const f32x8 a = t00 + (t01 - t00) * tx;
+    const f32x8 b = t10 + (t11 - t10) * tx;
+    const f32x8 texel = a + (b - a) * ty;
+    const f32x8 c = texel * ofMat(m.tint) + ofMat(m.add) + ofMat(m.dens) * PairOf<K>(dens01);
+    const f32x8 lo = {}, hi = {64.f, 64.f, 64.f, 1.f, 64.f, 64.f, 64.f, 1.f};
+    const f32x8 up = c < lo ? lo : c;  // NaN cannot arise: every input is finite
+    const f32x8 col = hi < up ? hi : up;
+    Store(&d[K].quaternion.x, __builtin_shufflevector(quats, col, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store(&d[K + 4].quaternion.x, __builtin_shufflevector(quats, col, 4, 5, 6, 7, 12, 13, 14, 15));
+}
+
+// The colour variant's new orientation and colour of eight records at d.
+LANES_INLINE void StoreLook(const IntegrateArgs& g, Lanes8& l, PtclDataStruct* d) {
+    l.q = Roll8(l.q, l.vx, l.vy, l.speed, g.rollPerSpeed);
+    const i32x8 last = i32x8{} + (CommonData::MAX_MAT_CNT - 1);
+    const i32x8 mat = l.mat < i32x8{} ? i32x8{} : (last < l.mat ? last : l.mat);
+    const TexelTaps taps = MatcapTaps(*g.mats, *g.tex, l.q, mat);
+    const f32x8 dens01 = Min8(SafeDensity8(l.rho) * Splat(g.step->restRev), Splat(1.f));
+    alignas(32) int32_t mats[kLanes];
+    __builtin_memcpy(mats, &mat, sizeof mats);
+    f32x8 q0 = l.q.x, q1 = l.q.y, q2 = l.q.z, q3 = l.q.w;
+    Transpose4x8(q0, q1, q2, q3);  // q0 = [lane 0 | lane 4], q1 = [1 | 5], ...
+    StoreLookPair<0>(g, taps, mats, dens01, q0, d);
+    StoreLookPair<1>(g, taps, mats, dens01, q1, d);
+    StoreLookPair<2>(g, taps, mats, dens01, q2, d);
+    StoreLookPair<3>(g, taps, mats, dens01, q3, d);
+}
+
+// What changed of eight records at d, whose other fields are in place.
 template <bool kColour>
-LANES_INLINE void StoreLanes(const IntegrateArgs& g, uint32_t i, uint32_t lanes, Lanes8& l) {
-    const Step& s = *g.step;
-    TexelTaps taps;
-    f32x8 dens01;
-    if constexpr (kColour) {
-        l.q = Roll8(l.q, l.vx, l.vy, g.rollPerSpeed);
-        const i32x8 last = i32x8{} + (CommonData::MAX_MAT_CNT - 1);
-        l.mat = l.mat < i32x8{} ? i32x8{} : (last < l.mat ? last : l.mat);
-        taps = MatcapTaps(*g.mats, *g.tex, l.q, l.mat);
-        dens01 = Min8(l.rho * Splat(s.restRev), Splat(1.f));
-    }
+LANES_INLINE void StoreRecords8(const IntegrateArgs& g, Lanes8& l, PtclDataStruct* d) {
+    StoreQuads(&d->pos.x, l.x, l.y, l.vx, l.vy);
+    if constexpr (kColour) StoreLook(g, l, d);
+}
+
+// The writes of lanes [i, i + lanes): the whole record carried over, then what changed. A group's
+// last few records go through a copy of eight, so every lane is written the same way.
+template <bool kColour>
+LANES_INLINE void StoreLanes(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
     PtclDataStruct* d = g.dst + i;
     const PtclDataStruct* r = g.src + i;
-    if (lanes == uint32_t(kLanes)) {
+    if (i + kLanes <= end) {
         if (d != r) CopyRecords8(d, r);
-        StoreQuads(&d->pos.x, l.x, l.y, l.vx, l.vy);
+        StoreRecords8<kColour>(g, l, d);
     } else {
-        if (d != r) std::memcpy(static_cast<void*>(d), r, lanes * sizeof *d);
-        for (uint32_t k = 0; k < lanes; ++k) {
-            d[k].pos = {l.x[k], l.y[k]};
-            d[k].velocity = {l.vx[k], l.vy[k]};
-        }
+        Tail t(g, i, end);
+        StoreRecords8<kColour>(g, l, t.rec);
+        std::memcpy(static_cast<void*>(d), t.rec, (end - i) * sizeof *d);
     }
-    if constexpr (kColour) {
-        for (uint32_t k = 0; k < lanes; ++k) {
-            d[k].quaternion = {l.q.x[k], l.q.y[k], l.q.z[k], l.q.w[k]};
-            const f32x4 col = LaneColour(*g.mats, *g.tex, taps, int(k), l.mat[k], dens01[k]);
-            __builtin_memcpy(&d[k].finalCol, &col, sizeof col);
-        }
-    }
-    if (i + kLanes <= g.soundCount && lanes == uint32_t(kLanes)) {
+    if (i + kLanes <= std::min(end, g.soundCount)) {
         Store(g.sound + i, l.speed);
     } else {
-        for (uint32_t k = 0; k < lanes; ++k)
-            if (i + k < g.soundCount) g.sound[i + k] = l.speed[k];
+        for (uint32_t k = 0; i + k < std::min(end, g.soundCount); ++k) g.sound[i + k] = l.speed[k];
     }
 }
 
-template <bool kColour>
-LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t end) {
-    const uint32_t lanes = std::min(end - i, uint32_t(kLanes));
-    Lanes8 l;
-    if (lanes == uint32_t(kLanes))
-        LoadFull<kColour>(g, i, l);
-    else
-        LoadLanes<kColour>(g, i, end, l);
-    Advance(g, i, end, l);
-    StoreLanes<kColour>(g, i, lanes, l);
-}
+// What the first pass hands the second, for one group.
+struct Pass {
+    alignas(32) float x[kGroup], y[kGroup], vx[kGroup], vy[kGroup];
+};
 
 // The constants are copied in first: the stores through g.dst could otherwise alias them, and
-// every pass would load them again.
+// every lane of eight would load them again.
 template <bool kColour>
 LANES_INLINE void IntegrateRangeOf(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
     const Step s = *g.step;
     IntegrateArgs local = g;
     local.step = &s;
-    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<kColour>(local, i, end);
+    Pass pass;
+    for (uint32_t i = begin; i < end; i += kLanes) {
+        Lanes8 l;
+        if (i + kLanes <= end) {
+            LoadMotion(g.src + i, g.density + i, g.force + i, l);
+        } else {
+            const Tail t(g, i, end);
+            LoadMotion(t.rec, t.density, t.force, l);
+        }
+        Accelerate(local, l);
+        const uint32_t at = i - begin;
+        Store(pass.x + at, l.x);
+        Store(pass.y + at, l.y);
+        Store(pass.vx + at, l.vx);
+        Store(pass.vy + at, l.vy);
+    }
+    for (uint32_t i = begin; i < end; i += kLanes) {
+        Lanes8 l;
+        const uint32_t at = i - begin;
+        l.x = Load(pass.x + at);
+        l.y = Load(pass.y + at);
+        l.vx = Load(pass.vx + at);
+        l.vy = Load(pass.vy + at);
+        Move(local, i, end, l);
+        if constexpr (kColour) {
+            if (i + kLanes <= end) {
+                LoadLook(g.src + i, g.density + i, l);
+            } else {
+                const Tail t(g, i, end);
+                LoadLook(t.rec, t.density, l);
+            }
+        }
+        StoreLanes<kColour>(local, i, end, l);
+    }
 }
 LANES_INLINE void IntegrateRangeBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
     IntegrateRangeOf<false>(g, begin, end);

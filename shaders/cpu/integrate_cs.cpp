@@ -34,6 +34,7 @@ constexpr float STROKE_LINK = 0.15f;
 constexpr float STROKE_STEP = 0.3f / 2.9f;  // the trail's record spacing over its radius
 constexpr float CARRY_ACCEL = 300.f;
 constexpr float CARRY_SPEED = 12.f;
+constexpr uint32_t kMaxTouches = 256;  // records a dispatch reads at most
 
 struct Touch {
     pf::Vec2 pos;
@@ -49,10 +50,9 @@ bool SameStroke(const PtclTchDataStruct& a, const PtclTchDataStruct& b, float& s
     return spacing > 1.0e-6f && spacing <= a.rad * STROKE_LINK;
 }
 
-uint32_t LoadTouches(const pf::CpuKernelContext& ctx, const Step& s, int32_t tchCnt, Touch* out) {
-    const auto* tch = ctx.buffers[4].as<const PtclTchDataStruct>();
-    const uint32_t cnt = std::min(uint32_t(std::max(tchCnt, 0)), ctx.buffers[4].count);
-    const float powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
+// The sanitised records that reach the box [lo, hi] (a group's positions), in their order.
+uint32_t LoadTouches(const PtclTchDataStruct* tch, uint32_t cnt, float powerCap, pf::Vec2 lo, pf::Vec2 hi,
+                     Touch* out) {
     uint32_t used = 0;
     for (uint32_t t = 0; t < cnt; ++t) {
         const PtclTchDataStruct& r = tch[t];
@@ -61,6 +61,9 @@ uint32_t LoadTouches(const pf::CpuKernelContext& ctx, const Step& s, int32_t tch
             continue;
         const float rad = std::min(r.rad, MAX_TOUCH_RAD);
         if (rad <= 1.0e-4f) continue;
+        if (!(r.pos.x + rad >= lo.x && r.pos.x - rad <= hi.x && r.pos.y + rad >= lo.y &&
+              r.pos.y - rad <= hi.y))
+            continue;
         const float radSq = std::min(std::isfinite(r.radSq) ? r.radSq : 0.f, rad * rad);
         const float power = std::clamp(r.power, -powerCap, powerCap);
         // The stroke this record belongs to: the record after it lies further back on the path.
@@ -214,7 +217,10 @@ struct IntegrateArgs {
     float* sound;
     uint32_t soundCount;
     const Step* step;
-    const Touch* touches;
+    const PtclTchDataStruct* tchIn;  // the dispatch's records, as uploaded
+    uint32_t tchCnt;
+    float powerCap;
+    const Touch* touches;  // those that reach the group, sanitised
     uint32_t tchUsed;
     float calmDrag, calmSpeed2;
     float rollPerSpeed;
@@ -320,12 +326,68 @@ struct Tail {
     }
 };
 
+// Lane by lane: the lowest and highest of eight values (no NaN among them).
+LANES_INLINE f32x8 Fold8(f32x8 v, bool highest) {
+    const auto pick = [highest](f32x8 a, f32x8 b) { return highest ? Max8(a, b) : Min8(a, b); };
+    v = pick(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = pick(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    return pick(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+}
+
+// The box around the finite positions of eight lanes. A touch record whose centre lies at least
+// its radius outside it on one axis reaches none of them: rounding is monotonic, so every lane's
+// distance on that axis rounds to at least the radius, and its square to at least radSq (which
+// is at most the radius squared). A lane with a position that is not finite ends at rest
+// whatever touches it.
+struct Box8 {
+    float lo[2], hi[2];
+
+    bool Misses(pf::Vec2 c, float rad) const {
+        return lo[0] - c.x >= rad || c.x - hi[0] >= rad || lo[1] - c.y >= rad || c.y - hi[1] >= rad;
+    }
+};
+
+LANES_INLINE Box8 BoxOf(f32x8 x, f32x8 y) {
+    const i32x8 ok = IsFinite8(x) & IsFinite8(y);
+    const f32x8 far = Splat(FAR_AWAY);
+    Box8 b;
+    b.lo[0] = Fold8(ok ? x : far, false)[0];
+    b.lo[1] = Fold8(ok ? y : far, false)[0];
+    b.hi[0] = Fold8(ok ? x : -far, true)[0];
+    b.hi[1] = Fold8(ok ? y : -far, true)[0];
+    return b;
+}
+
+// The box around the positions of the group's particles [begin, end), NaN left out as the
+// records' filter has always had it.
+LANES_INLINE Box8 GroupBox(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+    const f32x8 far = Splat(FAR_AWAY);
+    f32x8 lox = far, loy = far, hix = -far, hiy = -far;
+    for (uint32_t i = begin; i < end; i += kLanes) {
+        Lanes8 l;
+        if (i + kLanes <= end) {
+            LoadQuads(&g.src[i].pos.x, l.x, l.y, l.vx, l.vy);
+        } else {
+            const Tail t(g, i, end);
+            LoadQuads(&t.rec[0].pos.x, l.x, l.y, l.vx, l.vy);
+        }
+        lox = Min8(lox, l.x);  // a NaN in the second place is passed over
+        loy = Min8(loy, l.y);
+        hix = Max8(hix, l.x);
+        hiy = Max8(hiy, l.y);
+    }
+    return {{Fold8(lox, false)[0], Fold8(loy, false)[0]}, {Fold8(hix, true)[0], Fold8(hiy, true)[0]}};
+}
+
 // The touch records' push and carry; the lanes any record reached.
 LANES_INLINE i32x8 ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& ax, f32x8& ay) {
     const f32x8 zero = {}, one = Splat(1.f);
     i32x8 touched = {};
+    if (g.tchUsed == 0) return touched;
+    const Box8 box = BoxOf(l.x, l.y);
     for (uint32_t t = 0; t < g.tchUsed; ++t) {
         const Touch& tc = g.touches[t];
+        if (box.Misses(tc.pos, tc.rad)) continue;
         const f32x8 dx = l.x - Splat(tc.pos.x), dy = l.y - Splat(tc.pos.y);
         const f32x8 d2 = dx * dx + dy * dy;
         const i32x8 skip = (d2 >= Splat(tc.radSq)) | (d2 < Splat(1.0e-12f));
@@ -546,6 +608,15 @@ LANES_INLINE void IntegrateRangeOf(const IntegrateArgs& g, uint32_t begin, uint3
     const Step s = *g.step;
     IntegrateArgs local = g;
     local.step = &s;
+    Touch touches[kMaxTouches];
+    local.touches = touches;
+    local.tchUsed = 0;
+    if (g.tchCnt > 0) {
+        // Only the records that reach this group's particles matter.
+        const Box8 box = GroupBox(g, begin, end);
+        local.tchUsed = LoadTouches(g.tchIn, g.tchCnt, g.powerCap, {box.lo[0], box.lo[1]},
+                                    {box.hi[0], box.hi[1]}, touches);
+    }
     Pass pass;
     for (uint32_t i = begin; i < end; i += kLanes) {
         Lanes8 l;
@@ -602,24 +673,6 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     const uint32_t begin = gx * kGroup;
     if (begin >= end) return;
 
-    Touch touches[256];
-    uint32_t tchUsed = 0;
-    if (p.tchCnt > 0) {
-        // Only the records that reach this group's particles matter.
-        pf::Vec2 lo(FAR_AWAY), hi(-FAR_AWAY);
-        for (uint32_t i = begin; i < end; ++i) {
-            lo = glm::min(lo, src[i].pos);
-            hi = glm::max(hi, src[i].pos);
-        }
-        Touch all[256];
-        const uint32_t cnt = LoadTouches(ctx, s, std::min(p.tchCnt, 256), all);
-        for (uint32_t t = 0; t < cnt; ++t) {
-            const Touch& tc = all[t];
-            if (tc.pos.x + tc.rad >= lo.x && tc.pos.x - tc.rad <= hi.x && tc.pos.y + tc.rad >= lo.y &&
-                tc.pos.y - tc.rad <= hi.y)
-                touches[tchUsed++] = tc;
-        }
-    }
     Materials mats;
     if constexpr (kColour) LoadMaterials(p, mats);
     IntegrateArgs g;
@@ -630,8 +683,9 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     g.sound = ctx.buffers[5].as<float>();
     g.soundCount = ctx.buffers[5].count;
     g.step = &s;
-    g.touches = touches;
-    g.tchUsed = tchUsed;
+    g.tchIn = ctx.buffers[4].as<const PtclTchDataStruct>();
+    g.tchCnt = std::min({uint32_t(std::max(p.tchCnt, 0)), ctx.buffers[4].count, kMaxTouches});
+    g.powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
     g.calmDrag = CALM_DRAG;
     g.calmSpeed2 = CALM_SPEED * CALM_SPEED;
     g.rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;

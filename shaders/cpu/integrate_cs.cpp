@@ -2,6 +2,8 @@
 // _BufPtclRW (RW), _BufTch (R), _BufForCPU_RW (RW); colour: texture _MatcapTex.
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/fluid_lanes.h"
+#include "shaders/cpu/integrate_lanes.h"
+#include "shaders/cpu/integrate_look.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,8 @@
 namespace shaders::fluid_kernels {
 
 namespace {
+
+using namespace integrate;
 
 constexpr float TOUCH_ACCEL = 30.f;
 constexpr float MAX_SPEED = 25.f;
@@ -89,117 +93,6 @@ uint32_t LoadTouches(const PtclTchDataStruct* tch, uint32_t cnt, float powerCap,
 // arithmetic of a single particle. Lanes past the group's end repeat its last particle and are
 // not stored.
 
-typedef uint32_t u32x8 __attribute__((vector_size(32)));
-
-LANES_INLINE i32x8 IsFinite8(f32x8 v) {
-    const i32x8 bits = (i32x8)v & 0x7fffffff;
-    return bits < 0x7f800000;
-}
-// The comparisons std::min, std::max and glm's min, max, abs and clamp make, NaN included.
-LANES_INLINE f32x8 Min8(f32x8 a, f32x8 b) {
-    return b < a ? b : a;
-}
-LANES_INLINE f32x8 Max8(f32x8 a, f32x8 b) {
-    return a < b ? b : a;
-}
-LANES_INLINE f32x8 Abs8(f32x8 a) {
-    return a >= f32x8{} ? a : -a;
-}
-
-struct Quat8 {
-    f32x8 x, y, z, w;
-};
-
-LANES_INLINE Quat8 QuatMul8(const Quat8& a, const Quat8& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-// The particle rolls over the screen like a ball: about the in-plane axis perpendicular to its
-// motion, by an angle proportional to the distance it travelled (at most 1 radian a frame, so
-// the half-angle series below stays exact to float precision).
-LANES_INLINE Quat8 Roll8(Quat8 q, f32x8 vx, f32x8 vy, f32x8 speed, float rollPerSpeed) {
-    const f32x8 zero = {}, one = Splat(1.f);
-    const i32x8 moving = vx * vx + vy * vy > Splat(1.0e-10f);  // speed is the root of this
-    const f32x8 half = Min8(speed * Splat(rollPerSpeed), one) * Splat(0.5f), h2 = half * half;
-    const f32x8 sn =
-        half * (one - h2 * (Splat(1.f / 6.f) - h2 * (Splat(1.f / 120.f) - h2 * Splat(1.f / 5040.f))));
-    const f32x8 cs = one - h2 * (Splat(0.5f) - h2 * (Splat(1.f / 24.f) - h2 * Splat(1.f / 720.f)));
-    const f32x8 k = sn / speed;
-    const Quat8 turned = QuatMul8({-vy * k, vx * k, zero, cs}, q);
-    q.x = moving ? turned.x : q.x;
-    q.y = moving ? turned.y : q.y;
-    q.z = moving ? turned.z : q.z;
-    q.w = moving ? turned.w : q.w;
-    const f32x8 len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    const i32x8 ok = (len2 > Splat(1.0e-12f)) & (len2 < Splat(1.0e12f));  // false for NaN too
-    const f32x8 inv = one / Sqrt8(len2);
-    return {ok ? q.x * inv : zero, ok ? q.y * inv : zero, ok ? q.z * inv : zero, ok ? q.w * inv : one};
-}
-
-// Per-material values of one dispatch, sanitised once: colour terms per material, and the
-// texture shift and scale as 8-entry tables (one entry per material, the last unused) that a
-// lane picks from by its material index.
-struct Materials {
-    pf::Vec4 tint[CommonData::MAX_MAT_CNT], add[CommonData::MAX_MAT_CNT], dens[CommonData::MAX_MAT_CNT];
-    alignas(32) float shiftX[kLanes], shiftY[kLanes], halfScale[kLanes];
-};
-static_assert(CommonData::MAX_MAT_CNT <= kLanes);
-
-void LoadMaterials(const FluidParams& p, Materials& out) {
-    auto fin = [](pf::Vec4 v) { return pf::Vec4(Finite(v.x), Finite(v.y), Finite(v.z), Finite(v.w)); };
-    for (int m = 0; m < kLanes; ++m) out.shiftX[m] = out.shiftY[m] = out.halfScale[m] = 0.f;
-    for (int m = 0; m < CommonData::MAX_MAT_CNT; ++m) {
-        out.tint[m] = fin(p.reflectionTint[m]);
-        out.add[m] = fin(p.reflectionAdd[m]);
-        out.dens[m] = fin(p.densityColor[m]);
-        out.shiftX[m] = Finite(p.matcapTexShift[m].x);
-        out.shiftY[m] = Finite(p.matcapTexShift[m].y);
-        out.halfScale[m] = 0.5f * Finite(p.matcapTexShift[m].z, 1.f);
-    }
-}
-
-// Where eight particles look up the matcap, as CpuTexture::SampleBilinear addresses it (clamp
-// to edge, NaN reads as 0): the texel offsets of the four corners and the blend weights.
-struct TexelTaps {
-    i32x8 at[4];  // float offsets of corners x0 y0, x1 y0, x0 y1, x1 y1
-    f32x8 tx, ty;
-};
-
-// The facing direction of the particle (its local +z) in view space picks the matcap spot.
-LANES_INLINE TexelTaps MatcapTaps(const Materials& mats, const pf::CpuTexture& tex, const Quat8& q,
-                                  i32x8 mat) {
-    const f32x8 zero = {}, one = Splat(1.f), two = Splat(2.f), half = Splat(0.5f);
-    const f32x8 halfScale = Permute8(Load(mats.halfScale), mat);
-    const f32x8 nx = two * (q.x * q.z + q.w * q.y), ny = two * (q.y * q.z - q.w * q.x);
-    f32x8 u = nx * halfScale + half + Permute8(Load(mats.shiftX), mat);
-    f32x8 v = ny * halfScale + half + Permute8(Load(mats.shiftY), mat);
-    u = u > zero ? (u < one ? u : one) : zero;
-    v = v > zero ? (v < one ? v : one) : zero;
-    const f32x8 fx = u * Splat(float(tex.width)) + half, fy = v * Splat(float(tex.height)) + half;
-    const i32x8 ix = __builtin_convertvector(fx, i32x8), iy = __builtin_convertvector(fy, i32x8);
-    TexelTaps t;
-    t.tx = fx - __builtin_convertvector(ix, f32x8);
-    t.ty = fy - __builtin_convertvector(iy, f32x8);
-    const i32x8 izero = {}, ione = izero + 1, w = izero + tex.width, h = izero + tex.height;
-    const i32x8 x0 = ix > izero ? ix - ione : izero, x1 = ix < w ? ix : w - ione;
-    const i32x8 y0 = iy > izero ? iy - ione : izero, y1 = iy < h ? iy : h - ione;
-    const i32x8 row0 = y0 * w * 4, row1 = y1 * w * 4;
-    t.at[0] = row0 + x0 * 4;
-    t.at[1] = row0 + x1 * 4;
-    t.at[2] = row1 + x0 * 4;
-    t.at[3] = row1 + x1 * 4;
-    return t;
-}
-
-typedef float f32x4 __attribute__((vector_size(16)));
-
-LANES_INLINE f32x4 Load4(const float* p) {
-    f32x4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The acceleration of the spring beyond a wall on one axis; sets the damping while the particle
 // moves outwards.
 LANES_INLINE f32x8 WallAccel8(f32x8 x, f32x8 v, float box, const Step& s, f32x8& dampRate) {
@@ -237,58 +130,6 @@ struct Lanes8 {
     f32x8 speed;  // the sound value
 };
 
-LANES_INLINE void Store4(float* p, f32x4 v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-LANES_INLINE f32x8 Join(f32x4 lo, f32x4 hi) {
-    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
-// Turns four floats of each of eight records into four rows of eight lanes, and back: within each
-// 128-bit half it transposes a 4 x 4 block. Rows in, records out come in pairs k, k + 4 (the
-// low and high half of row k); records in go the same way. (Named vectors, not an array: an
-// array of vectors stays in memory.)
-LANES_INLINE void Transpose4x8(f32x8& a, f32x8& b, f32x8& c, f32x8& d) {
-    const f32x8 t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
-    const f32x8 t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
-    const f32x8 t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
-    const f32x8 t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
-    a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-    b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-    c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-    d = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-}
-
-constexpr size_t kRecFloats = sizeof(PtclDataStruct) / sizeof(float);
-
-LANES_INLINE f32x8 LoadPair(const float* p, int k) {
-    return Join(Load4(p + k * kRecFloats), Load4(p + (k + 4) * kRecFloats));
-}
-LANES_INLINE void StorePair(float* p, int k, f32x8 v) {
-    Store4(p + k * kRecFloats, __builtin_shufflevector(v, v, 0, 1, 2, 3));
-    Store4(p + (k + 4) * kRecFloats, __builtin_shufflevector(v, v, 4, 5, 6, 7));
-}
-
-// Four consecutive floats of eight consecutive records (the first at p), one record a lane.
-LANES_INLINE void LoadQuads(const float* p, f32x8& a, f32x8& b, f32x8& c, f32x8& d) {
-    a = LoadPair(p, 0);
-    b = LoadPair(p, 1);
-    c = LoadPair(p, 2);
-    d = LoadPair(p, 3);
-    Transpose4x8(a, b, c, d);
-}
-LANES_INLINE void StoreQuads(float* p, f32x8 a, f32x8 b, f32x8 c, f32x8 d) {
-    Transpose4x8(a, b, c, d);
-    StorePair(p, 0, a);
-    StorePair(p, 1, b);
-    StorePair(p, 2, c);
-    StorePair(p, 3, d);
-}
-
-LANES_INLINE bool Any8(i32x8 mask) {
-    return Bits8(mask) != 0;
-}
-
 // Position, velocity, density and force of eight consecutive particles, one a lane: whole vectors
 // loaded and transposed.
 LANES_INLINE void LoadMotion(const PtclDataStruct* r, const float* density, const pf::Vec2* force,
@@ -325,14 +166,6 @@ struct Tail {
         }
     }
 };
-
-// Lane by lane: the lowest and highest of eight values (no NaN among them).
-LANES_INLINE f32x8 Fold8(f32x8 v, bool highest) {
-    const auto pick = [highest](f32x8 a, f32x8 b) { return highest ? Max8(a, b) : Min8(a, b); };
-    v = pick(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
-    v = pick(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
-    return pick(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
-}
 
 // The box around the finite positions of eight lanes. A touch record whose centre lies at least
 // its radius outside it on one axis reaches none of them: rounding is monotonic, so every lane's
@@ -509,70 +342,13 @@ LANES_INLINE void Move(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8&
     l.speed = Sqrt8(l.vx * l.vx + l.vy * l.vy);
 }
 
-// Eight whole records in vector moves: a fixed-size memcpy of them becomes a string move that
-// costs more than the rest of the pass.
-LANES_INLINE void CopyRecords8(PtclDataStruct* d, const PtclDataStruct* r) {
-    constexpr int kVectors = kLanes * sizeof(PtclDataStruct) / sizeof(f32x8);
-    static_assert(kVectors * sizeof(f32x8) == kLanes * sizeof(PtclDataStruct));
-    auto* to = reinterpret_cast<float*>(d);  // Load and Store copy bytes: no aliasing question
-    const auto* from = reinterpret_cast<const float*>(r);
-#pragma GCC unroll 18
-    for (int k = 0; k < kVectors; ++k) Store(to + k * kLanes, Load(from + k * kLanes));
-}
-
-// Lane k of v in the low half, lane k + 4 in the high half, each four times.
-template <int K>
-LANES_INLINE f32x8 PairOf(f32x8 v) {
-    return __builtin_shufflevector(v, v, K, K, K, K, K + 4, K + 4, K + 4, K + 4);
-}
-
-// The colour of lanes K and K + 4, all four channels of each at once: the bilinear texel, tinted,
-// lifted and coloured by density as its material says. Written with the orientation beside it
-// (quaternion and finalCol are adjacent in the record).
-template <int K>
-LANES_INLINE void StoreLookPair(const IntegrateArgs& g, const TexelTaps& t, const int32_t mat[kLanes],
-                                f32x8 dens01, f32x8 quats, PtclDataStruct* d) {
-    const float* texels = g.tex->texels;
-    const Materials& m = *g.mats;
-    const auto corner = [&](int c) {
-        return Join(Load4(texels + t.at[c][K]), Load4(texels + t.at[c][K + 4]));
-    };
-    const auto ofMat = [&](const pf::Vec4* v) { return Join(Load4(&v[mat[K]].x), Load4(&v[mat[K + 4]].x)); };
-    const f32x8 t00 = corner(0), t01 = corner(1), t10 = corner(2), t11 = corner(3);
-    const f32x8 tx = PairOf<K>(t.tx), ty = PairOf<K>(t.ty);
-    const f32x8 a = t00 + (t01 - t00) * tx;
-    const f32x8 b = t10 + (t11 - t10) * tx;
-    const f32x8 texel = a + (b - a) * ty;
-    const f32x8 c = texel * ofMat(m.tint) + ofMat(m.add) + ofMat(m.dens) * PairOf<K>(dens01);
-    const f32x8 lo = {}, hi = {64.f, 64.f, 64.f, 1.f, 64.f, 64.f, 64.f, 1.f};
-    const f32x8 up = c < lo ? lo : c;  // NaN cannot arise: every input is finite
-    const f32x8 col = hi < up ? hi : up;
-    Store(&d[K].quaternion.x, __builtin_shufflevector(quats, col, 0, 1, 2, 3, 8, 9, 10, 11));
-    Store(&d[K + 4].quaternion.x, __builtin_shufflevector(quats, col, 4, 5, 6, 7, 12, 13, 14, 15));
-}
-
-// The colour variant's new orientation and colour of eight records at d.
-LANES_INLINE void StoreLook(const IntegrateArgs& g, Lanes8& l, PtclDataStruct* d) {
-    l.q = Roll8(l.q, l.vx, l.vy, l.speed, g.rollPerSpeed);
-    const i32x8 last = i32x8{} + (CommonData::MAX_MAT_CNT - 1);
-    const i32x8 mat = l.mat < i32x8{} ? i32x8{} : (last < l.mat ? last : l.mat);
-    const TexelTaps taps = MatcapTaps(*g.mats, *g.tex, l.q, mat);
-    const f32x8 dens01 = Min8(SafeDensity8(l.rho) * Splat(g.step->restRev), Splat(1.f));
-    alignas(32) int32_t mats[kLanes];
-    __builtin_memcpy(mats, &mat, sizeof mats);
-    f32x8 q0 = l.q.x, q1 = l.q.y, q2 = l.q.z, q3 = l.q.w;
-    Transpose4x8(q0, q1, q2, q3);  // q0 = [lane 0 | lane 4], q1 = [1 | 5], ...
-    StoreLookPair<0>(g, taps, mats, dens01, q0, d);
-    StoreLookPair<1>(g, taps, mats, dens01, q1, d);
-    StoreLookPair<2>(g, taps, mats, dens01, q2, d);
-    StoreLookPair<3>(g, taps, mats, dens01, q3, d);
-}
-
 // What changed of eight records at d, whose other fields are in place.
 template <bool kColour>
 LANES_INLINE void StoreRecords8(const IntegrateArgs& g, Lanes8& l, PtclDataStruct* d) {
     StoreQuads(&d->pos.x, l.x, l.y, l.vx, l.vy);
-    if constexpr (kColour) StoreLook(g, l, d);
+    if constexpr (kColour)
+        StoreLook(*g.mats, *g.tex, g.rollPerSpeed, l.q, l.mat, l.vx, l.vy, l.speed,
+                  Min8(SafeDensity8(l.rho) * Splat(g.step->restRev), Splat(1.f)), d);
 }
 
 // The writes of lanes [i, i + lanes): the whole record carried over, then what changed. A group's

@@ -2,6 +2,8 @@
 // _BufPtclRW (RW), _BufTch (R), _BufForCPU_RW (RW); colour: texture _MatcapTex.
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/fluid_lanes.h"
+#include "shaders/cpu/integrate_lanes.h"
+#include "shaders/cpu/integrate_look.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,8 @@
 namespace shaders::fluid_kernels {
 
 namespace {
+
+using namespace integrate;
 
 constexpr float TOUCH_ACCEL = 30.f;
 constexpr float MAX_SPEED = 25.f;
@@ -34,6 +38,7 @@ constexpr float STROKE_LINK = 0.15f;
 constexpr float STROKE_STEP = 0.3f / 2.9f;  // the trail's record spacing over its radius
 constexpr float CARRY_ACCEL = 300.f;
 constexpr float CARRY_SPEED = 12.f;
+constexpr uint32_t kMaxTouches = 256;  // records a dispatch reads at most
 
 struct Touch {
     pf::Vec2 pos;
@@ -49,10 +54,9 @@ bool SameStroke(const PtclTchDataStruct& a, const PtclTchDataStruct& b, float& s
     return spacing > 1.0e-6f && spacing <= a.rad * STROKE_LINK;
 }
 
-uint32_t LoadTouches(const pf::CpuKernelContext& ctx, const Step& s, int32_t tchCnt, Touch* out) {
-    const auto* tch = ctx.buffers[4].as<const PtclTchDataStruct>();
-    const uint32_t cnt = std::min(uint32_t(std::max(tchCnt, 0)), ctx.buffers[4].count);
-    const float powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
+// The sanitised records that reach the box [lo, hi] (a group's positions), in their order.
+uint32_t LoadTouches(const PtclTchDataStruct* tch, uint32_t cnt, float powerCap, pf::Vec2 lo, pf::Vec2 hi,
+                     Touch* out) {
     uint32_t used = 0;
     for (uint32_t t = 0; t < cnt; ++t) {
         const PtclTchDataStruct& r = tch[t];
@@ -61,6 +65,9 @@ uint32_t LoadTouches(const pf::CpuKernelContext& ctx, const Step& s, int32_t tch
             continue;
         const float rad = std::min(r.rad, MAX_TOUCH_RAD);
         if (rad <= 1.0e-4f) continue;
+        if (!(r.pos.x + rad >= lo.x && r.pos.x - rad <= hi.x && r.pos.y + rad >= lo.y &&
+              r.pos.y - rad <= hi.y))
+            continue;
         const float radSq = std::min(std::isfinite(r.radSq) ? r.radSq : 0.f, rad * rad);
         const float power = std::clamp(r.power, -powerCap, powerCap);
         // The stroke this record belongs to: the record after it lies further back on the path.
@@ -86,135 +93,6 @@ uint32_t LoadTouches(const pf::CpuKernelContext& ctx, const Step& s, int32_t tch
 // arithmetic of a single particle. Lanes past the group's end repeat its last particle and are
 // not stored.
 
-typedef uint32_t u32x8 __attribute__((vector_size(32)));
-
-LANES_INLINE i32x8 IsFinite8(f32x8 v) {
-    const i32x8 bits = (i32x8)v & 0x7fffffff;
-    return bits < 0x7f800000;
-}
-// The comparisons std::min, std::max and glm's min, max, abs and clamp make, NaN included.
-LANES_INLINE f32x8 Min8(f32x8 a, f32x8 b) {
-    return b < a ? b : a;
-}
-LANES_INLINE f32x8 Max8(f32x8 a, f32x8 b) {
-    return a < b ? b : a;
-}
-LANES_INLINE f32x8 Abs8(f32x8 a) {
-    return a >= f32x8{} ? a : -a;
-}
-
-struct Quat8 {
-    f32x8 x, y, z, w;
-};
-
-LANES_INLINE Quat8 QuatMul8(const Quat8& a, const Quat8& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-// The particle rolls over the screen like a ball: about the in-plane axis perpendicular to its
-// motion, by an angle proportional to the distance it travelled (at most 1 radian a frame, so
-// the half-angle series below stays exact to float precision).
-LANES_INLINE Quat8 Roll8(Quat8 q, f32x8 vx, f32x8 vy, float rollPerSpeed) {
-    const f32x8 zero = {}, one = Splat(1.f);
-    const f32x8 speed2 = vx * vx + vy * vy;
-    const i32x8 moving = speed2 > Splat(1.0e-10f);
-    const f32x8 speed = Sqrt8(speed2);
-    const f32x8 half = Min8(speed * Splat(rollPerSpeed), one) * Splat(0.5f), h2 = half * half;
-    const f32x8 sn =
-        half * (one - h2 * (Splat(1.f / 6.f) - h2 * (Splat(1.f / 120.f) - h2 * Splat(1.f / 5040.f))));
-    const f32x8 cs = one - h2 * (Splat(0.5f) - h2 * (Splat(1.f / 24.f) - h2 * Splat(1.f / 720.f)));
-    const f32x8 k = sn / speed;
-    const Quat8 turned = QuatMul8({-vy * k, vx * k, zero, cs}, q);
-    q.x = moving ? turned.x : q.x;
-    q.y = moving ? turned.y : q.y;
-    q.z = moving ? turned.z : q.z;
-    q.w = moving ? turned.w : q.w;
-    const f32x8 len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    const i32x8 ok = (len2 > Splat(1.0e-12f)) & (len2 < Splat(1.0e12f));  // false for NaN too
-    const f32x8 inv = one / Sqrt8(len2);
-    return {ok ? q.x * inv : zero, ok ? q.y * inv : zero, ok ? q.z * inv : zero, ok ? q.w * inv : one};
-}
-
-// Per-material values of one dispatch, sanitised once: colour terms per material, and the
-// texture shift and scale as 8-entry tables (one entry per material, the last unused) that a
-// lane picks from by its material index.
-struct Materials {
-    pf::Vec4 tint[CommonData::MAX_MAT_CNT], add[CommonData::MAX_MAT_CNT], dens[CommonData::MAX_MAT_CNT];
-    alignas(32) float shiftX[kLanes], shiftY[kLanes], halfScale[kLanes];
-};
-static_assert(CommonData::MAX_MAT_CNT <= kLanes);
-
-void LoadMaterials(const FluidParams& p, Materials& out) {
-    auto fin = [](pf::Vec4 v) { return pf::Vec4(Finite(v.x), Finite(v.y), Finite(v.z), Finite(v.w)); };
-    for (int m = 0; m < kLanes; ++m) out.shiftX[m] = out.shiftY[m] = out.halfScale[m] = 0.f;
-    for (int m = 0; m < CommonData::MAX_MAT_CNT; ++m) {
-        out.tint[m] = fin(p.reflectionTint[m]);
-        out.add[m] = fin(p.reflectionAdd[m]);
-        out.dens[m] = fin(p.densityColor[m]);
-        out.shiftX[m] = Finite(p.matcapTexShift[m].x);
-        out.shiftY[m] = Finite(p.matcapTexShift[m].y);
-        out.halfScale[m] = 0.5f * Finite(p.matcapTexShift[m].z, 1.f);
-    }
-}
-
-// Where eight particles look up the matcap, as CpuTexture::SampleBilinear addresses it (clamp
-// to edge, NaN reads as 0): the texel offsets of the four corners and the blend weights.
-struct TexelTaps {
-    i32x8 at[4];  // float offsets of corners x0 y0, x1 y0, x0 y1, x1 y1
-    f32x8 tx, ty;
-};
-
-// The facing direction of the particle (its local +z) in view space picks the matcap spot.
-LANES_INLINE TexelTaps MatcapTaps(const Materials& mats, const pf::CpuTexture& tex, const Quat8& q,
-                                  i32x8 mat) {
-    const f32x8 zero = {}, one = Splat(1.f), two = Splat(2.f), half = Splat(0.5f);
-    const f32x8 halfScale = Permute8(Load(mats.halfScale), mat);
-    const f32x8 nx = two * (q.x * q.z + q.w * q.y), ny = two * (q.y * q.z - q.w * q.x);
-    f32x8 u = nx * halfScale + half + Permute8(Load(mats.shiftX), mat);
-    f32x8 v = ny * halfScale + half + Permute8(Load(mats.shiftY), mat);
-    u = u > zero ? (u < one ? u : one) : zero;
-    v = v > zero ? (v < one ? v : one) : zero;
-    const f32x8 fx = u * Splat(float(tex.width)) + half, fy = v * Splat(float(tex.height)) + half;
-    const i32x8 ix = __builtin_convertvector(fx, i32x8), iy = __builtin_convertvector(fy, i32x8);
-    TexelTaps t;
-    t.tx = fx - __builtin_convertvector(ix, f32x8);
-    t.ty = fy - __builtin_convertvector(iy, f32x8);
-    const i32x8 izero = {}, ione = izero + 1, w = izero + tex.width, h = izero + tex.height;
-    const i32x8 x0 = ix > izero ? ix - ione : izero, x1 = ix < w ? ix : w - ione;
-    const i32x8 y0 = iy > izero ? iy - ione : izero, y1 = iy < h ? iy : h - ione;
-    const i32x8 row0 = y0 * w * 4, row1 = y1 * w * 4;
-    t.at[0] = row0 + x0 * 4;
-    t.at[1] = row0 + x1 * 4;
-    t.at[2] = row1 + x0 * 4;
-    t.at[3] = row1 + x1 * 4;
-    return t;
-}
-
-// The colour of lane k, all four channels at once: the bilinear texel, tinted, lifted and
-// coloured by density as its material says.
-typedef float f32x4 __attribute__((vector_size(16)));
-
-LANES_INLINE f32x4 Load4(const float* p) {
-    f32x4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-LANES_INLINE f32x4 LaneColour(const Materials& mats, const pf::CpuTexture& tex, const TexelTaps& t, int k,
-                              int32_t m, float dens01) {
-    const f32x4 t00 = Load4(tex.texels + t.at[0][k]), t01 = Load4(tex.texels + t.at[1][k]);
-    const f32x4 t10 = Load4(tex.texels + t.at[2][k]), t11 = Load4(tex.texels + t.at[3][k]);
-    const f32x4 tx = f32x4{} + t.tx[k], ty = f32x4{} + t.ty[k];
-    const f32x4 a = t00 + (t01 - t00) * tx;
-    const f32x4 b = t10 + (t11 - t10) * tx;
-    const f32x4 texel = a + (b - a) * ty;
-    const f32x4 c = texel * Load4(&mats.tint[m].x) + Load4(&mats.add[m].x) + Load4(&mats.dens[m].x) * dens01;
-    const f32x4 lo = {}, hi = {64.f, 64.f, 64.f, 1.f};
-    const f32x4 up = c < lo ? lo : c;  // NaN cannot arise: every input is finite
-    return hi < up ? hi : up;
-}
-
 // The acceleration of the spring beyond a wall on one axis; sets the damping while the particle
 // moves outwards.
 LANES_INLINE f32x8 WallAccel8(f32x8 x, f32x8 v, float box, const Step& s, f32x8& dampRate) {
@@ -232,7 +110,10 @@ struct IntegrateArgs {
     float* sound;
     uint32_t soundCount;
     const Step* step;
-    const Touch* touches;
+    const PtclTchDataStruct* tchIn;  // the dispatch's records, as uploaded
+    uint32_t tchCnt;
+    float powerCap;
+    const Touch* touches;  // those that reach the group, sanitised
     uint32_t tchUsed;
     float calmDrag, calmSpeed2;
     float rollPerSpeed;
@@ -240,143 +121,318 @@ struct IntegrateArgs {
     const pf::CpuTexture* tex;
 };
 
-template <bool kColour>
-LANES_INLINE void IntegrateLanes(const IntegrateArgs& g, uint32_t i, uint32_t end) {
-    const Step& s = *g.step;
-    const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
-    uint32_t at[kLanes];
-    for (int k = 0; k < kLanes; ++k) at[k] = std::min(i + uint32_t(k), end - 1);
-    f32x8 x0x = {}, x0y = {}, v0x = {}, v0y = {}, rhoIn = {}, fx = {}, fy = {};
-    u32x8 ids = {};
-    i32x8 matIdx = {};
-    Quat8 q = {};
-    for (int k = 0; k < kLanes; ++k) {
-        const PtclDataStruct& r = g.src[at[k]];
-        x0x[k] = r.pos.x;
-        x0y[k] = r.pos.y;
-        v0x[k] = r.velocity.x;
-        v0y[k] = r.velocity.y;
-        ids[k] = r.ptclIdx;
-        rhoIn[k] = g.density[at[k]];
-        fx[k] = g.force[at[k]].x;
-        fy[k] = g.force[at[k]].y;
-        if constexpr (kColour) {
-            matIdx[k] = r.matIdx;
-            q.x[k] = r.quaternion.x;
-            q.y[k] = r.quaternion.y;
-            q.z[k] = r.quaternion.z;
-            q.w[k] = r.quaternion.w;
+// What integration reads of eight particles and what it writes back, one particle per lane.
+struct Lanes8 {
+    f32x8 x, y, vx, vy;
+    f32x8 rho, fx, fy;  // density and force as read
+    Quat8 q;            // orientation and material: the colour variant only
+    i32x8 mat;
+    f32x8 speed;  // the sound value
+};
+
+// Position, velocity, density and force of eight consecutive particles, one a lane: whole vectors
+// loaded and transposed.
+LANES_INLINE void LoadMotion(const PtclDataStruct* r, const float* density, const pf::Vec2* force,
+                             Lanes8& l) {
+    LoadQuads(&r->pos.x, l.x, l.y, l.vx, l.vy);
+    l.rho = Load(density);
+    const f32x8 f0 = Load(&force[0].x), f1 = Load(&force[4].x);
+    l.fx = __builtin_shufflevector(f0, f1, 0, 2, 4, 6, 8, 10, 12, 14);
+    l.fy = __builtin_shufflevector(f0, f1, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+// The colour variant's inputs: orientation, material and density.
+LANES_INLINE void LoadLook(const PtclDataStruct* r, const float* density, Lanes8& l) {
+    LoadQuads(&r->quaternion.x, l.q.x, l.q.y, l.q.z, l.q.w);
+    alignas(32) int32_t mat[kLanes];
+    for (int k = 0; k < kLanes; ++k) mat[k] = r[k].matIdx;
+    __builtin_memcpy(&l.mat, mat, sizeof mat);
+    l.rho = Load(density);
+}
+
+// A group's last few particles padded to eight by repeating its last one, so that they load the
+// same way as the others.
+struct Tail {
+    PtclDataStruct rec[kLanes];
+    alignas(32) float density[kLanes];
+    pf::Vec2 force[kLanes];
+
+    Tail(const IntegrateArgs& g, uint32_t i, uint32_t end) {
+        for (uint32_t k = 0; k < uint32_t(kLanes); ++k) {
+            const uint32_t at = std::min(i + k, end - 1);
+            rec[k] = g.src[at];
+            density[k] = g.density[at];
+            force[k] = g.force[at];
         }
     }
-    f32x8 rho = IsFinite8(rhoIn) ? rhoIn : one;
-    rho = Max8(rho, Splat(1.0e-6f));
-    f32x8 ax = fx / rho + Splat(s.flow.x), ay = fy / rho + Splat(s.flow.y);
+};
 
+// The box around the finite positions of eight lanes. A touch record whose centre lies at least
+// its radius outside it on one axis reaches none of them: rounding is monotonic, so every lane's
+// distance on that axis rounds to at least the radius, and its square to at least radSq (which
+// is at most the radius squared). A lane with a position that is not finite ends at rest
+// whatever touches it.
+struct Box8 {
+    float lo[2], hi[2];
+
+    bool Misses(pf::Vec2 c, float rad) const {
+        return lo[0] - c.x >= rad || c.x - hi[0] >= rad || lo[1] - c.y >= rad || c.y - hi[1] >= rad;
+    }
+};
+
+LANES_INLINE Box8 BoxOf(f32x8 x, f32x8 y) {
+    const i32x8 ok = IsFinite8(x) & IsFinite8(y);
+    const f32x8 far = Splat(FAR_AWAY);
+    Box8 b;
+    b.lo[0] = Fold8(ok ? x : far, false)[0];
+    b.lo[1] = Fold8(ok ? y : far, false)[0];
+    b.hi[0] = Fold8(ok ? x : -far, true)[0];
+    b.hi[1] = Fold8(ok ? y : -far, true)[0];
+    return b;
+}
+
+// The box around the positions of the group's particles [begin, end), NaN left out as the
+// records' filter has always had it.
+LANES_INLINE Box8 GroupBox(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+    const f32x8 far = Splat(FAR_AWAY);
+    f32x8 lox = far, loy = far, hix = -far, hiy = -far;
+    for (uint32_t i = begin; i < end; i += kLanes) {
+        Lanes8 l;
+        if (i + kLanes <= end) {
+            LoadQuads(&g.src[i].pos.x, l.x, l.y, l.vx, l.vy);
+        } else {
+            const Tail t(g, i, end);
+            LoadQuads(&t.rec[0].pos.x, l.x, l.y, l.vx, l.vy);
+        }
+        lox = Min8(lox, l.x);  // a NaN in the second place is passed over
+        loy = Min8(loy, l.y);
+        hix = Max8(hix, l.x);
+        hiy = Max8(hiy, l.y);
+    }
+    return {{Fold8(lox, false)[0], Fold8(loy, false)[0]}, {Fold8(hix, true)[0], Fold8(hiy, true)[0]}};
+}
+
+// The touch records' push and carry; the lanes any record reached.
+LANES_INLINE i32x8 ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& ax, f32x8& ay) {
+    const f32x8 zero = {}, one = Splat(1.f);
     i32x8 touched = {};
+    if (g.tchUsed == 0) return touched;
+    const Box8 box = BoxOf(l.x, l.y);
     for (uint32_t t = 0; t < g.tchUsed; ++t) {
         const Touch& tc = g.touches[t];
-        const f32x8 dx = x0x - Splat(tc.pos.x), dy = x0y - Splat(tc.pos.y);
+        if (box.Misses(tc.pos, tc.rad)) continue;
+        const f32x8 dx = l.x - Splat(tc.pos.x), dy = l.y - Splat(tc.pos.y);
         const f32x8 d2 = dx * dx + dy * dy;
         const i32x8 skip = (d2 >= Splat(tc.radSq)) | (d2 < Splat(1.0e-12f));
-        bool any = false;
-        for (int k = 0; k < kLanes; ++k) any |= skip[k] == 0;
-        if (!any) continue;
+        if (!Any8(~skip)) continue;
         const f32x8 r = Sqrt8(d2);
         const f32x8 fall = one - r * Splat(tc.radRev);
         const f32x8 c = Splat(tc.accel) * fall / r;
         // Carried along the stroke, less and less as the particle catches up with the carry speed.
-        const f32x8 along = v0x * Splat(tc.dir.x) + v0y * Splat(tc.dir.y);
+        const f32x8 along = l.vx * Splat(tc.dir.x) + l.vy * Splat(tc.dir.y);
         const f32x8 lag = Min8(Max8(one - along * Splat(1.f / CARRY_SPEED), zero), Splat(2.f));
         const f32x8 carry = Splat(tc.carry) * fall * lag;
         ax = skip ? ax : ax + dx * c + carry * Splat(tc.dir.x);
         ay = skip ? ay : ay + dy * c + carry * Splat(tc.dir.y);
         touched |= ~skip;
     }
+    return touched;
+}
+
+// A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
+// pinned particles never sit exactly on top of each other.
+LANES_INLINE void PinAtLimit(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, limX = Splat(s.limit.x), limY = Splat(s.limit.y);
+    if (!Any8((l.x > limX) | (l.x < -limX) | (l.y > limY) | (l.y < -limY))) return;
+    u32x8 ids;
+    for (int k = 0; k < kLanes; ++k) ids[k] = g.src[std::min(i + uint32_t(k), end - 1)].ptclIdx;
+    const f32x8 pin = __builtin_convertvector(ids % 61u, f32x8) * Splat(2.0e-4f);
+    i32x8 c = l.x > limX;
+    l.x = c ? limX - pin : l.x;
+    l.vx = c ? Min8(l.vx, zero) : l.vx;
+    c = l.x < -limX;
+    l.x = c ? -limX + pin : l.x;
+    l.vx = c ? Max8(l.vx, zero) : l.vx;
+    c = l.y > limY;
+    l.y = c ? limY - pin : l.y;
+    l.vy = c ? Min8(l.vy, zero) : l.vy;
+    c = l.y < -limY;
+    l.y = c ? -limY + pin : l.y;
+    l.vy = c ? Max8(l.vy, zero) : l.vy;
+}
+
+// A time step of eight particles runs in two passes over a group: the new velocity (the long
+// chain of divisions), then the capped velocity, the position and the sound value. Each pass is
+// short enough for the processor to run several lanes of eight at once. The terms that only
+// particles at a wall, at the limit, too fast or broken need are skipped where no lane needs
+// them; skipped they would divide by exactly 1 or pick the value already there, so the bits are
+// those of the full sequence.
+
+LANES_INLINE f32x8 SafeDensity8(f32x8 rho) {
+    return Max8(IsFinite8(rho) ? rho : Splat(1.f), Splat(1.0e-6f));
+}
+
+// l.vx, l.vy become the velocity after forces, touches, walls and drag.
+LANES_INLINE void Accelerate(const IntegrateArgs& g, Lanes8& l) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
+    const f32x8 rho = SafeDensity8(l.rho);
+    f32x8 ax = l.fx / rho + Splat(s.flow.x), ay = l.fy / rho + Splat(s.flow.y);
+    const i32x8 touched = ApplyTouches(g, l, ax, ay);
 
     f32x8 dampX, dampY;
-    ax += WallAccel8(x0x, v0x, s.box.x, s, dampX);
-    ay += WallAccel8(x0y, v0y, s.box.y, s, dampY);
+    ax += WallAccel8(l.x, l.vx, s.box.x, s, dampX);
+    ay += WallAccel8(l.y, l.vy, s.box.y, s, dampY);
 
     // The layer along the walls has few neighbours and little viscosity; extra drag there
     // keeps it from ringing after the bulk has settled.
     const f32x8 depthX =
-        Min8(Max8((Abs8(x0x) - Splat(s.box.x - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
+        Min8(Max8((Abs8(l.x) - Splat(s.box.x - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 depthY =
-        Min8(Max8((Abs8(x0y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
+        Min8(Max8((Abs8(l.y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 skin = Max8(depthX, depthY);
     // Slow motion is damped harder than fast: splashes and sloshes keep going, while what is left
     // of them when they have nearly died out settles quickly instead of creeping on. A particle a
     // finger pushes is not left alone, so a resting finger still stirs gently.
     const f32x8 slow2 = Splat(g.calmSpeed2);
-    const f32x8 q2 = (v0x * v0x + v0y * v0y) / slow2;
+    const f32x8 q2 = (l.vx * l.vx + l.vy * l.vy) / slow2;
     const f32x8 calm = touched ? zero : Splat(g.calmDrag) / (one + q2 * q2);
     const f32x8 drag = one / (one + (Splat(s.drag) + calm + Splat(WALL_DRAG) * skin) * dt);
-    f32x8 vx = (v0x + ax * dt) * drag, vy = (v0y + ay * dt) * drag;
+    f32x8 vx = (l.vx + ax * dt) * drag, vy = (l.vy + ay * dt) * drag;
     const f32x8 normalDrag = Splat(WALL_NORMAL_DRAG * s.dt);
-    vx = vx / (one + normalDrag * depthX);
-    vy = vy / (one + normalDrag * depthY);
-    vx = vx / (one + dampX * dt);
-    vy = vy / (one + dampY * dt);
+    const f32x8 wallX = one + normalDrag * depthX, wallY = one + normalDrag * depthY;
+    const f32x8 outX = one + dampX * dt, outY = one + dampY * dt;
+    if (Any8(~((wallX == one) & (wallY == one) & (outX == one) & (outY == one)))) {
+        vx = vx / wallX;
+        vy = vy / wallY;
+        vx = vx / outX;
+        vy = vy / outY;
+    }
+    l.vx = vx;
+    l.vy = vy;
+}
+
+// l.x, l.y become the new position; the velocity is capped; the sound value is set.
+LANES_INLINE void Move(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
+    const Step& s = *g.step;
+    const f32x8 zero = {}, dt = Splat(s.dt);
+    f32x8 vx = l.vx, vy = l.vy;
     const f32x8 speed2 = vx * vx + vy * vy;
     const i32x8 fast = speed2 > Splat(MAX_SPEED * MAX_SPEED);
-    const f32x8 cap = Splat(MAX_SPEED) / Sqrt8(speed2);
-    vx = fast ? vx * cap : vx;
-    vy = fast ? vy * cap : vy;
-    f32x8 xx = x0x + vx * dt, xy = x0y + vy * dt;
+    if (Any8(fast)) {
+        const f32x8 cap = Splat(MAX_SPEED) / Sqrt8(speed2);
+        vx = fast ? vx * cap : vx;
+        vy = fast ? vy * cap : vy;
+    }
+    f32x8 xx = l.x + vx * dt, xy = l.y + vy * dt;
 
     const i32x8 bad = ~(IsFinite8(xx) & IsFinite8(xy) & IsFinite8(vx) & IsFinite8(vy));
-    xx = bad ? (IsFinite8(x0x) ? x0x : zero) : xx;
-    xy = bad ? (IsFinite8(x0y) ? x0y : zero) : xy;
-    vx = bad ? zero : vx;
-    vy = bad ? zero : vy;
-    // A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
-    // pinned particles never sit exactly on top of each other.
-    const f32x8 pin = __builtin_convertvector(ids % 61u, f32x8) * Splat(2.0e-4f);
-    const f32x8 limX = Splat(s.limit.x), limY = Splat(s.limit.y);
-    i32x8 c = xx > limX;
-    xx = c ? limX - pin : xx;
-    vx = c ? Min8(vx, zero) : vx;
-    c = xx < -limX;
-    xx = c ? -limX + pin : xx;
-    vx = c ? Max8(vx, zero) : vx;
-    c = xy > limY;
-    xy = c ? limY - pin : xy;
-    vy = c ? Min8(vy, zero) : vy;
-    c = xy < -limY;
-    xy = c ? -limY + pin : xy;
-    vy = c ? Max8(vy, zero) : vy;
-    const f32x8 speed = Sqrt8(vx * vx + vy * vy);
-
-    TexelTaps taps;
-    f32x8 dens01;
-    if constexpr (kColour) {
-        q = Roll8(q, vx, vy, g.rollPerSpeed);
-        const i32x8 last = i32x8{} + (CommonData::MAX_MAT_CNT - 1);
-        matIdx = matIdx < i32x8{} ? i32x8{} : (last < matIdx ? last : matIdx);
-        taps = MatcapTaps(*g.mats, *g.tex, q, matIdx);
-        dens01 = Min8(rho * Splat(s.restRev), one);
+    if (Any8(bad)) {
+        xx = bad ? (IsFinite8(l.x) ? l.x : zero) : xx;
+        xy = bad ? (IsFinite8(l.y) ? l.y : zero) : xy;
+        vx = bad ? zero : vx;
+        vy = bad ? zero : vy;
     }
-    const uint32_t lanes = std::min(end - i, uint32_t(kLanes));
-    for (uint32_t k = 0; k < lanes; ++k) {
-        PtclDataStruct& d = g.dst[i + k];
-        const PtclDataStruct& r = g.src[i + k];
-        if (&d != &r) std::memcpy(static_cast<void*>(&d), &r, sizeof d);
-        d.pos = {xx[k], xy[k]};
-        d.velocity = {vx[k], vy[k]};
-        if constexpr (kColour) {
-            d.quaternion = {q.x[k], q.y[k], q.z[k], q.w[k]};
-            const f32x4 col = LaneColour(*g.mats, *g.tex, taps, int(k), matIdx[k], dens01[k]);
-            __builtin_memcpy(&d.finalCol, &col, sizeof col);
-        }
-        if (i + k < g.soundCount) g.sound[i + k] = speed[k];
+    l.x = xx;
+    l.y = xy;
+    l.vx = vx;
+    l.vy = vy;
+    PinAtLimit(g, i, end, l);
+    l.speed = Sqrt8(l.vx * l.vx + l.vy * l.vy);
+}
+
+// What changed of eight records at d, whose other fields are in place.
+template <bool kColour>
+LANES_INLINE void StoreRecords8(const IntegrateArgs& g, Lanes8& l, PtclDataStruct* d) {
+    StoreQuads(&d->pos.x, l.x, l.y, l.vx, l.vy);
+    if constexpr (kColour)
+        StoreLook(*g.mats, *g.tex, g.rollPerSpeed, l.q, l.mat, l.vx, l.vy, l.speed,
+                  Min8(SafeDensity8(l.rho) * Splat(g.step->restRev), Splat(1.f)), d);
+}
+
+// The writes of lanes [i, i + lanes): the whole record carried over, then what changed. A group's
+// last few records go through a copy of eight, so every lane is written the same way.
+template <bool kColour>
+LANES_INLINE void StoreLanes(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8& l) {
+    PtclDataStruct* d = g.dst + i;
+    const PtclDataStruct* r = g.src + i;
+    if (i + kLanes <= end) {
+        if (d != r) CopyRecords8(d, r);
+        StoreRecords8<kColour>(g, l, d);
+    } else {
+        Tail t(g, i, end);
+        StoreRecords8<kColour>(g, l, t.rec);
+        std::memcpy(static_cast<void*>(d), t.rec, (end - i) * sizeof *d);
+    }
+    if (i + kLanes <= std::min(end, g.soundCount)) {
+        Store(g.sound + i, l.speed);
+    } else {
+        for (uint32_t k = 0; i + k < std::min(end, g.soundCount); ++k) g.sound[i + k] = l.speed[k];
     }
 }
 
+// What the first pass hands the second, for one group.
+struct Pass {
+    alignas(32) float x[kGroup], y[kGroup], vx[kGroup], vy[kGroup];
+};
+
+// The constants are copied in first: the stores through g.dst could otherwise alias them, and
+// every lane of eight would load them again.
+template <bool kColour>
+LANES_INLINE void IntegrateRangeOf(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
+    const Step s = *g.step;
+    IntegrateArgs local = g;
+    local.step = &s;
+    Touch touches[kMaxTouches];
+    local.touches = touches;
+    local.tchUsed = 0;
+    if (g.tchCnt > 0) {
+        // Only the records that reach this group's particles matter.
+        const Box8 box = GroupBox(g, begin, end);
+        local.tchUsed = LoadTouches(g.tchIn, g.tchCnt, g.powerCap, {box.lo[0], box.lo[1]},
+                                    {box.hi[0], box.hi[1]}, touches);
+    }
+    Pass pass;
+    for (uint32_t i = begin; i < end; i += kLanes) {
+        Lanes8 l;
+        if (i + kLanes <= end) {
+            LoadMotion(g.src + i, g.density + i, g.force + i, l);
+        } else {
+            const Tail t(g, i, end);
+            LoadMotion(t.rec, t.density, t.force, l);
+        }
+        Accelerate(local, l);
+        const uint32_t at = i - begin;
+        Store(pass.x + at, l.x);
+        Store(pass.y + at, l.y);
+        Store(pass.vx + at, l.vx);
+        Store(pass.vy + at, l.vy);
+    }
+    for (uint32_t i = begin; i < end; i += kLanes) {
+        Lanes8 l;
+        const uint32_t at = i - begin;
+        l.x = Load(pass.x + at);
+        l.y = Load(pass.y + at);
+        l.vx = Load(pass.vx + at);
+        l.vy = Load(pass.vy + at);
+        Move(local, i, end, l);
+        if constexpr (kColour) {
+            if (i + kLanes <= end) {
+                LoadLook(g.src + i, g.density + i, l);
+            } else {
+                const Tail t(g, i, end);
+                LoadLook(t.rec, t.density, l);
+            }
+        }
+        StoreLanes<kColour>(local, i, end, l);
+    }
+}
 LANES_INLINE void IntegrateRangeBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<false>(g, i, end);
+    IntegrateRangeOf<false>(g, begin, end);
 }
 LANES_INLINE void IntegrateRangeWithColourBody(const IntegrateArgs& g, uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; i += kLanes) IntegrateLanes<true>(g, i, end);
+    IntegrateRangeOf<true>(g, begin, end);
 }
 SIMD_FORMS(void, IntegrateRange, (const IntegrateArgs& g, uint32_t begin, uint32_t end), (g, begin, end))
 SIMD_FORMS(void, IntegrateRangeWithColour, (const IntegrateArgs& g, uint32_t begin, uint32_t end),
@@ -393,24 +449,6 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     const uint32_t begin = gx * kGroup;
     if (begin >= end) return;
 
-    Touch touches[256];
-    uint32_t tchUsed = 0;
-    if (p.tchCnt > 0) {
-        // Only the records that reach this group's particles matter.
-        pf::Vec2 lo(FAR_AWAY), hi(-FAR_AWAY);
-        for (uint32_t i = begin; i < end; ++i) {
-            lo = glm::min(lo, src[i].pos);
-            hi = glm::max(hi, src[i].pos);
-        }
-        Touch all[256];
-        const uint32_t cnt = LoadTouches(ctx, s, std::min(p.tchCnt, 256), all);
-        for (uint32_t t = 0; t < cnt; ++t) {
-            const Touch& tc = all[t];
-            if (tc.pos.x + tc.rad >= lo.x && tc.pos.x - tc.rad <= hi.x && tc.pos.y + tc.rad >= lo.y &&
-                tc.pos.y - tc.rad <= hi.y)
-                touches[tchUsed++] = tc;
-        }
-    }
     Materials mats;
     if constexpr (kColour) LoadMaterials(p, mats);
     IntegrateArgs g;
@@ -421,8 +459,9 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     g.sound = ctx.buffers[5].as<float>();
     g.soundCount = ctx.buffers[5].count;
     g.step = &s;
-    g.touches = touches;
-    g.tchUsed = tchUsed;
+    g.tchIn = ctx.buffers[4].as<const PtclTchDataStruct>();
+    g.tchCnt = std::min({uint32_t(std::max(p.tchCnt, 0)), ctx.buffers[4].count, kMaxTouches});
+    g.powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
     g.calmDrag = CALM_DRAG;
     g.calmSpeed2 = CALM_SPEED * CALM_SPEED;
     g.rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;

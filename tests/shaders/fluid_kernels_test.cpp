@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -189,6 +190,178 @@ TEST_F(FluidKernelsTest, ForceGivesTheSameBitsWhetherTheDensityListsAreReusedOrR
             EXPECT_NE(std::memcmp(reused.data(), asItStands.data(), reused.size() * sizeof(PtclDataStruct)),
                       0)
                 << c.name;
+    }
+}
+
+// Integration runs eight particles a pass, skips the wall, cap, reset and limit terms where none
+// of the eight needs them, tests touch records against the box of the eight and of the group, and
+// pads a group's last few particles. None of that may show: a particle comes out with the same
+// bits whichever particles share its eight or its group, and nothing past the count is written.
+class IntegrateLanesTest : public FluidKernelsTest {
+protected:
+    static constexpr int kCap = 512;  // two groups
+    std::vector<PtclDataStruct> ptcl;
+    std::vector<float> density;
+    std::vector<pf::Vec2> force;
+    std::vector<PtclTchDataStruct> touches;
+    uint8_t matcap[4 * 4 * 4];
+
+    void SetUp() override {
+        FluidKernelsTest::SetUp();
+        shaders::RegisterCpuPrograms();
+        for (int i = 0; i < 64; ++i) matcap[i] = uint8_t(i * 4);
+        const float nan = std::numeric_limits<float>::quiet_NaN(),
+                    inf = std::numeric_limits<float>::infinity();
+        // A touch of radius 1 at the origin, and a stroke along y = 3 (equal records 0.03 apart).
+        touches.push_back({{0.f, 0.f}, 0.2f, 1.f, 1.f});
+        for (int k = 0; k < 5; ++k) touches.push_back({{1.f - 0.03f * float(k), 3.f}, 0.3f, 0.5f, 0.25f});
+        touches.push_back({{0.f, -5.f}, 0.2f, 1.f, 1.f});  // reaches the run of 16 below from outside its box
+        struct Kind {
+            pf::Vec2 pos, vel;
+        };
+        const Kind kinds[] = {
+            {{-3.f, -5.f}, {0.5f, -0.2f}},  // in the bulk
+            {{6.8f, 1.f}, {1.f, 0.f}},      // in the wall's skin
+            {{7.1f, -2.f}, {2.f, 1.f}},     // beyond the wall, moving out
+            {{-7.5f, 12.5f}, {-5.f, 3.f}},  // beyond the hard limit
+            {{3.f, -12.5f}, {0.f, -4.f}},   // beyond it below only
+            {{2.f, -9.f}, {40.f, 10.f}},    // too fast
+            {{nan, 1.f}, {0.f, 0.f}},       // broken position
+            {{1.f, 1.f}, {inf, 0.f}},       // broken velocity
+            {{0.999f, 0.f}, {0.f, 0.f}},    // just inside the touch
+            {{1.001f, 0.f}, {0.f, 0.f}},    // just outside it
+            {{0.9f, 3.1f}, {0.2f, 0.f}},    // under the stroke
+            {{-1.f, 8.f}, {0.01f, 0.f}},    // slow
+        };
+        for (int i = 0; i < 67; ++i) {
+            const Kind& k = kinds[size_t(i) % std::size(kinds)];
+            PtclDataStruct r;
+            r.ptclIdx = uint32_t(1000 + i);
+            r.cellIdx = i;
+            r.pos = k.pos + pf::Vec2(0.01f * float(i / 11), 0.f);
+            r.velocity = k.vel;
+            r.quaternion = {0.1f, 0.2f, 0.3f, 0.9f};
+            r.matIdx = i % 9 - 1;  // one below and one above the materials too
+            r.size = float(i);
+            ptcl.push_back(r);
+            density.push_back(i % 13 == 5 ? nan : 3.f + 0.02f * float(i));
+            force.push_back(i % 17 == 3 ? pf::Vec2(inf, 0.f) : pf::Vec2(0.3f * float(i % 5), -0.7f));
+        }
+        for (int i = 0; i < 16; ++i) {  // any eight of them lie 0.6 or more right of that touch
+            PtclDataStruct r;
+            r.ptclIdx = uint32_t(2000 + i);
+            r.pos = {0.6f + 0.02f * float(i), -5.f - 0.01f * float(i)};
+            ptcl.push_back(r);
+            density.push_back(4.f);
+            force.push_back(pf::Vec2(0.f));
+        }
+    }
+
+    struct Out {
+        std::vector<PtclDataStruct> ptcl;
+        std::vector<float> sound;
+    };
+
+    // The particles behind `shift` quiet ones, integrated; what every slot of the buffers holds.
+    Out Run(int shift, bool colour) {
+        const int n = shift + int(ptcl.size());
+        std::vector<PtclDataStruct> in(kCap);
+        std::vector<float> dens(kCap, 4.f);
+        std::vector<pf::Vec2> f(kCap, pf::Vec2(0.f));
+        for (int i = 0; i < kCap; ++i) in[size_t(i)].pos = {-4.f + 0.001f * float(i), -8.f};
+        for (size_t j = 0; j < ptcl.size(); ++j) {
+            in[size_t(shift) + j] = ptcl[j];
+            dens[size_t(shift) + j] = density[j];
+            f[size_t(shift) + j] = force[j];
+        }
+        pf::GpuBuffer src(kCap, 72), dst(kCap, 72), bufDens(kCap, 4), bufForce(kCap, 8), tch(8, 20),
+            snd(kCap, 4);
+        src.SetData(in);
+        bufDens.SetData(dens);
+        bufForce.SetData(f);
+        tch.SetData(touches);
+        PtclDataStruct mark;
+        mark.ptclIdx = 0xdeadbeef;
+        dst.SetData(std::vector<PtclDataStruct>(kCap, mark));
+        snd.SetData(std::vector<float>(kCap, -1.f));
+        pf::ComputeProgram cs(shaders::FLUID_PROGRAM);
+        const int k =
+            cs.FindKernel(colour ? shaders::INTEGRATE_WITH_COLOR_KERNEL : shaders::INTEGRATE_KERNEL);
+        cs.SetInt("_PtclCnt", n);
+        cs.SetInt("_TchCnt", int(touches.size()));
+        cs.SetFloat("_TimeDelta", 0.005f);
+        cs.SetFloat("_PtclEffectR", 0.6f);
+        cs.SetFloat("_RestDensity", 4.f);
+        cs.SetFloat("_WallStiffness", 3000.f);
+        cs.SetFloat("_RotSpeed", 0.5f);
+        cs.SetVector("_SimSpaceSzHalf", {7.f, 12.f, 0.f, 0.f});
+        cs.SetVector("_SimAreaMaxHalf", {7.6f, 12.6f, 0.f, 0.f});
+        cs.SetVector("_Gravity", {0.5f, -3.f, 0.f, 0.f});
+        const std::vector<pf::Vec4> shift4(7, pf::Vec4(0.1f, -0.1f, 0.8f, 0.f)), tint(7, pf::Vec4(2.f)),
+            add(7, pf::Vec4(0.1f, 0.f, 0.f, 1.f)), dc(7, pf::Vec4(0.5f));
+        cs.SetVectorArray("_MatcapTexShift", shift4);
+        cs.SetVectorArray("_ReflectionTint", tint);
+        cs.SetVectorArray("_ReflectionAdd", add);
+        cs.SetVectorArray("_DensityColor", dc);
+        pf::TextureView tex;
+        tex.width = tex.height = 4;
+        tex.pixels = matcap;
+        if (colour) cs.SetTexture(k, "_MatcapTex", tex);
+        cs.SetBuffer(k, "_BufPtcl", src);
+        cs.SetBuffer(k, "_BufDensity", bufDens);
+        cs.SetBuffer(k, "_BufForce", bufForce);
+        cs.SetBuffer(k, "_BufPtclRW", dst);
+        cs.SetBuffer(k, "_BufTch", tch);
+        cs.SetBuffer(k, "_BufForCPU_RW", snd);
+        EXPECT_TRUE(cs.Dispatch(k, uint32_t(kCap / 256), 1, 1));
+        return {dst.GetData<PtclDataStruct>(), snd.GetData<float>()};
+    }
+};
+
+TEST_F(IntegrateLanesTest, AParticleComesOutTheSameWhicheverParticlesShareItsLanes) {
+    for (bool colour : {false, true}) {
+        const Out ref = Run(0, colour);
+        // 1 to 7 places on shift every lane and the cut of the last eight; 230 puts the particles
+        // across the end of the first group.
+        for (int shift : {1, 2, 3, 5, 7, 230}) {
+            const Out o = Run(shift, colour);
+            const size_t n = size_t(shift) + ptcl.size();
+            for (size_t j = 0; j < ptcl.size(); ++j) {
+                EXPECT_EQ(std::memcmp(&o.ptcl[size_t(shift) + j], &ref.ptcl[j], sizeof(PtclDataStruct)), 0)
+                    << "particle " << j << " behind " << shift << (colour ? ", colour" : "");
+                EXPECT_EQ(std::memcmp(&o.sound[size_t(shift) + j], &ref.sound[j], 4), 0)
+                    << "sound of " << j << " behind " << shift;
+            }
+            for (size_t i = n; i < o.ptcl.size(); ++i) {
+                ASSERT_EQ(o.ptcl[i].ptclIdx, 0xdeadbeefu) << "slot " << i << " past " << n << " written";
+                ASSERT_EQ(o.sound[i], -1.f) << "sound slot " << i << " past " << n << " written";
+            }
+        }
+        // Each particle a touch reaches is pushed, and only those (a broken one is put to rest).
+        const std::vector<PtclTchDataStruct> kept = touches;
+        touches.clear();
+        const Out untouched = Run(0, colour);
+        touches = kept;
+        for (size_t j = 0; j < ptcl.size(); ++j) {
+            const PtclDataStruct& r = ptcl[j];
+            if (!std::isfinite(r.pos.x + r.pos.y + r.velocity.x + r.velocity.y + force[j].x)) continue;
+            bool reached = false;
+            for (const PtclTchDataStruct& t : touches) {
+                const pf::Vec2 d = ptcl[j].pos - t.pos;
+                reached |= glm::dot(d, d) < t.radSq && glm::dot(d, d) > 0.f;
+            }
+            EXPECT_EQ(ref.ptcl[j].velocity != untouched.ptcl[j].velocity, reached) << "particle " << j;
+        }
+        // Every kind of particle was itself: moved, carried over and, for the colour pass, recoloured.
+        for (size_t j = 0; j < ptcl.size(); ++j) {
+            EXPECT_EQ(ref.ptcl[j].ptclIdx, ptcl[j].ptclIdx);
+            EXPECT_EQ(ref.ptcl[j].size, ptcl[j].size);
+            EXPECT_TRUE(std::isfinite(ref.ptcl[j].pos.x) && std::isfinite(ref.ptcl[j].velocity.y)) << j;
+            EXPECT_LE(std::abs(ref.ptcl[j].pos.x), 7.3f) << j;
+            if (colour) {
+                EXPECT_NE(ref.ptcl[j].finalCol, ptcl[j].finalCol) << j;
+            }
+        }
     }
 }
 

@@ -39,16 +39,20 @@ constexpr int kLanes = 8;
 
 typedef float f32x8 __attribute__((vector_size(32)));
 typedef int32_t i32x8 __attribute__((vector_size(32)));
+typedef float f32x4 __attribute__((vector_size(16)));
 
 LANES_INLINE f32x8 Splat(float v) {
     return f32x8{} + v;
 }
-LANES_INLINE f32x8 Load(const float* p) {
-    f32x8 v;
+// Unaligned loads and stores of 8 lanes, or of 4 (Load<f32x4>).
+template <class V = f32x8>
+LANES_INLINE V Load(const float* p) {
+    V v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
-LANES_INLINE void Store(float* p, f32x8 v) {
+template <class V>
+LANES_INLINE void Store(float* p, V v) {
     __builtin_memcpy(p, &v, sizeof v);
 }
 LANES_INLINE f32x8 Sqrt8(f32x8 v) {

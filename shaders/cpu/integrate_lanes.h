@@ -39,16 +39,6 @@ LANES_INLINE f32x8 Fold8(f32x8 v, bool highest) {
     return pick(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
 }
 
-typedef float f32x4 __attribute__((vector_size(16)));
-
-LANES_INLINE f32x4 Load4(const float* p) {
-    f32x4 v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-LANES_INLINE void Store4(float* p, f32x4 v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
 LANES_INLINE f32x8 Join(f32x4 lo, f32x4 hi) {
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
@@ -71,11 +61,11 @@ LANES_INLINE void Transpose4x8(f32x8& a, f32x8& b, f32x8& c, f32x8& d) {
 constexpr size_t kRecFloats = sizeof(PtclDataStruct) / sizeof(float);
 
 LANES_INLINE f32x8 LoadPair(const float* p, int k) {
-    return Join(Load4(p + k * kRecFloats), Load4(p + (k + 4) * kRecFloats));
+    return Join(Load<f32x4>(p + k * kRecFloats), Load<f32x4>(p + (k + 4) * kRecFloats));
 }
 LANES_INLINE void StorePair(float* p, int k, f32x8 v) {
-    Store4(p + k * kRecFloats, __builtin_shufflevector(v, v, 0, 1, 2, 3));
-    Store4(p + (k + 4) * kRecFloats, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+    Store(p + k * kRecFloats, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+    Store(p + (k + 4) * kRecFloats, __builtin_shufflevector(v, v, 4, 5, 6, 7));
 }
 
 // Four consecutive floats of eight consecutive records (the first at p), one record a lane.

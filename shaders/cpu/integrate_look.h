@@ -112,9 +112,11 @@ LANES_INLINE void StoreLookPair(const Materials& m, const pf::CpuTexture& tex, c
                                 const int32_t mat[kLanes], f32x8 dens01, f32x8 quats, PtclDataStruct* d) {
     const float* texels = tex.texels;
     const auto corner = [&](int c) {
-        return Join(Load4(texels + t.at[c][K]), Load4(texels + t.at[c][K + 4]));
+        return Join(Load<f32x4>(texels + t.at[c][K]), Load<f32x4>(texels + t.at[c][K + 4]));
     };
-    const auto ofMat = [&](const pf::Vec4* v) { return Join(Load4(&v[mat[K]].x), Load4(&v[mat[K + 4]].x)); };
+    const auto ofMat = [&](const pf::Vec4* v) {
+        return Join(Load<f32x4>(&v[mat[K]].x), Load<f32x4>(&v[mat[K + 4]].x));
+    };
     const f32x8 t00 = corner(0), t01 = corner(1), t10 = corner(2), t11 = corner(3);
     const f32x8 tx = PairOf<K>(t.tx), ty = PairOf<K>(t.ty);
     const f32x8 a = t00 + (t01 - t00) * tx;

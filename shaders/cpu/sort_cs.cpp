@@ -317,13 +317,26 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) bool CountingSortR
     return true;
 }
 
+// A run's entries as 64-bit keys, ordered as the entries are (cell, then position), in a buffer
+// of the calling thread that is kept, so a frame allocates nothing; and keys back into a run, in
+// the given direction.
+uint64_t* KeysOf(const GridEntry* run, uint32_t n) {
+    thread_local std::vector<uint64_t> keys;
+    keys.resize(n);
+    for (uint32_t i = 0; i < n; ++i) keys[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
+    return keys.data();
+}
+void PutKeys(const uint64_t* k, GridEntry* run, uint32_t n, bool descending) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t key = k[descending ? n - 1 - i : i];
+        run[i] = {uint32_t(key >> 32), uint32_t(key)};
+    }
+}
+
 // Sorts by insertion on 64-bit keys and writes the run back in the given direction, unless the
 // moves exceed `budget`; then the run is left as it was.
 bool InsertionSortRun(GridEntry* run, uint32_t n, bool descending, uint64_t budget) {
-    thread_local std::vector<uint64_t> keys;  // kept, so a frame allocates nothing
-    keys.resize(n);
-    uint64_t* k = keys.data();
-    for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
+    uint64_t* k = KeysOf(run, n);
     for (uint32_t i = 1; i < n; ++i) {
         if (k[i] >= k[i - 1]) continue;
         const uint64_t key = k[i];
@@ -334,10 +347,7 @@ bool InsertionSortRun(GridEntry* run, uint32_t n, bool descending, uint64_t budg
         if (moved > budget) return false;
         budget -= moved;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t key = k[descending ? n - 1 - i : i];
-        run[i] = {uint32_t(key >> 32), uint32_t(key)};
-    }
+    PutKeys(k, run, n, descending);
     return true;
 }
 
@@ -348,15 +358,9 @@ bool InsertionSortRun(GridEntry* run, uint32_t n, bool descending, uint64_t budg
 void SortRun(GridEntry* run, uint32_t n, bool descending) {
     if (InsertionSortRun(run, n, descending, n / 2)) return;
     if (CountingSortRun(run, n, descending)) return;
-    thread_local std::vector<uint64_t> keys;
-    keys.resize(n);
-    uint64_t* k = keys.data();
-    for (uint32_t i = 0; i < n; ++i) k[i] = uint64_t(run[i].cell) << 32 | run[i].ptcl;
+    uint64_t* k = KeysOf(run, n);
     std::sort(k, k + n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t key = k[descending ? n - 1 - i : i];
-        run[i] = {uint32_t(key >> 32), uint32_t(key)};
-    }
+    PutKeys(k, run, n, descending);
 }
 
 // The last level's four dispatches (transpose, merge, transpose back, merge) as two passes:

@@ -120,12 +120,13 @@ __attribute__((target("arch=x86-64-v3"))) void ForceBlockAvx2(ForceSums& __restr
         const float* q[kLanes] = {&rec[l0[0]].x, &rec[l0[1]].x, &rec[l0[2]].x, &rec[l0[3]].x,
                                   &rec[l0[4]].x, &rec[l0[5]].x, &rec[l0[6]].x, &rec[l0[7]].x};
         // Lanes k and k + 4 share a register: x, y, vx, vy of records 0..3 and 4..7, then fields
-        // to lanes; the same again for p/rho, 1/rho.
+        // to lanes; the same again for p/rho, 1/rho. The halves are put together as they are
+        // loaded (an insert from memory runs on more pipes than a cross-lane permute).
         __m256 a[4], b[4];
         for (int j = 0; j < 4; ++j) {
-            const __m256 lo = _mm256_load_ps(q[j]), hi = _mm256_load_ps(q[j + 4]);
-            a[j] = _mm256_permute2f128_ps(lo, hi, 0x20);
-            b[j] = _mm256_permute2f128_ps(lo, hi, 0x31);
+            a[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(q[j])), _mm_load_ps(q[j + 4]), 1);
+            b[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(q[j] + 4)),
+                                        _mm_load_ps(q[j + 4] + 4), 1);
         }
         const __m256 lo01 = _mm256_unpacklo_ps(a[0], a[1]), hi01 = _mm256_unpackhi_ps(a[0], a[1]);
         const __m256 lo23 = _mm256_unpacklo_ps(a[2], a[3]), hi23 = _mm256_unpackhi_ps(a[2], a[3]);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -37,6 +38,7 @@ struct ForceArrays {
 // Eight particles, one per lane: what the force body needs of them, and their sums.
 struct alignas(32) ForceLanes {
     float x[kLanes], y[kLanes], vx[kLanes], vy[kLanes], prs[kLanes];
+    float rho[kLanes];  // read only after the sums
 };
 struct alignas(32) ForceSums {
     float px[kLanes], py[kLanes];  // pressure: sum (p_i + p_j)/rho_j (h-r)^2 d/r
@@ -205,7 +207,9 @@ struct WallPush {
     float operator()(float d) const {  // d: distance inside the wall (negative past it)
         if (d >= h) return 0.f;
         const float t = std::max(d, 0.f) * stepRev;
-        const int k = std::min(int(t), kSteps - 1);
+        // A position that is not a number gives a push that is not one (and so no force), not
+        // an index far outside the table.
+        const int k = t < float(kSteps) ? int(t) : kSteps - 1;
         return table[k] + (table[k + 1] - table[k]) * (t - float(k));
     }
 };
@@ -216,6 +220,61 @@ const WallPush& WallPushFor(float h) {
     if (!(cached.h == h)) cached = WallPush(h);
     return cached;
 }
+
+// What turns a block's sums into forces, for one dispatch.
+struct ForceScales {
+    float pressure;   // -gradCoef / 2
+    float viscosity;  // viscosity * lapCoef
+    float rate;       // dt * viscosity * lapCoef: the viscosity weight over rho_i as a rate
+    float h;
+    pf::Vec2 box;
+};
+
+// The forces on the eight lanes of a block, as x, y pairs lane after lane: the scalar
+// arithmetic of one particle, lane by lane.
+LANES_INLINE void BlockForcesBody(float* __restrict out, const ForceSums& __restrict acc,
+                                  const ForceLanes& __restrict me, const ForceScales& k,
+                                  const WallPush& wall) {
+    const f32x8 floor = Splat(1.0e-6f), rho = Load(me.rho);
+    const f32x8 rhoI = rho < floor ? floor : rho;  // as std::max: not a number stays one
+    f32x8 fx = Splat(k.pressure) * Load(acc.px), fy = Splat(k.pressure) * Load(acc.py);
+    f32x8 vx = Splat(k.viscosity) * Load(acc.vx), vy = Splat(k.viscosity) * Load(acc.vy);
+    // Explicit viscosity overshoots once dt * rate passes 1; limit the rate so it only relaxes.
+    const f32x8 rate = Splat(k.rate) * Load(acc.w) / rhoI, half = Splat(0.5f);
+    const f32x8 limit = half / rate;
+    const i32x8 over = rate > half;
+    vx = over ? vx * limit : vx;
+    vy = over ? vy * limit : vy;
+    fx += vx;
+    fy += vy;
+    // The wall push is zero at h or more from every wall, which is nearly every particle.
+    const f32x8 x = Load(me.x), y = Load(me.y), hv = Splat(k.h), bx = Splat(k.box.x), by = Splat(k.box.y);
+    const f32x8 left = bx + x, right = bx - x, below = by + y, above = by - y;
+    uint32_t near = Bits8(~((left >= hv) & (right >= hv) & (below >= hv) & (above >= hv)));
+    f32x8 wx = {}, wy = {};
+    for (; near; near &= near - 1) {
+        const int l = __builtin_ctz(near);
+        wx[l] = wall(left[l]) - wall(right[l]);
+        wy[l] = wall(below[l]) - wall(above[l]);
+    }
+    const f32x8 prs = Load(me.prs), zero = {};
+    fx += prs * wx;
+    fy += prs * wy;
+    const i32x8 finite = (fx - fx == zero) & (fy - fy == zero);
+    fx = finite ? fx : zero;
+    fy = finite ? fy : zero;
+#if defined(__clang__)
+    Store(out, __builtin_shufflevector(fx, fy, 0, 8, 1, 9, 2, 10, 3, 11));
+    Store(out + kLanes, __builtin_shufflevector(fx, fy, 4, 12, 5, 13, 6, 14, 7, 15));
+#else
+    Store(out, __builtin_shuffle(fx, fy, i32x8{0, 8, 1, 9, 2, 10, 3, 11}));
+    Store(out + kLanes, __builtin_shuffle(fx, fy, i32x8{4, 12, 5, 13, 6, 14, 7, 15}));
+#endif
+}
+SIMD_FORMS(void, BlockForces,
+           (float* out, const ForceSums& acc, const ForceLanes& me, const ForceScales& k,
+            const WallPush& wall),
+           (out, acc, me, k, wall))
 
 }  // namespace
 
@@ -231,8 +290,10 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const uint32_t begin = gx * kGroup, end = std::min(n, begin + kGroup);
     if (begin >= end) return;
     const float viscCoef = s.viscosity * s.lapCoef;
+    const ForceScales scales = {-0.5f * s.gradCoef, viscCoef, s.dt * viscCoef, s.h, s.box};
     const WallPush& wallPush = WallPushFor(s.h);
     const ForceBlockFn forceBlock = PickForceBlock();
+    const auto blockForces = BlockForces();
     const BuildPairListFn buildList = BuildPairList();
 
     ForceArrays arr;
@@ -250,30 +311,23 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             arr.x[k] = arr.y[k] = FAR_AWAY;
         }
     };
-    // The force on particle i from lane l of its block's sums.
-    auto store = [&](uint32_t i, const ForceSums& acc, uint32_t l) {
-        const float rhoI = std::max(density[i], 1.0e-6f);
-        pf::Vec2 f = -0.5f * s.gradCoef * pf::Vec2(acc.px[l], acc.py[l]);
-        pf::Vec2 fv = viscCoef * pf::Vec2(acc.vx[l], acc.vy[l]);
-        // Explicit viscosity overshoots once dt * rate passes 1; limit the rate so it only relaxes.
-        const float rate = s.dt * viscCoef * acc.w[l] / rhoI;
-        if (rate > 0.5f) fv *= 0.5f / rate;
-        f += fv;
-        const pf::Vec2 pos = ptcl[i].pos;
-        f.x += pressure[i] * (wallPush(s.box.x + pos.x) - wallPush(s.box.x - pos.x));
-        f.y += pressure[i] * (wallPush(s.box.y + pos.y) - wallPush(s.box.y - pos.y));
-        force[i] = std::isfinite(f.x) && std::isfinite(f.y) ? f : pf::Vec2(0.f);
+    // The forces on particles [i0, i0 + lanes) from their block's sums.
+    auto store = [&](uint32_t i0, uint32_t lanes, const ForceSums& acc, const ForceLanes& me) {
+        alignas(32) float f[2 * kLanes];
+        blockForces(f, acc, me, scales, wallPush);
+        std::memcpy(force + i0, f, lanes * sizeof *force);
     };
     // Particles [i0, i0 + lanes) into the lanes; the lanes past them stay at rest at 0.
     auto mine = [&](uint32_t i0, uint32_t lanes, ForceLanes& me) {
-        for (uint32_t l = 0; l < uint32_t(kLanes); ++l) {
-            const bool real = l < lanes;
-            const PtclDataStruct& q = ptcl[real ? i0 + l : i0];
-            me.x[l] = real ? q.pos.x : 0.f;
-            me.y[l] = real ? q.pos.y : 0.f;
-            me.vx[l] = real ? q.velocity.x : 0.f;
-            me.vy[l] = real ? q.velocity.y : 0.f;
-            me.prs[l] = real ? pressure[i0 + l] : 0.f;
+        if (lanes < uint32_t(kLanes)) me = {};
+        for (uint32_t l = 0; l < lanes; ++l) {
+            const PtclDataStruct& q = ptcl[i0 + l];
+            me.x[l] = q.pos.x;
+            me.y[l] = q.pos.y;
+            me.vx[l] = q.velocity.x;
+            me.vy[l] = q.velocity.y;
+            me.prs[l] = pressure[i0 + l];
+            me.rho[l] = density[i0 + l];
         }
     };
     ForceLanes me;
@@ -301,7 +355,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             ForceSums acc;
             acc.Clear();
             forceBlock(acc, me, arr.rec, blockLists, len, s.h);
-            for (uint32_t l = 0; l < lanes; ++l) store(begin + k0 + l, acc, l);
+            store(begin + k0, lanes, acc, me);
         }
     };
     const uint32_t count = end - begin;
@@ -343,7 +397,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
                 const uint32_t len = FinishBlock(scratch, kScratchStride, counts, 1, uint16_t(m), lists);
                 forceBlock(acc, me, arr.rec, lists, len, s.h);
             }
-            store(i, acc, 0);
+            store(i, 1, acc, me);
         }
         return;
     }

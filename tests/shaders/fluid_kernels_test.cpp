@@ -128,6 +128,36 @@ TEST_F(FluidKernelsTest, BadInputsStayContained) {
     EXPECT_TRUE(st.insideMax);
 }
 
+// A particle whose position or velocity came in broken (one record a damaged save or a bad
+// rotation could leave) pushes nobody and is not pushed anywhere absurd: the fluid around it
+// stays finite and inside the limits, near a wall, in a corner and in the bulk alike.
+TEST_F(FluidKernelsTest, ABrokenParticleLeavesTheFluidAroundItFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        pf::Vec2 pos, vel;
+        const char* name;
+    } cases[] = {{{nan, 0.f}, {0.f, 0.f}, "x not a number"},
+                 {{0.f, nan}, {0.f, 0.f}, "y not a number"},
+                 {{inf, -inf}, {0.f, 0.f}, "infinitely far"},
+                 {{0.f, 0.f}, {nan, inf}, "velocity broken"}};
+    fluidscene::Config cfg;
+    cfg.ptclCnt = 4096;
+    fluidscene::Scene s(cfg);
+    for (int f = 0; f < 10; ++f) s.Frame(1.f / 60.f);
+    const std::vector<PtclDataStruct> settled = s.Particles();
+    for (const auto& c : cases)
+        for (size_t at : {size_t(0), settled.size() / 2, settled.size() - 1}) {
+            std::vector<PtclDataStruct> p = settled;
+            p[at].pos = c.pos;
+            p[at].velocity = c.vel;
+            s.SetParticles(p);
+            s.Frame(1.f / 60.f);
+            const fluidscene::Stats st = s.ComputeStats();
+            EXPECT_EQ(st.nan, 0) << c.name << " at " << at;
+            EXPECT_TRUE(st.insideMax) << c.name << " at " << at;
+        }
+}
+
 enum class AfterDensity { Nothing, MoveOneGroup, NarrowTheGrid };
 
 struct ListCase {

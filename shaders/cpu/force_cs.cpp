@@ -271,6 +271,56 @@ LANES_INLINE void BlockForcesBody(float* __restrict out, const ForceSums& __rest
     Store(out + kLanes, __builtin_shuffle(fx, fy, i32x8{4, 12, 5, 13, 6, 14, 7, 15}));
 #endif
 }
+// What the particles bring to a band slot: the records, and the positions again.
+struct BandSources {
+    const PtclDataStruct* ptcl;
+    const float* density;
+    const float* pressure;
+};
+
+LANES_INLINE void PutRecord(ForceArrays& __restrict arr, const BandSources& src, uint32_t j, uint32_t slot) {
+    const PtclDataStruct& q = src.ptcl[j];
+    const float rhoRev = 1.f / (src.density[j] > 1.0e-6f ? src.density[j] : 1.0e-6f);  // NaN too
+    arr.rec[slot] = {q.pos.x, q.pos.y,   q.velocity.x, q.velocity.y, src.pressure[j] * rhoRev,
+                     rhoRev,  {0.f, 0.f}};
+    arr.x[slot] = q.pos.x;
+    arr.y[slot] = q.pos.y;
+}
+
+// Particles [j0, j0 + count) into band slots from `at` on, four at a time: one division for
+// four, and each record written as two halves.
+LANES_INLINE void PutRecordsBody(ForceArrays& __restrict arr, const BandSources& src, uint32_t j0,
+                                 uint32_t at, uint32_t count) {
+    typedef int32_t i32x4 __attribute__((vector_size(16)));
+    const f32x4 floor = {1.0e-6f, 1.0e-6f, 1.0e-6f, 1.0e-6f}, one = {1.f, 1.f, 1.f, 1.f}, zero = {};
+    uint32_t c = 0;
+    for (; c + 4 <= count; c += 4) {
+        const uint32_t j = j0 + c, slot = at + c;
+        const f32x4 rho = Load<f32x4>(src.density + j);
+        const f32x4 rhoRev = one / (rho > floor ? rho : floor);
+        const f32x4 prs = Load<f32x4>(src.pressure + j) * rhoRev;
+        const f32x4 lo = __builtin_shuffle(prs, rhoRev, i32x4{0, 4, 1, 5});
+        const f32x4 hi = __builtin_shuffle(prs, rhoRev, i32x4{2, 6, 3, 7});
+        const f32x4 tail[4] = {
+            __builtin_shuffle(lo, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(lo, zero, i32x4{2, 3, 4, 5}),
+            __builtin_shuffle(hi, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(hi, zero, i32x4{2, 3, 4, 5})};
+        f32x4 head[4];
+        for (int k = 0; k < 4; ++k) {
+            head[k] = Load<f32x4>(&src.ptcl[j + uint32_t(k)].pos.x);  // x, y, vx, vy
+            Store(&arr.rec[slot + uint32_t(k)].x, head[k]);
+            Store(&arr.rec[slot + uint32_t(k)].prsPerRho, tail[k]);
+        }
+        const f32x4 xy01 = __builtin_shuffle(head[0], head[1], i32x4{0, 4, 1, 5});
+        const f32x4 xy23 = __builtin_shuffle(head[2], head[3], i32x4{0, 4, 1, 5});
+        Store(arr.x + slot, __builtin_shuffle(xy01, xy23, i32x4{0, 1, 4, 5}));
+        Store(arr.y + slot, __builtin_shuffle(xy01, xy23, i32x4{2, 3, 6, 7}));
+    }
+    for (; c < count; ++c) PutRecord(arr, src, j0 + c, at + c);
+}
+SIMD_FORMS(void, PutRecords,
+           (ForceArrays & arr, const BandSources& src, uint32_t j0, uint32_t at, uint32_t count),
+           (arr, src, j0, at, count))
+
 SIMD_FORMS(void, BlockForces,
            (float* out, const ForceSums& acc, const ForceLanes& me, const ForceScales& k,
             const WallPush& wall),
@@ -297,13 +347,12 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const BuildPairListFn buildList = BuildPairList();
 
     ForceArrays arr;
-    auto put = [&](uint32_t j, uint32_t slot) {
-        const PtclDataStruct& q = ptcl[j];
-        const float rhoRev = 1.f / (density[j] > 1.0e-6f ? density[j] : 1.0e-6f);  // NaN too
-        arr.rec[slot] = {q.pos.x, q.pos.y,   q.velocity.x, q.velocity.y, pressure[j] * rhoRev,
-                         rhoRev,  {0.f, 0.f}};
-        arr.x[slot] = q.pos.x;
-        arr.y[slot] = q.pos.y;
+    const BandSources src = {ptcl, density, pressure};
+    const auto putRecords = PutRecords();
+    auto put = [&](uint32_t j, uint32_t slot) { PutRecord(arr, src, j, slot); };
+    auto copyBand = [&](const Band& b) {
+        for (int r = 0; r < b.rows; ++r)
+            putRecords(arr, src, b.seg[r].first, b.seg[r].at, b.seg[r].end - b.seg[r].first);
     };
     auto pad = [&](uint32_t m) {
         for (uint32_t k = m; k < m + kLanes; ++k) {
@@ -369,7 +418,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     // are left to compare.
     const PairList* pl = PairListOf(gx);
     if (pl && SameGroup(*pl, {ctx, s, begin, end, n, ownXY})) {
-        CopyBand(pl->band, put);
+        copyBand(pl->band);
         pad(pl->band.size);
         if (SameBandPositions(*pl, arr.x, arr.y)) {
             blocks(pl->band, pl, nullptr, nullptr);
@@ -401,7 +450,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         }
         return;
     }
-    CopyBand(band, put);
+    copyBand(band);
     pad(band.size);
     blocks(band, nullptr, nbs, rows);
 }

@@ -2,9 +2,11 @@
 // carries over, and that bad inputs stay contained.
 #include "bench/fluid_scene.h"
 #include "shaders/cpu/grid_layout.h"
+#include "shaders/cpu/simd_form.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -156,6 +158,36 @@ TEST_F(FluidKernelsTest, ABrokenParticleLeavesTheFluidAroundItFinite) {
             EXPECT_EQ(st.nan, 0) << c.name << " at " << at;
             EXPECT_TRUE(st.insideMax) << c.name << " at " << at;
         }
+}
+
+// The AVX2 force loop is written by hand (its own loads, transpose and slot arithmetic); the
+// baseline form is plain lane-by-lane code. They differ only in how 1/r is rounded, so every
+// particle's force agrees closely, in small groups and in crowded ones whose bands run to
+// thousands of slots.
+TEST_F(FluidKernelsTest, ForceAgreesInBothVectorForms) {
+    for (int n : {4096, 8192, 32768}) {
+        fluidscene::Config cfg;
+        cfg.ptclCnt = n;
+        fluidscene::Scene s(cfg);
+        s.SetFrameConstants(0.005f, {}, {});
+        s.GridSort();
+        s.Density();
+        auto forces = [&](bool baseline) {
+            shaders::UseBaselineSimd(baseline);
+            s.Force();
+            shaders::UseBaselineSimd(false);
+            return s.forceBuffer().GetData<pf::Vec2>();
+        };
+        const std::vector<pf::Vec2> v3 = forces(false), base = forces(true);
+        ASSERT_EQ(v3.size(), base.size());
+        float scale = 0.f;
+        for (const pf::Vec2& f : base) scale = std::max(scale, glm::length(f));
+        ASSERT_GT(scale, 0.f) << n;
+        int apart = 0;
+        for (size_t i = 0; i < base.size(); ++i)
+            apart += glm::length(v3[i] - base[i]) > 1e-4f * scale ? 1 : 0;
+        EXPECT_EQ(apart, 0) << n << " particles";
+    }
 }
 
 enum class AfterDensity { Nothing, MoveOneGroup, NarrowTheGrid };

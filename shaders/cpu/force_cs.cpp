@@ -278,6 +278,27 @@ struct BandSources {
     const float* pressure;
 };
 
+typedef int32_t i32x4 __attribute__((vector_size(16)));
+
+// Particles [j, j + 4) as x, y, vx, vy: their records' motion halves (head) and the same
+// turned into one vector a field (lanes).
+struct FourMoving {
+    f32x4 head[4], lanes[4];
+};
+LANES_INLINE FourMoving LoadFour(const PtclDataStruct* __restrict ptcl, uint32_t j) {
+    FourMoving m;
+    for (uint32_t k = 0; k < 4; ++k) m.head[k] = Load<f32x4>(&ptcl[j + k].pos.x);
+    const f32x4 xy01 = __builtin_shuffle(m.head[0], m.head[1], i32x4{0, 4, 1, 5});
+    const f32x4 xy23 = __builtin_shuffle(m.head[2], m.head[3], i32x4{0, 4, 1, 5});
+    const f32x4 v01 = __builtin_shuffle(m.head[0], m.head[1], i32x4{2, 6, 3, 7});
+    const f32x4 v23 = __builtin_shuffle(m.head[2], m.head[3], i32x4{2, 6, 3, 7});
+    m.lanes[0] = __builtin_shuffle(xy01, xy23, i32x4{0, 1, 4, 5});
+    m.lanes[1] = __builtin_shuffle(xy01, xy23, i32x4{2, 3, 6, 7});
+    m.lanes[2] = __builtin_shuffle(v01, v23, i32x4{0, 1, 4, 5});
+    m.lanes[3] = __builtin_shuffle(v01, v23, i32x4{2, 3, 6, 7});
+    return m;
+}
+
 LANES_INLINE void PutRecord(ForceArrays& __restrict arr, const BandSources& src, uint32_t j, uint32_t slot) {
     const PtclDataStruct& q = src.ptcl[j];
     const float rhoRev = 1.f / (src.density[j] > 1.0e-6f ? src.density[j] : 1.0e-6f);  // NaN too
@@ -291,7 +312,6 @@ LANES_INLINE void PutRecord(ForceArrays& __restrict arr, const BandSources& src,
 // four, and each record written as two halves.
 LANES_INLINE void PutRecordsBody(ForceArrays& __restrict arr, const BandSources& src, uint32_t j0,
                                  uint32_t at, uint32_t count) {
-    typedef int32_t i32x4 __attribute__((vector_size(16)));
     const f32x4 floor = {1.0e-6f, 1.0e-6f, 1.0e-6f, 1.0e-6f}, one = {1.f, 1.f, 1.f, 1.f}, zero = {};
     uint32_t c = 0;
     for (; c + 4 <= count; c += 4) {
@@ -304,16 +324,13 @@ LANES_INLINE void PutRecordsBody(ForceArrays& __restrict arr, const BandSources&
         const f32x4 tail[4] = {
             __builtin_shuffle(lo, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(lo, zero, i32x4{2, 3, 4, 5}),
             __builtin_shuffle(hi, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(hi, zero, i32x4{2, 3, 4, 5})};
-        f32x4 head[4];
-        for (int k = 0; k < 4; ++k) {
-            head[k] = Load<f32x4>(&src.ptcl[j + uint32_t(k)].pos.x);  // x, y, vx, vy
-            Store(&arr.rec[slot + uint32_t(k)].x, head[k]);
-            Store(&arr.rec[slot + uint32_t(k)].prsPerRho, tail[k]);
+        const FourMoving m = LoadFour(src.ptcl, j);
+        for (uint32_t k = 0; k < 4; ++k) {
+            Store(&arr.rec[slot + k].x, m.head[k]);
+            Store(&arr.rec[slot + k].prsPerRho, tail[k]);
         }
-        const f32x4 xy01 = __builtin_shuffle(head[0], head[1], i32x4{0, 4, 1, 5});
-        const f32x4 xy23 = __builtin_shuffle(head[2], head[3], i32x4{0, 4, 1, 5});
-        Store(arr.x + slot, __builtin_shuffle(xy01, xy23, i32x4{0, 1, 4, 5}));
-        Store(arr.y + slot, __builtin_shuffle(xy01, xy23, i32x4{2, 3, 6, 7}));
+        Store(arr.x + slot, m.lanes[0]);
+        Store(arr.y + slot, m.lanes[1]);
     }
     for (; c < count; ++c) PutRecord(arr, src, j0 + c, at + c);
 }
@@ -368,7 +385,17 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     };
     // Particles [i0, i0 + lanes) into the lanes; the lanes past them stay at rest at 0.
     auto mine = [&](uint32_t i0, uint32_t lanes, ForceLanes& me) {
-        if (lanes < uint32_t(kLanes)) me = {};
+        if (lanes == uint32_t(kLanes)) {
+            for (uint32_t h = 0; h < uint32_t(kLanes); h += 4) {
+                const FourMoving m = LoadFour(ptcl, i0 + h);
+                float* const to[4] = {me.x, me.y, me.vx, me.vy};
+                for (int f = 0; f < 4; ++f) Store(to[f] + h, m.lanes[f]);
+            }
+            Store(me.prs, Load(pressure + i0));
+            Store(me.rho, Load(density + i0));
+            return;
+        }
+        me = {};
         for (uint32_t l = 0; l < lanes; ++l) {
             const PtclDataStruct& q = ptcl[i0 + l];
             me.x[l] = q.pos.x;
@@ -410,8 +437,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const uint32_t count = end - begin;
     float ownXY[2 * kGroup];
     for (uint32_t k = 0; k < count; ++k) {
-        ownXY[2 * k] = ptcl[begin + k].pos.x;
-        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
+        std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof(pf::Vec2));
     }
     // Where the density pass's lists were built from these very particles on this grid, its
     // neighbourhoods and band are the ones this group would find: only the band's positions

@@ -436,9 +436,11 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     };
     const uint32_t count = end - begin;
     float ownXY[2 * kGroup];
-    for (uint32_t k = 0; k < count; ++k) {
-        std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof(pf::Vec2));
-    }
+    uint32_t k = 0;
+    for (; k + 2 <= count; k += 2)  // x, y of two particles from their motion halves
+        Store(ownXY + 2 * k, __builtin_shuffle(Load<f32x4>(&ptcl[begin + k].pos.x),
+                                               Load<f32x4>(&ptcl[begin + k + 1].pos.x), i32x4{0, 1, 4, 5}));
+    if (k < count) std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof(pf::Vec2));
     // Where the density pass's lists were built from these very particles on this grid, its
     // neighbourhoods and band are the ones this group would find: only the band's positions
     // are left to compare.

@@ -177,8 +177,9 @@ TEST_F(FluidKernelsTest, ForceAgreesInBothVectorForms) {
         auto forces = [&](bool baseline) {
             shaders::UseBaselineSimd(baseline);
             s.Force();
+            std::vector<pf::Vec2> f = s.forceBuffer().GetData<pf::Vec2>();  // run while the form holds
             shaders::UseBaselineSimd(false);
-            return s.forceBuffer().GetData<pf::Vec2>();
+            return f;
         };
         const std::vector<pf::Vec2> v3 = forces(false), base = forces(true);
         ASSERT_EQ(v3.size(), base.size());

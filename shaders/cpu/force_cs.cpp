@@ -204,7 +204,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     auto mine = [&](uint32_t i0, uint32_t lanes, ForceLanes& me) {
         if (lanes == uint32_t(kLanes)) {
             for (uint32_t h = 0; h < uint32_t(kLanes); h += 4) {
-                const FourMoving m = LoadFour(ptcl, i0 + h);
+                const FourMoving m = LoadFour(ptcl + i0 + h);
                 float* const to[4] = {me.x, me.y, me.vx, me.vy};
                 for (int f = 0; f < 4; ++f) Store(to[f] + h, m.lanes[f]);
             }

@@ -149,9 +149,9 @@ typedef int32_t i32x4 __attribute__((vector_size(16)));
 struct FourMoving {
     f32x4 head[4], lanes[4];
 };
-LANES_INLINE FourMoving LoadFour(const PtclDataStruct* __restrict ptcl, uint32_t j) {
+LANES_INLINE FourMoving LoadFour(const PtclDataStruct* __restrict q) {  // particles q[0 .. 3]
     FourMoving m;
-    for (uint32_t k = 0; k < 4; ++k) m.head[k] = Load<f32x4>(&ptcl[j + k].pos.x);
+    for (int k = 0; k < 4; ++k) m.head[k] = Load<f32x4>(&q[k].pos.x);
     const f32x4 xy01 = __builtin_shuffle(m.head[0], m.head[1], i32x4{0, 4, 1, 5});
     const f32x4 xy23 = __builtin_shuffle(m.head[2], m.head[3], i32x4{0, 4, 1, 5});
     const f32x4 v01 = __builtin_shuffle(m.head[0], m.head[1], i32x4{2, 6, 3, 7});
@@ -177,24 +177,28 @@ LANES_INLINE void PutRecord(ForceArrays& __restrict arr, const BandSources& src,
 LANES_INLINE void PutRecordsBody(ForceArrays& __restrict arr, const BandSources& src, uint32_t j0,
                                  uint32_t at, uint32_t count) {
     const f32x4 floor = {1.0e-6f, 1.0e-6f, 1.0e-6f, 1.0e-6f}, one = {1.f, 1.f, 1.f, 1.f}, zero = {};
+    // Pointers that step, not indices: 32-bit indices would be re-scaled for every record.
+    const PtclDataStruct* q = src.ptcl + j0;
+    const float *rho4 = src.density + j0, *prs4 = src.pressure + j0;
+    ForceRecord* rec = arr.rec + at;
+    float *x = arr.x + at, *y = arr.y + at;
     uint32_t c = 0;
-    for (; c + 4 <= count; c += 4) {
-        const uint32_t j = j0 + c, slot = at + c;
-        const f32x4 rho = Load<f32x4>(src.density + j);
+    for (; c + 4 <= count; c += 4, q += 4, rho4 += 4, prs4 += 4, rec += 4, x += 4, y += 4) {
+        const f32x4 rho = Load<f32x4>(rho4);
         const f32x4 rhoRev = one / (rho > floor ? rho : floor);
-        const f32x4 prs = Load<f32x4>(src.pressure + j) * rhoRev;
+        const f32x4 prs = Load<f32x4>(prs4) * rhoRev;
         const f32x4 lo = __builtin_shuffle(prs, rhoRev, i32x4{0, 4, 1, 5});
         const f32x4 hi = __builtin_shuffle(prs, rhoRev, i32x4{2, 6, 3, 7});
         const f32x4 tail[4] = {
             __builtin_shuffle(lo, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(lo, zero, i32x4{2, 3, 4, 5}),
             __builtin_shuffle(hi, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(hi, zero, i32x4{2, 3, 4, 5})};
-        const FourMoving m = LoadFour(src.ptcl, j);
-        for (uint32_t k = 0; k < 4; ++k) {
-            Store(&arr.rec[slot + k].x, m.head[k]);
-            Store(&arr.rec[slot + k].prsPerRho, tail[k]);
+        const FourMoving m = LoadFour(q);
+        for (int k = 0; k < 4; ++k) {
+            Store(&rec[k].x, m.head[k]);
+            Store(&rec[k].prsPerRho, tail[k]);
         }
-        Store(arr.x + slot, m.lanes[0]);
-        Store(arr.y + slot, m.lanes[1]);
+        Store(x, m.lanes[0]);
+        Store(y, m.lanes[1]);
     }
     for (; c < count; ++c) PutRecord(arr, src, j0 + c, at + c);
 }

@@ -196,6 +196,10 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     };
     // The forces on particles [i0, i0 + lanes) from their block's sums.
     auto store = [&](uint32_t i0, uint32_t lanes, const ForceSums& acc, const ForceLanes& me) {
+        if (lanes == uint32_t(kLanes)) {
+            blockForces(reinterpret_cast<float*>(force + i0), acc, me, scales, wallPush);
+            return;
+        }
         alignas(32) float f[2 * kLanes];
         blockForces(f, acc, me, scales, wallPush);
         std::memcpy(force + i0, f, lanes * sizeof *force);
@@ -251,13 +255,13 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             store(begin + k0, lanes, acc, me);
         }
     };
-    const uint32_t count = end - begin;
     float ownXY[2 * kGroup];
-    uint32_t k = 0;
-    for (; k + 2 <= count; k += 2)  // x, y of two particles from their motion halves
-        Store(ownXY + 2 * k, __builtin_shuffle(Load<f32x4>(&ptcl[begin + k].pos.x),
-                                               Load<f32x4>(&ptcl[begin + k + 1].pos.x), i32x4{0, 1, 4, 5}));
-    if (k < count) std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof(pf::Vec2));
+    const PtclDataStruct* own = ptcl + begin;
+    float* xy = ownXY;
+    for (; ptcl + end - own >= 2; own += 2, xy += 4)  // x, y of two particles from their motion halves
+        Store(xy,
+              __builtin_shuffle(Load<f32x4>(&own[0].pos.x), Load<f32x4>(&own[1].pos.x), i32x4{0, 1, 4, 5}));
+    if (own < ptcl + end) std::memcpy(xy, &own->pos, sizeof(pf::Vec2));
     // Where the density pass's lists were built from these very particles on this grid, its
     // neighbourhoods and band are the ones this group would find: only the band's positions
     // are left to compare.

@@ -16,6 +16,30 @@ struct DensityArrays {
     float y[kBand + kLanes];
 };
 
+// The positions of particles [first, first + count) to x[0 ...], y[0 ...]: four records a pass,
+// each position moved whole (the records are 72 bytes apart, so the moves, not the arithmetic,
+// are the cost).
+void CopyPositions(const PtclDataStruct* __restrict ptcl, uint32_t first, uint32_t count, float* __restrict x,
+                   float* __restrict y) {
+    const PtclDataStruct* const p = ptcl + first;
+    typedef double f64x2 __attribute__((vector_size(16)));
+    auto pos = [&](uint32_t j) {  // the two floats of a position as one 8-byte lane
+        double v;
+        __builtin_memcpy(&v, &p[j].pos, sizeof v);
+        return v;
+    };
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const f32x4 lo = f32x4(f64x2{pos(k), pos(k + 1)}), hi = f32x4(f64x2{pos(k + 2), pos(k + 3)});
+        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
+        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
+    }
+    for (; k < count; ++k) {
+        x[k] = p[k].pos.x;
+        y[k] = p[k].pos.y;
+    }
+}
+
 // Lanes at or past a range's end are masked, so a chunk may run over into the next range.
 LANES_INLINE float DensitySumBody(float xi, float yi, const DensityArrays& __restrict a, const Ranges& rg,
                                   float h2) {
@@ -86,7 +110,9 @@ LANES_INLINE void DensityPassBody(float* __restrict sums, uint16_t* __restrict l
         __builtin_memcpy(&dead, kDead.bits[chunks[k].live], sizeof dead);
         const f32x8 X = f32x8(i32x8(Load(a.x + c)) | dead), Y = Load(a.y + c);
         for (int p = 0; p < P; ++p) {
-            const f32x8 dx = x[p] - X, dy = y[p] - Y;
+            // The distance from the candidate: the same square as from the particle, and it
+            // lets the particle's coordinates stay in memory when P is large.
+            const f32x8 dx = X - x[p], dy = Y - y[p];
             const f32x8 r2 = dx * dx + dy * dy;
             const f32x8 w = hh - r2;
             const auto in = w > zero;
@@ -166,10 +192,7 @@ void DensityLists(PairList& pl, float* sums, const PtclDataStruct* ptcl, uint32_
     uint16_t* const slots = pl.Reserve(need);
     uint16_t* const scratch = BlockScratch();
     float ownXY[2 * kGroup];
-    for (uint32_t k = 0; k < count; ++k) {
-        ownXY[2 * k] = ptcl[begin + k].pos.x;
-        ownXY[2 * k + 1] = ptcl[begin + k].pos.y;
-    }
+    for (uint32_t k = 0; k < count; ++k) std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof ptcl->pos);
     Chunk chunks[kMaxChunks];
     uint32_t chunkCount = 0, run = 0, runEnd = 0;  // the run whose chunks these are ends at runEnd
     uint32_t at = 0;
@@ -241,7 +264,10 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             }
         }
     } else {
-        CopyBand(band, put);
+        for (int r = 0; r < band.rows; ++r) {
+            const Segment& sg = band.seg[r];
+            CopyPositions(ptcl, sg.first, sg.end - sg.first, arr.x + sg.at, arr.y + sg.at);
+        }
         pad(band.size);
         if (pl) {
             DensityLists(*pl, sums, ptcl, begin, end, n, s, nbs, rows, runFirst, runs, band, arr);

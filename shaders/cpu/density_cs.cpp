@@ -181,9 +181,9 @@ SIMD_FORMS(void, DensityOf, (const float* sums, uint32_t count, const Step& s, f
 
 // The band path: sums every particle of the group, writes its list and stamps the lists with
 // what they were built from.
-void DensityLists(PairList& pl, float* sums, const PtclDataStruct* ptcl, uint32_t begin, uint32_t end,
-                  uint32_t n, const Step& s, const Neighbourhood* nbs, const int32_t* rows,
-                  const uint32_t* runFirst, uint32_t runs, const Band& band, const DensityArrays& arr) {
+void DensityLists(PairList& pl, float* sums, uint32_t begin, uint32_t end, uint32_t n, const Step& s,
+                  const Neighbourhood* nbs, const int32_t* rows, const uint32_t* runFirst, uint32_t runs,
+                  const Band& band, const DensityArrays& arr, const float* ownXY) {
     const DensityPassFn* const passes = DensityPasses();
     const uint32_t count = end - begin, blocks = (count + kLanes - 1) / kLanes;
     uint32_t need = 0;
@@ -191,8 +191,6 @@ void DensityLists(PairList& pl, float* sums, const PtclDataStruct* ptcl, uint32_
         need += BlockRoom(BlockStride(nbs, k0, std::min<uint32_t>(kLanes, count - k0)));
     uint16_t* const slots = pl.Reserve(need);
     uint16_t* const scratch = BlockScratch();
-    float ownXY[2 * kGroup];
-    for (uint32_t k = 0; k < count; ++k) std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof ptcl->pos);
     Chunk chunks[kMaxChunks];
     uint32_t chunkCount = 0, run = 0, runEnd = 0;  // the run whose chunks these are ends at runEnd
     uint32_t at = 0;
@@ -238,6 +236,9 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     uint32_t runFirst[kGroup];
     const uint32_t runs = Neighbourhoods(ctx, s, ptcl, begin, end, n, nbs, rows, runFirst);
     const Band band = BandOf(nbs, rows, runFirst, runs);
+    const uint32_t count = end - begin;
+    float ownXY[2 * kGroup];  // while Neighbourhoods' reads of the records are fresh
+    for (uint32_t k = 0; k < count; ++k) std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof ptcl->pos);
 
     DensityArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
@@ -247,7 +248,6 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     auto pad = [&](uint32_t m) {
         for (uint32_t k = m; k < m + kLanes; ++k) arr.x[k] = arr.y[k] = FAR_AWAY;
     };
-    const uint32_t count = end - begin;
     float sums[kGroup];
     std::fill(sums + count, sums + kGroup, 0.f);
     PairList* const pl = band.ok ? PairListOf(gx) : nullptr;
@@ -255,12 +255,12 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     if (!band.ok) {  // crowded: each particle streams its neighbourhood, no lists
         for (uint32_t k = 0; k < count; ++k) {
             const Neighbourhood& nb = nbs[k];
-            const pf::Vec2 pos = ptcl[begin + k].pos;
             sums[k] = 0.f;
             for (uint32_t skip = 0; skip < nb.total; skip += kBand) {
                 const uint32_t m = ForChunk(nb, skip, put);
                 pad(m);
-                sums[k] += densitySum(pos.x, pos.y, arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
+                sums[k] +=
+                    densitySum(ownXY[2 * k], ownXY[2 * k + 1], arr, Ranges{{0, 0, 0}, {m, 0, 0}}, s.h2);
             }
         }
     } else {
@@ -270,11 +270,11 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         }
         pad(band.size);
         if (pl) {
-            DensityLists(*pl, sums, ptcl, begin, end, n, s, nbs, rows, runFirst, runs, band, arr);
+            DensityLists(*pl, sums, begin, end, n, s, nbs, rows, runFirst, runs, band, arr, ownXY);
         } else {
             for (uint32_t k = 0; k < count; ++k)
-                sums[k] = densitySum(ptcl[begin + k].pos.x, ptcl[begin + k].pos.y, arr,
-                                     RangesIn(nbs[k], band, rows[k]), s.h2);
+                sums[k] =
+                    densitySum(ownXY[2 * k], ownXY[2 * k + 1], arr, RangesIn(nbs[k], band, rows[k]), s.h2);
         }
     }
     float rho[kGroup], prs[kGroup];

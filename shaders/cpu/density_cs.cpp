@@ -69,8 +69,9 @@ uint32_t ChunksOf(const Ranges& rg, Chunk* out) {
     uint32_t k = 0;
     for (int r = 0; r < 3; ++r) {
         const int32_t end = int32_t(rg.end[r]);
-        for (int32_t c = int32_t(rg.first[r]); c < end; c += kLanes)
-            out[k++] = {c, std::min(end - c, kLanes)};
+        int32_t c = int32_t(rg.first[r]);
+        for (; c + kLanes <= end; c += kLanes) out[k++] = {c, kLanes};
+        if (c < end) out[k++] = {c, end - c};
     }
     return k;
 }

@@ -88,6 +88,28 @@ struct DeadLanes {
 };
 constexpr DeadLanes kDead{};
 
+// sums[p] = Sum8(acc[p]) for P <= 4 vectors at once: lane k of each becomes lane p of one
+// vector, and the eight are added in lane order, as Sum8 adds them.
+template <int P>
+LANES_INLINE void Sum8Each(const f32x8* acc, float* sums) {
+    static_assert(P >= 1 && P <= 4);
+    const f32x8 zero = {};
+    const f32x8 a = acc[0], b = P > 1 ? acc[1] : zero, c = P > 2 ? acc[2] : zero, d = P > 3 ? acc[3] : zero;
+    // Lanes (0, 1 | 4, 5) and (2, 3 | 6, 7) of two vectors, paired; then of all four.
+    const f32x8 ab0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const f32x8 ab1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const f32x8 cd0 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const f32x8 cd1 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    const f32x8 t[4] = {__builtin_shufflevector(ab0, cd0, 0, 1, 8, 9, 4, 5, 12, 13),     // lanes 0 | 4
+                        __builtin_shufflevector(ab0, cd0, 2, 3, 10, 11, 6, 7, 14, 15),   // lanes 1 | 5
+                        __builtin_shufflevector(ab1, cd1, 0, 1, 8, 9, 4, 5, 12, 13),     // lanes 2 | 6
+                        __builtin_shufflevector(ab1, cd1, 2, 3, 10, 11, 6, 7, 14, 15)};  // lanes 3 | 7
+    f32x4 sum = {};
+    for (int k = 0; k < 4; ++k) sum += __builtin_shufflevector(t[k], t[k], 0, 1, 2, 3);
+    for (int k = 0; k < 4; ++k) sum += __builtin_shufflevector(t[k], t[k], 4, 5, 6, 7);
+    for (int p = 0; p < P; ++p) sums[p] = sum[p];
+}
+
 // DensitySum for P particles of one cell that also writes each one's list (fluid_pairs.h),
 // `stride` entries apart, as it tests them: each density's bits are DensitySum's, each list
 // is NeighbourLanes' entries.
@@ -121,8 +143,8 @@ LANES_INLINE void DensityPassBody(float* __restrict sums, uint16_t* __restrict l
             out[p] += Append::Run(out[p], in & (r2 > eps), c);
         }
     }
+    Sum8Each<P>(acc, sums);
     for (int p = 0; p < P; ++p) {
-        sums[p] = Sum8(acc[p]);
         counts[p] = uint32_t(out[p] - (lists + p * stride));
     }
 }

@@ -149,7 +149,7 @@ LANES_INLINE void DensityPassBody(float* __restrict sums, uint16_t* __restrict l
     }
 }
 
-// At most this many particles share a pass: more would spill the sums.
+// At most this many particles share a pass: their sums stay in registers (six measured no faster).
 constexpr int kPassMost = 4;
 using DensityPassFn = void (*)(float*, uint16_t*, uint32_t, uint32_t*, const float*, const DensityArrays&,
                                const Chunk*, uint32_t, float);

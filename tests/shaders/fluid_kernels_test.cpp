@@ -443,7 +443,8 @@ TEST_F(FluidKernelsTest, DensityIsTheSumOverTheParticlesWithinReachWhateverTheir
     p[503].pos = {p[504].pos.x + 0.6f, p[504].pos.y};  // exactly h apart: not a neighbour
     p[505].pos = {nan, 0.f};
     p[506].pos = {0.f, nan};
-    for (int i = 600; i < 640; ++i) p[size_t(i)].pos = {-1.f + 0.001f * float(i % 7), -2.f};  // one full cell
+    for (int i = 600; i < 900; ++i)  // one cell so full that its pressure reaches the cap
+        p[size_t(i)].pos = {-1.f + 0.001f * float(i % 7), -2.f};
     s.SetParticles(p);
     s.SetFrameConstants(0.005f, {}, {});
     const int count = cfg.ptclCnt - 3;  // the last group ends inside a block of eight
@@ -458,7 +459,7 @@ TEST_F(FluidKernelsTest, DensityIsTheSumOverTheParticlesWithinReachWhateverTheir
     const std::vector<float> pressure = s.pressureBuffer().GetData<float>();
 
     const double h2 = double(0.6f * 0.6f), coef = double(SphStepper::DensityCoef(cfg.ptclMass));
-    int checked = 0;
+    int checked = 0, capped = 0;
     for (int i = 0; i < count; ++i) {
         const pf::Vec2 a = sorted[size_t(i)].pos;
         double sum = 0.0;
@@ -475,8 +476,10 @@ TEST_F(FluidKernelsTest, DensityIsTheSumOverTheParticlesWithinReachWhateverTheir
         ASSERT_NEAR(pressure[size_t(i)], prs, 1.0e-4 * prs) << "particle " << i;
         ASSERT_EQ(sorted[size_t(i)].preDensity, density[size_t(i)]) << "particle " << i;
         checked += sum > h2 * h2 * h2 * 1.5 ? 1 : 0;
+        capped += prs >= 1.0e9 ? 1 : 0;
     }
     EXPECT_GT(checked, count / 2);  // most particles had neighbours to find
+    EXPECT_GT(capped, 0);
     for (int i = count; i < cfg.ptclCnt; ++i) {
         EXPECT_EQ(density[size_t(i)], -7.f) << "past the count: " << i;
         EXPECT_EQ(pressure[size_t(i)], -7.f) << "past the count: " << i;

@@ -1,5 +1,6 @@
 #include "shaders/cpu/grid_count.h"
 
+#include "shaders/cpu/grid_cells.h"
 #include "shaders/cpu/sort_network.h"
 
 #include <algorithm>
@@ -41,12 +42,10 @@ void CountChunk(const Build& k, uint32_t t) {
     const CountedGridBuild& b = k.b;
     uint32_t* count = k.countsOf(t);
     std::fill(count, count + k.cells, 0u);
-    uint32_t* cellOf = k.w.cellOf.data();
-    for (uint32_t i = k.chunkBegin(t), end = k.chunkBegin(t + 1); i < end; ++i) {
-        const uint32_t c = CellOf(b.src[i].pos, b.start, b.cellRev, b.dimX, b.dimY);
-        cellOf[i] = c;
-        ++count[c];
-    }
+    const uint32_t begin = k.chunkBegin(t), end = k.chunkBegin(t + 1);
+    uint32_t* const cellOf = k.w.cellOf.data();
+    CellsOf(b.src + begin, end - begin, {b.start, b.cellRev, b.dimX, b.dimY}, cellOf + begin, nullptr);
+    for (uint32_t i = begin; i < end; ++i) ++count[cellOf[i]];
 }
 
 // Turns the chunks' counts into where each chunk's particles of every cell end, counted from the

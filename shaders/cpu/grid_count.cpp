@@ -1,10 +1,16 @@
 #include "shaders/cpu/grid_count.h"
 
+#include "shaders/cpu/fluid_lanes.h"
 #include "shaders/cpu/grid_cells.h"
 #include "shaders/cpu/sort_network.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace shaders {
 
@@ -76,8 +82,35 @@ void PlaceCells(const Build& k) {
 // particle record with its cell. Back to front, so the first records read are the ones the
 // count read last, still in this core's cache. (Placing a run of equal cells at a time paid only
 // where cells hold many particles: at a few a cell its branch missed too often.)
-template <bool Upper>
-void PlaceChunk(const Build& k, uint32_t t) {
+// A record to its place, with its cell.
+struct MoveRecordBase {
+    static LANES_INLINE void Run(PtclDataStruct& to, const PtclDataStruct& from, uint32_t cell) {
+        to = from;
+        to.cellIdx = int32_t(cell);
+    }
+};
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// GCC moves a record in five 16-byte moves even for AVX2, and stores the cell on top.
+struct MoveRecordV3 {
+    static SIMD_V3 inline void Run(PtclDataStruct& to, const PtclDataStruct& from, uint32_t cell) {
+        static_assert(sizeof(PtclDataStruct) == 72 && offsetof(PtclDataStruct, cellIdx) == 4);
+        const auto* in = reinterpret_cast<const std::byte*>(&from);
+        auto* out = reinterpret_cast<std::byte*>(&to);
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i body = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 64));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_blend_epi32(head, _mm256_set1_epi32(int32_t(cell)), 0x02));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), body);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 64), tail);
+    }
+};
+#else
+using MoveRecordV3 = MoveRecordBase;
+#endif
+
+template <bool Upper, class MoveRecord>
+LANES_INLINE void PlaceChunkBody(const Build& k, uint32_t t) {
     const CountedGridBuild& b = k.b;
     uint32_t* next = k.countsOf(t);
     const uint32_t* cellOf = k.w.cellOf.data();
@@ -92,10 +125,24 @@ void PlaceChunk(const Build& k, uint32_t t) {
             b.scratch[ScratchSlotOfUpper(k.rows, at - p.lowerUpTo, p.lowerUpTo)] = e;
         else
             b.scratch[ScratchSlotOfLower(k.rows, at - p.upperBefore, p.upperBefore)] = e;
-        PtclDataStruct& d = b.dst[at];
-        d = b.src[i];
-        d.cellIdx = int32_t(c);
+        MoveRecord::Run(b.dst[at], b.src[i], c);
     }
+}
+
+template <bool Upper>
+__attribute__((flatten)) void PlaceChunkBase(const Build& k, uint32_t t) {
+    PlaceChunkBody<Upper, MoveRecordBase>(k, t);
+}
+template <bool Upper>
+SIMD_V3 __attribute__((flatten)) void PlaceChunkV3(const Build& k, uint32_t t) {
+    PlaceChunkBody<Upper, MoveRecordV3>(k, t);
+}
+template <bool Upper>
+void PlaceChunk(const Build& k, uint32_t t) {
+    if (UsesV3Simd())
+        PlaceChunkV3<Upper>(k, t);
+    else
+        PlaceChunkBase<Upper>(k, t);
 }
 
 // The ranges of cells [begin, end): each cell's own, empty where it has none (and past the

@@ -58,24 +58,28 @@ void CountChunk(const Build& k, uint32_t t) {
 // cell's first place, and the cells' counts into their places: one walk over the cells, on the
 // dispatching thread between the two passes.
 void PlaceCells(const Build& k) {
-    auto sumChunks = [&k](uint32_t c, uint32_t from, uint32_t to, uint32_t inCell) {
+    // Copies: the stores below could otherwise be the build's own fields, reloaded every step.
+    const uint32_t cells = k.cells, chunks = k.chunks;
+    uint32_t* const counts = k.w.counts.data();
+    CellPlace* const places = k.w.places.data();
+    auto sumChunks = [=](uint32_t c, uint32_t from, uint32_t to, uint32_t inCell) {
         for (uint32_t t = from; t < to; ++t) {
-            uint32_t& count = k.countsOf(t)[c];
+            uint32_t& count = counts[size_t(t) * cells + c];
             inCell += count;
             count = inCell;
         }
         return inCell;
     };
     uint32_t at = 0, upper = 0, lower = 0;
-    for (uint32_t c = 0; c < k.cells; ++c) {
-        const uint32_t low = sumChunks(c, 0, k.chunks / 2, 0);
-        const uint32_t inCell = sumChunks(c, k.chunks / 2, k.chunks, low);
+    for (uint32_t c = 0; c < cells; ++c) {
+        const uint32_t low = sumChunks(c, 0, chunks / 2, 0);
+        const uint32_t inCell = sumChunks(c, chunks / 2, chunks, low);
         lower += low;
-        k.w.places[c] = {at, upper, lower, 0};
+        places[c] = {at, upper, lower, 0};
         upper += inCell - low;
         at += inCell;
     }
-    k.w.places[k.cells] = {at, upper, lower, 0};
+    places[cells] = {at, upper, lower, 0};
 }
 
 // Every particle of chunk t to its sorted position: the entry, the scratch's copy of it and the
@@ -155,20 +159,23 @@ void WriteCells(const Build& k, uint32_t begin, uint32_t end) {
         const uint32_t from = places[first].start, to = places[last + 1].start;
         return to > from ? CellRange{from, to} : CellRange{0, 0};
     };
-    for (uint32_t c = begin; c < std::min(end, b.rangeCount); ++c)
-        b.range[c] = c < k.cells ? stretch(c, c) : CellRange{0, 0};
-    const uint32_t dimX = uint32_t(b.dimX), dimY = uint32_t(b.dimY);
+    // Copies, as in PlaceCells.
+    const uint32_t cells = k.cells, dimX = uint32_t(b.dimX), dimY = uint32_t(b.dimY);
+    CellRange* const range = b.range;
+    AroundRange* const around = b.around;
+    for (uint32_t c = begin, last = std::min(end, b.rangeCount); c < last; ++c)
+        range[c] = c < cells ? stretch(c, c) : CellRange{0, 0};
     uint32_t cx = begin % dimX, cy = begin / dimX;
-    for (uint32_t c = begin; c < std::min(end, b.aroundCount); ++c) {
+    for (uint32_t c = begin, last = std::min(end, b.aroundCount); c < last; ++c) {
         AroundRange out{};
-        if (c < k.cells) {
+        if (c < cells) {
             const uint32_t x0 = cx > 0 ? cx - 1 : 0, x1 = cx + 1 < dimX ? cx + 1 : cx;
             for (uint32_t r = 0; r < 3; ++r) {
                 const uint32_t y = cy + r - 1;  // wraps below row 0
                 if (y < dimY) out.rows[r] = stretch(y * dimX + x0, y * dimX + x1);
             }
         }
-        b.around[c] = out;
+        around[c] = out;
         if (++cx == dimX) cx = 0, ++cy;
     }
 }

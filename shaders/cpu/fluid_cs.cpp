@@ -9,8 +9,10 @@
 #include "shaders/program_names.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace shaders::fluid_kernels {
 
@@ -101,6 +103,7 @@ void RegisterFluidProgram() {
         {"_BufForCPU_RW", 4, BufferAccess::ReadWrite},
     };
     d.kernels = {
+        // in the order of FluidKernel
         {DENSITY_KERNEL,
          {fluid_kernels::kGroup, 1, 1},
          {{"_BufAroundPtclRange", 24, BufferAccess::Read},
@@ -129,6 +132,10 @@ void RegisterFluidProgram() {
          {{"_MatcapTex"}},
          &fluid_kernels::IntegrateWithColour},
     };
+    d.cpuBatch = &fluid_kernels::RunFluidBatch;
+    assert(std::strcmp(d.kernels[fluid_kernels::kForceKernel].name, FORCE_KERNEL) == 0 &&
+           std::strcmp(d.kernels[fluid_kernels::kIntegrateWithColourKernel].name,
+                       INTEGRATE_WITH_COLOR_KERNEL) == 0);
     pf::ComputeDevice::RegisterProgram(std::move(d));
 }
 

@@ -45,7 +45,9 @@
 #include "platform/compute/cpu/cpu_kernel.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace shaders::fluid_kernels {
 
@@ -111,10 +113,14 @@ inline float PerSubStepCap(float cap, float dt) {
     return dt > 0.f && dt < REF_SUB_STEP ? cap * (REF_SUB_STEP / dt) : cap;
 }
 
-// The kernels, one group of kGroup particles per call.
+// The kernels, one group of kGroup particles per call, and their indices in the program.
+enum FluidKernel : int { kDensityKernel, kForceKernel, kIntegrateKernel, kIntegrateWithColourKernel };
 void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
 void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
 void Integrate(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
 void IntegrateWithColour(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t);
+
+// The program's batch runner (fluid_batch.cpp): a force pass and the integration after it as one pass.
+size_t RunFluidBatch(std::span<const pf::CpuDispatch> queue, pf::WorkerPool& pool);
 
 }  // namespace shaders::fluid_kernels

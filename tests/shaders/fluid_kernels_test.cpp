@@ -1,7 +1,9 @@
 // The solver and rotation kernels on small hand-made inputs: what each one writes, what it
 // carries over, and that bad inputs stay contained.
 #include "bench/fluid_scene.h"
+#include "platform/compute/cpu/cpu_backend.h"
 #include "shaders/cpu/grid_layout.h"
+#include "shaders/program_names.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,45 @@ TEST_F(FluidKernelsTest, ForceGivesTheSameBitsWhetherTheDensityListsAreReusedOrR
                       0)
                 << c.name;
     }
+}
+
+// The CPU backend may run a force pass and the integration right after it as one pass, each
+// group moving its particles as soon as it has pushed them. That must not show: the particles
+// come out with the bits of the two dispatches one by one, with the integration writing its own
+// buffer (the app's way) and writing in place into the particles the force pass reads, where
+// moving one group early would change what the next group's force pass sees.
+TEST_F(FluidKernelsTest, AForcePassAndItsIntegrationRunTogetherGiveTheBitsOfTheTwoOneByOne) {
+    fluidscene::Config cfg;
+    cfg.ptclCnt = 4096;
+    fluidscene::Scene s(cfg);
+    for (int f = 0; f < 20; ++f) s.Frame(1.f / 60.f, {0.f, -30.f});  // moving: every force matters
+    const std::vector<PtclDataStruct> start = s.Particles();
+    pf::ComputeProgram& cs = s.fluidProgram();
+    const int move = cs.FindKernel(shaders::INTEGRATE_KERNEL);
+    auto step = [&](bool batched, bool inPlace) {
+        pf::CpuBackend::SetBatching(batched);
+        s.SetParticles(start);
+        s.GridSort();
+        s.Density();
+        s.Force();
+        if (inPlace) {  // the other bindings as the last integration left them
+            cs.SetBuffer(move, "_BufPtcl", s.particles());
+            cs.SetBuffer(move, "_BufPtclRW", s.particles());
+            cs.Dispatch(move, uint32_t(s.count()) / 256, 1, 1);
+        } else {
+            s.Integrate(false);
+        }
+        return s.Particles();
+    };
+    for (const bool inPlace : {false, true}) {
+        const std::vector<PtclDataStruct> oneByOne = step(false, inPlace);
+        const std::vector<PtclDataStruct> together = step(true, inPlace);
+        ASSERT_EQ(together.size(), oneByOne.size());
+        EXPECT_EQ(std::memcmp(together.data(), oneByOne.data(), oneByOne.size() * sizeof(PtclDataStruct)), 0)
+            << (inPlace ? "in place" : "into its own buffer");
+        EXPECT_NE(std::memcmp(together.data(), start.data(), start.size() * sizeof(PtclDataStruct)), 0);
+    }
+    pf::CpuBackend::SetBatching(true);
 }
 
 // Integration runs eight particles a pass, skips the wall, cap, reset and limit terms where none

@@ -71,6 +71,20 @@ void PlaceCells(const Build& k) {
         return inCell;
     };
     uint32_t at = 0, upper = 0, lower = 0;
+    if (chunks == 2) {  // one or two threads: a chunk a half, and no loops over the chunks
+        const uint32_t* const lows = counts;
+        uint32_t* const highs = counts + cells;
+        for (uint32_t c = 0; c < cells; ++c) {
+            const uint32_t low = lows[c], inCell = low + highs[c];
+            highs[c] = inCell;
+            lower += low;
+            places[c] = {at, upper, lower, 0};
+            upper += inCell - low;
+            at += inCell;
+        }
+        places[cells] = {at, upper, lower, 0};
+        return;
+    }
     for (uint32_t c = 0; c < cells; ++c) {
         const uint32_t low = sumChunks(c, 0, chunks / 2, 0);
         const uint32_t inCell = sumChunks(c, chunks / 2, chunks, low);

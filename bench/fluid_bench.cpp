@@ -112,12 +112,21 @@ fluidscene::Scene& SettledScene(int n) {
 
 enum class Stage { Frame, GridSort, BitonicSort, Density, Force, Integrate, IntegrateWithColor };
 
+// The CPU backend may hold dispatches back to run them together; reading one entry of any
+// buffer runs everything held. So each timed part ends with this, and so does untimed work
+// before it, or the one would be timed inside the other.
+void RunHeld(fluidscene::Scene& s) {
+    uint64_t first = 0;
+    s.gridBuffer().GetData(std::span<uint64_t>(&first, 1));
+}
+
 // Leaves valid grid buffers and sums, so each stage can be timed alone.
 void Prime(fluidscene::Scene& s) {
     s.SetFrameConstants(0.005f, {}, {});
     s.GridSort();
     s.Density();
     s.Force();
+    RunHeld(s);
 }
 
 void RunStage(fluidscene::Scene& s, Stage stage, int n) {
@@ -162,15 +171,11 @@ void Run(benchmark::State& state, Stage stage) {
             s.Density();
             s.Force();
             s.Integrate(false);
+            RunHeld(s);
             state.ResumeTiming();
         }
         RunStage(s, stage, n);
-        if (stage == Stage::GridSort) {
-            // The backend may hold the sort's dispatches back to batch them; reading one entry
-            // runs them inside the timed part.
-            uint64_t first = 0;
-            s.gridBuffer().GetData(std::span<uint64_t>(&first, 1));
-        }
+        RunHeld(s);
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["threads"] = threads;

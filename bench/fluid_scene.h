@@ -109,6 +109,8 @@ public:
     pf::GpuBuffer& rangeBuffer() { return *_sorter.bufRange(); }
     pf::GpuBuffer& aroundBuffer() { return *_sorter.bufAround(); }
     pf::GpuBuffer& soundBuffer() { return *_stepper.bufForCPU(); }
+    pf::GpuBuffer& densityBuffer() { return *_stepper.bufDensity(); }
+    pf::GpuBuffer& pressureBuffer() { return *_stepper.bufPressure(); }
     pf::GpuBuffer& forceBuffer() { return *_stepper.bufForce(); }
     pf::Vec2Int gridDim() const { return {_sorter.geometry().dimW, _sorter.geometry().dimH}; }
     float cellRevW() const { return GridGeometry::CELL_REV_W; }

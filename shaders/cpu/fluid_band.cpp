@@ -1,5 +1,7 @@
 #include "shaders/cpu/fluid_band.h"
 
+#include "shaders/cpu/grid_cells.h"
+
 #include <algorithm>
 
 namespace shaders::fluid_kernels {
@@ -20,20 +22,17 @@ uint32_t Neighbourhoods(const pf::CpuKernelContext& ctx, const Step& s, const Pt
                         uint32_t begin, uint32_t end, uint32_t n, Neighbourhood* nbs, int32_t* rows,
                         uint32_t* runFirst) {
     const auto* around = ctx.buffers[0].as<const AroundRange>();
-    uint32_t runs = 0, prevCell = 0;
+    const uint32_t count = end - begin;
+    uint32_t cells[kGroup];
+    CellsOf(ptcl + begin, count, {s.gridStart, s.cellRev, s.dimX, s.dimY}, cells, rows);
+    uint32_t runs = 0;
     Neighbourhood nb{};
-    for (uint32_t i = begin; i < end; ++i) {
-        const pf::Vec2 pos = ptcl[i].pos;
-        const int32_t cy = CellCoord(pos.y, s.gridStart.y, s.cellRev, s.dimY);
-        const int32_t cx = CellCoord(pos.x, s.gridStart.x, s.cellRev, s.dimX);
-        const uint32_t cell = uint32_t(cy * s.dimX + cx);
-        if (i == begin || cell != prevCell) {
-            nb = NeighbourhoodOf(around, ctx.buffers[0].count, cell, n);
-            prevCell = cell;
-            runFirst[runs++] = i - begin;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k == 0 || cells[k] != cells[k - 1]) {
+            nb = NeighbourhoodOf(around, ctx.buffers[0].count, cells[k], n);
+            runFirst[runs++] = k;
         }
-        rows[i - begin] = cy;
-        nbs[i - begin] = nb;
+        nbs[k] = nb;
     }
     return runs;
 }
@@ -67,21 +66,6 @@ Band BandOf(const Neighbourhood* nbs, const int32_t* cellRow, const uint32_t* ru
     }
     b.ok = b.size <= kBand;
     return b;
-}
-
-Ranges RangesIn(const Neighbourhood& nb, const Band& b, int32_t cellRow) {
-    Ranges r;
-    for (int k = 0; k < 3; ++k) {
-        const CellRange& rg = nb.rows[k];
-        if (rg.end <= rg.first) {
-            r.first[k] = r.end[k] = 0;
-            continue;
-        }
-        const Segment& sg = b.seg[cellRow - 1 + k - b.row0];
-        r.first[k] = sg.at + (rg.first - sg.first);
-        r.end[k] = sg.at + (rg.end - sg.first);
-    }
-    return r;
 }
 
 }  // namespace shaders::fluid_kernels

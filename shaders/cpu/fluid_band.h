@@ -61,7 +61,21 @@ void CopyBand(const Band& b, F&& put) {
         for (uint32_t j = b.seg[r].first; j < b.seg[r].end; ++j) put(j, b.seg[r].at + (j - b.seg[r].first));
 }
 
-Ranges RangesIn(const Neighbourhood& nb, const Band& b, int32_t cellRow);
+// Inline: the pair loops call it once a particle.
+inline Ranges RangesIn(const Neighbourhood& nb, const Band& b, int32_t cellRow) {
+    Ranges r;
+    for (int k = 0; k < 3; ++k) {
+        const CellRange& rg = nb.rows[k];
+        if (rg.end <= rg.first) {
+            r.first[k] = r.end[k] = 0;
+            continue;
+        }
+        const Segment& sg = b.seg[cellRow - 1 + k - b.row0];
+        r.first[k] = sg.at + (rg.first - sg.first);
+        r.end[k] = sg.at + (rg.end - sg.first);
+    }
+    return r;
+}
 
 // Calls f(j, slot) for candidates [skip, skip + kBand) of the neighbourhood; returns how many.
 template <class F>

@@ -57,10 +57,17 @@ uint16_t* BlockScratch() {
     return scratch.get();
 }
 
-uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts, uint32_t lanes,
-                     uint16_t padSlot, uint16_t* out) {
+namespace {
+
+uint32_t Longest(const uint32_t* counts, uint32_t lanes) {
     uint32_t len = 0;
     for (uint32_t l = 0; l < lanes; ++l) len = std::max(len, counts[l]);
+    return len;
+}
+
+uint32_t FinishBlockBase(uint16_t* scratch, uint32_t stride, const uint32_t* counts, uint32_t lanes,
+                         uint16_t padSlot, uint16_t* out) {
+    const uint32_t len = Longest(counts, lanes);
     const uint32_t rounded = (len + kLanes - 1) / kLanes * kLanes;
     const uint16_t* rows[kLanes];
     u16x8 pad;
@@ -77,6 +84,51 @@ uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts,
         Transpose8(tile, out + kLanes * k);
     }
     return len;
+}
+
+#ifdef PAIRS_V3_INTRINSICS
+// Lanes l and l + 4 share a vector. The padding is blended in as the tiles are read, not
+// written ahead: a 16-byte load over a fresh narrower store cannot take its data from the store
+// and waits for it to reach the cache.
+SIMD_V3 uint32_t FinishBlockV3(uint16_t* scratch, uint32_t stride, const uint32_t* counts, uint32_t lanes,
+                               uint16_t padSlot, uint16_t* out) {
+    const uint32_t len = Longest(counts, lanes);
+    auto countOf = [&](uint32_t l) { return int16_t(l < lanes ? counts[l] : 0); };
+    __m256i kept[4];
+    for (uint32_t l = 0; l < 4; ++l)
+        kept[l] = _mm256_setr_m128i(_mm_set1_epi16(countOf(l)), _mm_set1_epi16(countOf(l + 4)));
+    const __m256i pad = _mm256_set1_epi16(int16_t(padSlot)), step = _mm256_set1_epi16(kLanes);
+    __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    for (uint32_t k = 0; k < len;
+         k += kLanes, out += kLanes * kLanes, index = _mm256_add_epi16(index, step)) {
+        __m256i r[4];
+        for (uint32_t l = 0; l < 4; ++l) {
+            const uint16_t* lo = scratch + l * stride + k;
+            const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(lo + 4 * stride),
+                                                  reinterpret_cast<const __m128i*>(lo));
+            r[l] = _mm256_blendv_epi8(pad, v, _mm256_cmpgt_epi16(kept[l], index));
+        }
+        const __m256i t0 = _mm256_unpacklo_epi16(r[0], r[1]), t1 = _mm256_unpackhi_epi16(r[0], r[1]);
+        const __m256i t2 = _mm256_unpacklo_epi16(r[2], r[3]), t3 = _mm256_unpackhi_epi16(r[2], r[3]);
+        // Each 128-bit half now holds two entries of four lanes; the permute joins the halves.
+        const __m256i cols[4] = {_mm256_unpacklo_epi32(t0, t2), _mm256_unpackhi_epi32(t0, t2),
+                                 _mm256_unpacklo_epi32(t1, t3), _mm256_unpackhi_epi32(t1, t3)};
+        for (int c = 0; c < 4; ++c)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * c),
+                                _mm256_permute4x64_epi64(cols[c], 0xD8));
+    }
+    return len;
+}
+#endif
+
+}  // namespace
+
+uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts, uint32_t lanes,
+                     uint16_t padSlot, uint16_t* out) {
+#ifdef PAIRS_V3_INTRINSICS
+    if (UsesV3Simd()) return FinishBlockV3(scratch, stride, counts, lanes, padSlot, out);
+#endif
+    return FinishBlockBase(scratch, stride, counts, lanes, padSlot, out);
 }
 
 BuildPairListFn BuildPairList() {

@@ -80,8 +80,9 @@ constexpr uint32_t BlockRoom(uint32_t stride) {
     return kLanes * ((stride + kLanes - 1) / kLanes * kLanes);
 }
 
-// Pads the lanes of a block built in `scratch` (those past `lanes` are all padding) and
-// interleaves them into out; returns the length of the longest list.
+// Interleaves the lanes of a block built in `scratch` into out, each padded to the longest
+// list (those past `lanes` are all padding); returns the length of the longest list. What a lane
+// of scratch holds past its count may be overwritten.
 uint32_t FinishBlock(uint16_t* scratch, uint32_t stride, const uint32_t* counts, uint32_t lanes,
                      uint16_t padSlot, uint16_t* out);
 

@@ -470,3 +470,81 @@ TEST_F(IntegrateLanesTest, AParticleComesOutTheSameWhicheverParticlesShareItsLan
 }
 
 }  // namespace
+
+// The density pass sums a particle's neighbours in passes that several particles of one cell
+// share, voids the lanes past a range instead of masking them, and turns the sums into density
+// and pressure eight particles at a time. None of that may show: every particle gets the
+// density of the particles within h of it (to rounding, against a sum over all particles) and
+// its pressure, whatever its cell holds, and nothing past the count is written. The lower half
+// of the box is crowded, so cells hold from one particle to many; at the top a narrow column
+// of particles makes groups whose band rows follow each other closely (what lies past one
+// row's range is a neighbour in the next); in between, particles are so sparse that their
+// group spans too many grid rows for a band and takes the streaming path.
+TEST_F(FluidKernelsTest, DensityIsTheSumOverTheParticlesWithinReachWhateverTheirCellHolds) {
+    fluidscene::Config cfg;
+    cfg.ptclCnt = 4096;
+    fluidscene::Scene s(cfg);
+    const pf::Vec2 half = s.metrics().simHalf;
+    ASSERT_GT(half.y, 12.f);
+    std::vector<PtclDataStruct> p = s.Particles();
+    uint32_t seed = 12345;
+    auto unit = [&] {  // 0 ... 1
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < cfg.ptclCnt; ++i) {
+        pf::Vec2& at = p[size_t(i)].pos;
+        if (i < 100)  // sparse, over 18 rows
+            at = {(2.f * unit() - 1.f) * half.x, unit() * (half.y - 6.f)};
+        else if (i < 400)  // the column: 5 rows of one or two cells
+            at = {0.3f * unit(), half.y - 3.5f + 3.f * unit()};
+        else
+            at = {(2.f * unit() - 1.f) * half.x, -unit() * half.y * (i % 3 == 0 ? 0.2f : 1.f)};
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    p[500].pos = p[501].pos = p[502].pos;              // exact overlaps: neighbours of no one but counted
+    p[503].pos = {p[504].pos.x + 0.6f, p[504].pos.y};  // exactly h apart: not a neighbour
+    p[505].pos = {nan, 0.f};
+    p[506].pos = {0.f, nan};
+    for (int i = 600; i < 900; ++i)  // one cell so full that its pressure reaches the cap
+        p[size_t(i)].pos = {-1.f + 0.001f * float(i % 7), -2.f};
+    s.SetParticles(p);
+    s.SetFrameConstants(0.005f, {}, {});
+    const int count = cfg.ptclCnt - 3;  // the last group ends inside a block of eight
+    s.fluidProgram().SetInt("_PtclCnt", count);
+    s.GridSort();
+    const std::vector<float> marks(size_t(cfg.ptclCnt), -7.f);
+    s.densityBuffer().SetData(marks);
+    s.pressureBuffer().SetData(marks);
+    s.Density();
+    const std::vector<PtclDataStruct> sorted = s.Particles();
+    const std::vector<float> density = s.densityBuffer().GetData<float>();
+    const std::vector<float> pressure = s.pressureBuffer().GetData<float>();
+
+    const double h2 = double(0.6f * 0.6f), coef = double(SphStepper::DensityCoef(cfg.ptclMass));
+    int checked = 0, capped = 0;
+    for (int i = 0; i < count; ++i) {
+        const pf::Vec2 a = sorted[size_t(i)].pos;
+        double sum = 0.0;
+        for (int j = 0; j < count; ++j) {
+            const double dx = double(a.x) - double(sorted[size_t(j)].pos.x),
+                         dy = double(a.y) - double(sorted[size_t(j)].pos.y);
+            const double w = h2 - (dx * dx + dy * dy);
+            if (w > 0.0) sum += w * w * w;
+        }
+        if (!(sum > 0.0)) sum = h2 * h2 * h2;  // a broken position counts itself
+        const double rho = std::max(coef * sum, 1.0e-6), q = rho / double(cfg.restDensity);
+        const double prs = std::min(double(cfg.pressureStiffness) * rho * (1.0 + q * q * q * q), 1.0e9);
+        ASSERT_NEAR(density[size_t(i)], rho, 1.0e-5 * rho) << "particle " << i;
+        ASSERT_NEAR(pressure[size_t(i)], prs, 1.0e-4 * prs) << "particle " << i;
+        ASSERT_EQ(sorted[size_t(i)].preDensity, density[size_t(i)]) << "particle " << i;
+        checked += sum > h2 * h2 * h2 * 1.5 ? 1 : 0;
+        capped += prs >= 1.0e9 ? 1 : 0;
+    }
+    EXPECT_GT(checked, count / 2);  // most particles had neighbours to find
+    EXPECT_GT(capped, 0);
+    for (int i = count; i < cfg.ptclCnt; ++i) {
+        EXPECT_EQ(density[size_t(i)], -7.f) << "past the count: " << i;
+        EXPECT_EQ(pressure[size_t(i)], -7.f) << "past the count: " << i;
+    }
+}

@@ -45,12 +45,12 @@ WorkerPool::~WorkerPool() {
     for (auto& t : _workers) t.join();
 }
 
-bool WorkerPool::claimFrom(uint32_t epoch, int share, const Slot& slot) {
+uint32_t WorkerPool::claimFrom(uint32_t epoch, int share, const Slot& slot) {
     std::atomic<uint64_t>& claim = _shares[size_t(share)].claim;
     uint64_t cur = claim.load(std::memory_order_acquire);
-    bool any = false;
+    uint32_t done = 0;
     for (;;) {
-        if (uint32_t(cur >> 32) != epoch) return any;
+        if (uint32_t(cur >> 32) != epoch) return done;
         const uint32_t total = slot.total.load(std::memory_order_relaxed);
         const uint32_t grain = slot.grain.load(std::memory_order_relaxed);
         ChunkFn fn = slot.fn.load(std::memory_order_relaxed);
@@ -58,14 +58,13 @@ bool WorkerPool::claimFrom(uint32_t epoch, int share, const Slot& slot) {
         const int shares = slot.shares.load(std::memory_order_relaxed);
         const uint32_t begin = uint32_t(cur);
         const uint32_t shareEnd = ShareBegin(total, shares, share + 1);
-        if (begin >= shareEnd) return any;
+        if (begin >= shareEnd) return done;
         const uint32_t end = std::min(shareEnd, begin + grain);
         if (!claim.compare_exchange_weak(cur, (uint64_t(epoch) << 32) | end, std::memory_order_acq_rel,
                                          std::memory_order_acquire))
             continue;  // cur holds the fresh value
         fn(user, begin, end);
-        _done.fetch_add(end - begin, std::memory_order_release);
-        any = true;
+        done += end - begin;
         cur = claim.load(std::memory_order_acquire);
     }
 }
@@ -74,7 +73,11 @@ void WorkerPool::work(uint32_t epoch, int self) {
     const Slot& slot = _slots[epoch & 1];
     const int shares = slot.shares.load(std::memory_order_relaxed);
     if (self >= shares) return;  // a slot rewritten since only makes the claims below fail
-    for (int k = 0; k < shares; ++k) claimFrom(epoch, (self + k) % shares, slot);
+    // Counted once a job, not once a claim: the count's cache line then moves between the cores
+    // once per thread and job instead of with every group.
+    uint32_t done = 0;
+    for (int k = 0; k < shares; ++k) done += claimFrom(epoch, (self + k) % shares, slot);
+    if (done) _done.fetch_add(done, std::memory_order_release);
 }
 
 void WorkerPool::ParallelFor(uint32_t total, uint32_t grain, ChunkFn fn, void* user, int maxThreads) {

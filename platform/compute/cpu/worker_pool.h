@@ -61,7 +61,7 @@ private:
 
     void workerMain(int self);
     void work(uint32_t epoch, int self);
-    bool claimFrom(uint32_t epoch, int share, const Slot& slot);
+    uint32_t claimFrom(uint32_t epoch, int share, const Slot& slot);  // returns the items it ran
     void wakeSleepers();
 
     int _threads = 1;

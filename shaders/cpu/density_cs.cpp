@@ -261,7 +261,7 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const Band band = BandOf(nbs, rows, runFirst, runs);
     const uint32_t count = end - begin;
     float ownXY[2 * kGroup];  // while Neighbourhoods' reads of the records are fresh
-    for (uint32_t k = 0; k < count; ++k) std::memcpy(ownXY + 2 * k, &ptcl[begin + k].pos, sizeof ptcl->pos);
+    OwnPositions(ptcl, begin, end, ownXY);
 
     DensityArrays arr;
     auto put = [&](uint32_t j, uint32_t slot) {
@@ -287,10 +287,9 @@ void Density(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
             }
         }
     } else {
-        for (int r = 0; r < band.rows; ++r) {
-            const Segment& sg = band.seg[r];
-            CopyPositions(ptcl, sg.first, sg.end - sg.first, arr.x + sg.at, arr.y + sg.at);
-        }
+        CopyBand(band, [&](uint32_t first, uint32_t at, uint32_t cnt) {
+            CopyPositions(ptcl, first, cnt, arr.x + at, arr.y + at);
+        });
         pad(band.size);
         if (pl) {
             DensityLists(*pl, sums, begin, end, n, s, nbs, rows, runFirst, runs, band, arr, ownXY);

@@ -1,10 +1,20 @@
 #include "shaders/cpu/fluid_band.h"
 
+#include "shaders/cpu/fluid_lanes.h"
 #include "shaders/cpu/grid_cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace shaders::fluid_kernels {
+
+void OwnPositions(const PtclDataStruct* ptcl, uint32_t begin, uint32_t end, float* xy) {
+    const PtclDataStruct* own = ptcl + begin;
+    for (; ptcl + end - own >= 2; own += 2, xy += 4)  // x, y of two particles from their motion halves
+        Store(xy,
+              __builtin_shufflevector(Load<f32x4>(&own[0].pos.x), Load<f32x4>(&own[1].pos.x), 0, 1, 4, 5));
+    if (own < ptcl + end) std::memcpy(xy, &own->pos, sizeof(pf::Vec2));
+}
 
 Neighbourhood NeighbourhoodOf(const AroundRange* around, uint32_t aroundCount, uint32_t cell, uint32_t n) {
     Neighbourhood nb{};

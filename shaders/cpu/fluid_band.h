@@ -55,11 +55,16 @@ struct Band {
 // Built from the first particle of each run of one cell (its neighbours are the run's).
 Band BandOf(const Neighbourhood* nbs, const int32_t* cellRow, const uint32_t* runFirst, uint32_t runs);
 
+// Calls copy(first, at, count) for each segment: particles [first, first + count) go to band slots
+// [at, at + count). Whole segments, so each pass can move its fields several particles at a time.
 template <class F>
-void CopyBand(const Band& b, F&& put) {
-    for (int r = 0; r < b.rows; ++r)
-        for (uint32_t j = b.seg[r].first; j < b.seg[r].end; ++j) put(j, b.seg[r].at + (j - b.seg[r].first));
+void CopyBand(const Band& b, F&& copy) {
+    for (int r = 0; r < b.rows; ++r) copy(b.seg[r].first, b.seg[r].at, b.seg[r].end - b.seg[r].first);
 }
+
+// The positions of particles [begin, end) as x, y pairs: what both pair passes compare their
+// neighbour lists by.
+void OwnPositions(const PtclDataStruct* ptcl, uint32_t begin, uint32_t end, float* xy);
 
 // Inline: the pair loops call it once a particle.
 inline Ranges RangesIn(const Neighbourhood& nb, const Band& b, int32_t cellRow) {

@@ -6,7 +6,6 @@
 // force pass never reads anything the integration writes (checked below, byte range by byte
 // range). It saves a barrier a sub-step, and a group's particles are still in the core's cache
 // when they move. Anything the check cannot prove runs one dispatch at a time.
-#include "fluid/ptcl_data.h"
 #include "platform/compute/cpu/cpu_kernel.h"
 #include "platform/compute/cpu/worker_pool.h"
 #include "shaders/cpu/fluid_kernels.h"

@@ -184,10 +184,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
     const BandSources src = {ptcl, density, pressure};
     const auto putRecords = PutRecords();
     auto put = [&](uint32_t j, uint32_t slot) { PutRecord(arr, src, j, slot); };
-    auto copyBand = [&](const Band& b) {
-        for (int r = 0; r < b.rows; ++r)
-            putRecords(arr, src, b.seg[r].first, b.seg[r].at, b.seg[r].end - b.seg[r].first);
-    };
+    auto copy = [&](uint32_t first, uint32_t at, uint32_t count) { putRecords(arr, src, first, at, count); };
     auto pad = [&](uint32_t m) {
         for (uint32_t k = m; k < m + kLanes; ++k) {
             arr.rec[k] = kNoRecord;
@@ -256,18 +253,13 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         }
     };
     float ownXY[2 * kGroup];
-    const PtclDataStruct* own = ptcl + begin;
-    float* xy = ownXY;
-    for (; ptcl + end - own >= 2; own += 2, xy += 4)  // x, y of two particles from their motion halves
-        Store(xy,
-              __builtin_shuffle(Load<f32x4>(&own[0].pos.x), Load<f32x4>(&own[1].pos.x), i32x4{0, 1, 4, 5}));
-    if (own < ptcl + end) std::memcpy(xy, &own->pos, sizeof(pf::Vec2));
+    OwnPositions(ptcl, begin, end, ownXY);
     // Where the density pass's lists were built from these very particles on this grid, its
     // neighbourhoods and band are the ones this group would find: only the band's positions
     // are left to compare.
     const PairList* pl = PairListOf(gx);
     if (pl && SameGroup(*pl, {ctx, s, begin, end, n, ownXY})) {
-        copyBand(pl->band);
+        CopyBand(pl->band, copy);
         pad(pl->band.size);
         if (SameBandPositions(*pl, arr.x, arr.y)) {
             blocks(pl->band, pl, nullptr, nullptr);
@@ -299,7 +291,7 @@ void Force(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_t) {
         }
         return;
     }
-    copyBand(band);
+    CopyBand(band, copy);
     pad(band.size);
     blocks(band, nullptr, nbs, rows);
 }

@@ -28,8 +28,8 @@ struct CellPlace {
 
 struct Workspace {
     std::vector<uint32_t> cellOf;  // per particle
-    std::vector<uint32_t>
-        counts;  // per chunk and cell: the count, then where the chunk's particles of the cell end
+    // Per chunk and cell: the count, then where the chunk's particles of the cell end.
+    std::vector<uint32_t> counts;
     std::vector<CellPlace> places;  // per cell, and one past the last
 };
 

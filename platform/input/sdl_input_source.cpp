@@ -15,8 +15,8 @@ namespace {
 constexpr float kTiltStep = 0.1f;
 constexpr float kStandardGravity = 9.80665f;
 
-Key keyOf(SDL_Keycode k) {
-    switch (k) {
+Key keyOf(const SDL_Keysym& ks) {
+    switch (ks.sym) {
         case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
@@ -29,6 +29,11 @@ Key keyOf(SDL_Keycode k) {
         case SDLK_r: return Key::R;
         case SDLK_t: return Key::T;
         case SDLK_HOME: return Key::Home;
+        case SDLK_b: return Key::B;
+        case SDLK_F1: return Key::F1;
+        case SDLK_QUESTION: return Key::Question;
+        // '?' is shift + '/' on most layouts, and SDL names the unshifted key.
+        case SDLK_SLASH: return (ks.mod & KMOD_SHIFT) ? Key::Question : Key::None;
         default: return Key::None;
     }
 }
@@ -65,7 +70,7 @@ void SdlInputSource::releaseSlot(int slot) {
 }
 
 bool SdlInputSource::handleKey(const SDL_KeyboardEvent& k, bool down) {
-    const Key key = keyOf(k.keysym.sym);
+    const Key key = keyOf(k.keysym);
     if (key == Key::None) return false;
     if (down && !k.repeat && VirtualDevice::installed()) {
         switch (key) {

@@ -3,10 +3,36 @@
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
 
+#include <SDL2/SDL.h>
+
 namespace pf {
 
 SdlEventPump::SdlEventPump(SdlInputSource* input, Handlers handlers)
     : _input(input), _on(std::move(handlers)) {
+    openSensorsFound();
+}
+
+SdlEventPump::~SdlEventPump() {
+    for (SDL_Sensor* s : _sensors) {
+        if (_input) _input->RemoveAccelerometer(SDL_SensorGetInstanceID(s));
+        SDL_SensorClose(s);
+    }
+    _sensors.clear();
+    if (_ownsSensorSubsystem) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+}
+
+void SdlEventPump::openSensorsFound() {
+    if (SDL_WasInit(SDL_INIT_SENSOR) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;  // no sensors: the keys tilt
+        _ownsSensorSubsystem = true;
+    }
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        SDL_Sensor* s = SDL_SensorOpen(i);
+        if (!s) continue;
+        _sensors.push_back(s);
+        if (_input) _input->AddAccelerometer(SDL_SensorGetInstanceID(s));
+    }
 }
 
 void SdlEventPump::Pump() {
@@ -29,15 +55,35 @@ void SdlEventPump::handleWindow(const SDL_WindowEvent& w) {
     switch (w.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (_on.resized) _on.resized();
-            break;
+            return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            Application::SendFocus(true);
+            _focused = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            Application::SendFocus(false);
+            _focused = false;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            _minimized = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            _minimized = false;
             break;
         default:
-            break;
+            return;
+    }
+    follow();
+}
+
+// Both events only fire on a change, so repeated or crossing window events send each once.
+void SdlEventPump::follow() {
+    const bool background = _minimized || !_focused;
+    if (background) {
+        Application::SendFocus(false);
+        Application::SendPause(true);
+    } else {
+        Application::SendPause(false);
+        Application::SendFocus(true);
     }
 }
 

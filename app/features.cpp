@@ -1,10 +1,11 @@
 #include "app/features.h"
 
-#include "app/menu_options.h"
 #include "app/compute_choice.h"
+#include "app/menu_options.h"
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
+#include "app/ui_report.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
@@ -78,7 +79,8 @@ bool StartMenusUi(AppRunner& runner) {
         ApplyMenuPrefs(Menus());
         MainUiHooks hooks;
         hooks.startPage = MenuStartPage(Menus());
-        BuildMainUiScene(hooks);
+        const MainUiScene ui = BuildMainUiScene(hooks);
+        if (!Menus().uiReport.empty()) AddUiReporter(ui, Menus().uiReport);
     });
     return true;
 }

@@ -1,7 +1,7 @@
 #include "app/features.h"
 
-#include "app/menu_options.h"
 #include "app/compute_choice.h"
+#include "app/menu_options.h"
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
@@ -162,6 +162,7 @@ bool StartCompute(AppRunner& /*runner*/) {
 }
 
 bool StartAudio(AppRunner& runner) {
+    Sound().meter = Fluid().options.stats;
     StartSound(Sound(), runner.windowed());
     // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
     scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });

@@ -37,7 +37,7 @@ void AddSoundOptions(CLI::App& app, SoundOptions& opts) {
     app.add_option("--sound-log", opts.soundLog, "Write one JSON line per ring to FILE")->option_text("FILE");
 }
 
-void StartSound(const SoundOptions& opts, bool windowed) {
+bool StartSound(const SoundOptions& opts, bool windowed) {
     pf::AudioConfig cfg;
     cfg.device = !windowed   ? pf::AudioDeviceKind::Offline
                  : opts.mute ? pf::AudioDeviceKind::Null
@@ -45,12 +45,14 @@ void StartSound(const SoundOptions& opts, bool windowed) {
     std::string error;
     if (!pf::AudioEngine::Init(cfg, &error))
         std::fprintf(stderr, "slosh: no sound device (%s); running silently\n", error.c_str());
-    if (!opts.audioOut.empty() && !pf::AudioEngine::StartRecording(opts.audioOut))
-        std::fprintf(stderr, "slosh: cannot write %s; the run is not recorded\n", opts.audioOut.c_str());
+    // The recording is what the run was asked for: without it the run has failed, as one whose
+    // screenshot cannot be written. So has a ring log that cannot be written.
+    const bool recording = opts.audioOut.empty() || pf::AudioEngine::StartRecording(opts.audioOut);
+    if (!recording) std::fprintf(stderr, "slosh: cannot write %s\n", opts.audioOut.c_str());
     if (opts.meter) pf::AudioEngine::StartMetering();
     RingLog::Reset();
-    if (!opts.soundLog.empty() && !RingLog::Open(opts.soundLog))
-        std::fprintf(stderr, "slosh: cannot write %s; the rings are not logged\n", opts.soundLog.c_str());
+    const bool logging = opts.soundLog.empty() || RingLog::Open(opts.soundLog);
+    if (!logging) std::fprintf(stderr, "slosh: cannot write %s\n", opts.soundLog.c_str());
     // The mix follows the frame: offline it renders the frame's samples, with a device it drains
     // the recorded copy.
     g_pumpHook = pf::Engine::AddHook(pf::EnginePhase::EndOfFrame, [] {
@@ -58,6 +60,7 @@ void StartSound(const SoundOptions& opts, bool windowed) {
         RingLog::Poll();
     });
     if (windowed) pf::SetHapticDevice(pf::SdlGamepadHaptic::Create());
+    return recording && logging;
 }
 
 void StopSound() {

@@ -11,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   libsndfile1-dev
   libebur128-dev
+  libharfbuzz-dev
+  libfontconfig-dev
+  libicu-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 

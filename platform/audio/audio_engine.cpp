@@ -3,6 +3,7 @@
 #include "platform/audio/loudness_meter.h"
 #include "platform/audio/sdl_audio_out.h"
 #include "platform/audio/wav_writer.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 
 #include <algorithm>
@@ -236,6 +237,8 @@ void AudioEngine::Pump() {
         s.meter.Add(buf, frames);
     };
     if (s.sdl) {
+        // An app in the background is not heard, as on a phone; it resumes where it was.
+        s.sdl->SetSuspended(Application::isPaused());
         if (!s.recorder.isOpen() && !s.meter.isOpen()) return;
         float buf[1024];
         int n = 0;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,46 @@ TEST_F(CliBadInputTest, FailuresAreNotReportedAsSuccess) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
     EXPECT_FALSE(fs::exists(dir / "s.png")) << "no black picture passed off as one";
+}
+
+// An empty --data-dir is refused instead of quietly meaning the user's own default folder.
+TEST_F(CliBadInputTest, AnEmptyDataFolderIsRefused) {
+    const fs::path home = dir / "home";
+    const BoundedResult r = RunBoundedProgram(
+        {SLOSH_BIN, "--headless", "--frames", "2", "--particles", "4096", "--data-dir", ""},
+        {.seconds = 60, .memoryMiB = 2048}, {"XDG_DATA_HOME=" + home.string(), "HOME=" + home.string()});
+    EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+    EXPECT_NE(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("--data-dir"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(home)) << "nothing is read or made in the default folder";
+}
+
+// A store the run cannot use says so in one line, and a damaged one is set aside with one line;
+// either way the run goes on.
+TEST_F(CliBadInputTest, AStoreThatCannotBeUsedIsReportedOnce) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& store)> plant;
+        const char* says;
+    } cases[] = {
+        {"damaged", [](const fs::path& s) { std::ofstream(s) << "not a database at all"; }, "set aside"},
+        {"a dangling link", [this](const fs::path& s) { fs::create_symlink(dir / "nowhere/store", s); },
+         "cannot save to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data());
+        fs::create_directories(data());
+        c.plant(fs::path(data()) / "store.sqlite3");
+        const BoundedResult r =
+            slosh({"--headless", "--frames", "30", "--particles", "4096", "--data-dir", data()});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 0) << r.out;
+        size_t n = 0;
+        for (size_t p = r.out.find(c.says); p != std::string::npos; p = r.out.find(c.says, p + 1)) ++n;
+        EXPECT_EQ(n, 1u) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
 // Values that once ran for ever, ate all memory or printed nonsense are refused at once.

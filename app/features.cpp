@@ -168,6 +168,7 @@ bool StartCompute(AppRunner& /*runner*/) {
 }
 
 bool StartAudio(AppRunner& runner) {
+    Sound().meter = Fluid().options.stats;
     if (!StartSound(Sound(), runner.windowed())) return false;
     // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
     scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });

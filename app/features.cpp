@@ -5,6 +5,7 @@
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
+#include "app/ui_report.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
@@ -79,7 +80,8 @@ bool StartMenusUi(AppRunner& runner) {
         ApplyMenuPrefs(Menus());
         MainUiHooks hooks;
         hooks.startPage = MenuStartPage(Menus());
-        BuildMainUiScene(hooks);
+        const MainUiScene ui = BuildMainUiScene(hooks);
+        if (!Menus().uiReport.empty()) AddUiReporter(ui, Menus().uiReport);
     });
     return true;
 }

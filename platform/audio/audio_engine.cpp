@@ -26,6 +26,7 @@ struct State {
     std::unique_ptr<SdlAudioOut> sdl;
     std::unique_ptr<SpscQueue<float>> capture;
     WavWriter recorder;
+    AudioEngine::MixTap tap;
     std::vector<float> scratch;
     std::array<uint32_t, AudioMixCore::MAX_SLOTS> owner{};  // generation handed out per slot
     uint32_t nextGen = 0;
@@ -59,6 +60,13 @@ bool Send(const AudioCommand& c) {
     if (s.core->Send(c)) return true;
     ++s.commandsDropped;
     return false;
+}
+
+// What was mixed goes to the WAV recording and to the tap, the same samples to both.
+void Emit(State& s, const float* interleaved, int frames) {
+    if (frames <= 0) return;
+    s.recorder.Write(interleaved, frames);
+    if (s.tap) s.tap(interleaved, frames);
 }
 
 float Finite(float v, float fallback) {
@@ -99,6 +107,7 @@ void AudioEngine::Shutdown() {
     if (s.sdl) s.sdl->Close();
     s.sdl.reset();
     s.recorder.Close();
+    s.tap = nullptr;
     MixerInstance().Bind(nullptr);
     s.core.reset();
     s.capture.reset();
@@ -225,16 +234,16 @@ void AudioEngine::Pump() {
     if (s.sdl) {
         // An app in the background is not heard, as on a phone; it resumes where it was.
         s.sdl->SetSuspended(Application::isPaused());
-        if (!s.recorder.isOpen()) return;
+        if (!s.recorder.isOpen() && !s.tap) return;
         float buf[1024];
         int n = 0;
         while (s.capture->Pop(buf[n])) {
             if (++n == 1024) {
-                s.recorder.Write(buf, n / 2);
+                Emit(s, buf, n / 2);
                 n = 0;
             }
         }
-        s.recorder.Write(buf, n / 2);
+        Emit(s, buf, n / 2);
         return;
     }
     // Offline and silent runs: exactly the frames the clock has advanced by.
@@ -242,7 +251,7 @@ void AudioEngine::Pump() {
     while (s.rendered < target) {
         const int n = int(std::min<int64_t>(target - s.rendered, OFFLINE_CHUNK));
         s.core->Render(s.scratch.data(), n);
-        s.recorder.Write(s.scratch.data(), n);
+        Emit(s, s.scratch.data(), n);
         s.rendered += n;
     }
 }
@@ -255,9 +264,24 @@ bool AudioEngine::StartRecording(const std::string& path) {
     return true;
 }
 
+void AudioEngine::SetMixTap(MixTap tap) {
+    State& s = S();
+    if (!s.core) return;
+    if (tap) {
+        s.tap = std::move(tap);
+        if (s.sdl) s.sdl->SetCapture(s.capture.get());
+        return;
+    }
+    if (s.sdl && !s.recorder.isOpen()) {
+        s.sdl->DetachCapture();
+        Pump();
+    }
+    s.tap = nullptr;
+}
+
 void AudioEngine::StopRecording() {
     State& s = S();
-    if (s.sdl) {
+    if (s.sdl && !s.tap) {
         // Detach first, then drain: what the last callbacks copied must reach the file too.
         s.sdl->DetachCapture();
         Pump();

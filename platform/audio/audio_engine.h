@@ -20,6 +20,7 @@
 #include "platform/audio/audio_mixer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pf {
@@ -92,6 +93,10 @@ public:
 
     static bool StartRecording(const std::string& path);
     static void StopRecording();
+    // Hands what is mixed from now on (interleaved stereo, the WAV recording's samples) to `tap`
+    // on the main thread, in Pump; an empty tap stops it after the last mixed samples.
+    using MixTap = std::function<void(const float* interleaved, int frames)>;
+    static void SetMixTap(MixTap tap);
 
     static AudioStats Stats();
     static AudioMixCore* Core();  // for tests and benchmarks; nullptr before Init

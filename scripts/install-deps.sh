@@ -16,6 +16,10 @@ PACKAGES=(
   libavutil-dev
   libswscale-dev
   zlib1g-dev
+  libebur128-dev
+  libharfbuzz-dev
+  libfontconfig-dev
+  libicu-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 

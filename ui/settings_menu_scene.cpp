@@ -248,11 +248,18 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     otherGo->rectTransform()->SetAnchorMin({0.5f, 0.f});
     otherGo->rectTransform()->SetOffsetMin({st::GAP * 0.5f, 0.f});
     auto* other = otherGo->AddComponent<UIPrefBtnOtherApp>();
-    pf::GameObject* otherBtn =
+    s.otherAppsBtn =
         PillButton("OtherBtn", otherGo, "Pref.OtherApps", [h = pf::Handle<UIPrefBtnOtherApp>(other)] {
             if (UIPrefBtnOtherApp* o = h.Get()) o->ButtonPressed();
         });
-    Stretch(otherBtn->rectTransform());
+    Stretch(s.otherAppsBtn->rectTransform());
+
+    pf::GameObject* rateRow = rows.Next("Rate", ROW_H);
+    auto* rate = rateRow->AddComponent<UIPrefBtnRate>();
+    s.rateBtn = PillButton("RateBtn", rateRow, "Pref.Rate", [h = pf::Handle<UIPrefBtnRate>(rate)] {
+        if (UIPrefBtnRate* r = h.Get()) r->ButtonPressed();
+    });
+    Stretch(s.rateBtn->rectTransform());
 
     // Without a social address the row hides itself; it then takes no room either.
     const bool hasSocial = !SocialUrl().empty();

@@ -1,5 +1,6 @@
 #include "platform/audio/audio_engine.h"
 
+#include "platform/audio/loudness_meter.h"
 #include "platform/audio/sdl_audio_out.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/scene/application.h"
@@ -26,6 +27,7 @@ struct State {
     std::unique_ptr<SdlAudioOut> sdl;
     std::unique_ptr<SpscQueue<float>> capture;
     WavWriter recorder;
+    LoudnessMeter meter;
     AudioEngine::MixTap tap;
     std::vector<float> scratch;
     std::array<uint32_t, AudioMixCore::MAX_SLOTS> owner{};  // generation handed out per slot
@@ -60,13 +62,6 @@ bool Send(const AudioCommand& c) {
     if (s.core->Send(c)) return true;
     ++s.commandsDropped;
     return false;
-}
-
-// What was mixed goes to the WAV recording and to the tap, the same samples to both.
-void Emit(State& s, const float* interleaved, int frames) {
-    if (frames <= 0) return;
-    s.recorder.Write(interleaved, frames);
-    if (s.tap) s.tap(interleaved, frames);
 }
 
 float Finite(float v, float fallback) {
@@ -107,6 +102,7 @@ void AudioEngine::Shutdown() {
     if (s.sdl) s.sdl->Close();
     s.sdl.reset();
     s.recorder.Close();
+    s.meter.Close();
     s.tap = nullptr;
     MixerInstance().Bind(nullptr);
     s.core.reset();
@@ -188,6 +184,13 @@ bool AudioEngine::IsActive(AudioVoice v) {
     return s.owner[size_t(v.slot)] == v.gen && s.core->doneGen(v.slot) != v.gen;
 }
 
+VoiceEnd AudioEngine::EndOf(AudioVoice v) {
+    State& s = S();
+    if (!s.core || v.slot < 0 || v.slot >= AudioMixCore::MAX_SLOTS) return VoiceEnd::None;
+    if (s.owner[size_t(v.slot)] != v.gen || s.core->doneGen(v.slot) != v.gen) return VoiceEnd::None;
+    return s.core->endReason(v.slot);
+}
+
 namespace {
 
 void SendVoice(AudioVoice v, AudioCommand::Kind kind, float value) {
@@ -231,19 +234,24 @@ bool AudioEngine::IsPaused() {
 void AudioEngine::Pump() {
     State& s = S();
     if (!s.core) return;
+    const auto take = [&s](const float* buf, int frames) {
+        if (s.recorder.isOpen()) s.recorder.Write(buf, frames);
+        s.meter.Add(buf, frames);
+        if (s.tap && frames > 0) s.tap(buf, frames);
+    };
     if (s.sdl) {
         // An app in the background is not heard, as on a phone; it resumes where it was.
         s.sdl->SetSuspended(Application::isPaused());
-        if (!s.recorder.isOpen() && !s.tap) return;
+        if (!s.recorder.isOpen() && !s.meter.isOpen() && !s.tap) return;
         float buf[1024];
         int n = 0;
         while (s.capture->Pop(buf[n])) {
             if (++n == 1024) {
-                Emit(s, buf, n / 2);
+                take(buf, n / 2);
                 n = 0;
             }
         }
-        Emit(s, buf, n / 2);
+        take(buf, n / 2);
         return;
     }
     // Offline and silent runs: exactly the frames the clock has advanced by.
@@ -251,7 +259,7 @@ void AudioEngine::Pump() {
     while (s.rendered < target) {
         const int n = int(std::min<int64_t>(target - s.rendered, OFFLINE_CHUNK));
         s.core->Render(s.scratch.data(), n);
-        Emit(s, s.scratch.data(), n);
+        take(s.scratch.data(), n);
         s.rendered += n;
     }
 }
@@ -264,6 +272,13 @@ bool AudioEngine::StartRecording(const std::string& path) {
     return true;
 }
 
+bool AudioEngine::StartMetering() {
+    State& s = S();
+    if (!s.core || !s.meter.Open(s.config.sampleRate, 2)) return false;
+    if (s.sdl) s.sdl->SetCapture(s.capture.get());
+    return true;
+}
+
 void AudioEngine::SetMixTap(MixTap tap) {
     State& s = S();
     if (!s.core) return;
@@ -272,7 +287,8 @@ void AudioEngine::SetMixTap(MixTap tap) {
         if (s.sdl) s.sdl->SetCapture(s.capture.get());
         return;
     }
-    if (s.sdl && !s.recorder.isOpen()) {
+    if (s.sdl && !s.recorder.isOpen() && !s.meter.isOpen()) {
+        // Detach first, then drain: what the last callbacks copied must reach the tap too.
         s.sdl->DetachCapture();
         Pump();
     }
@@ -281,9 +297,9 @@ void AudioEngine::SetMixTap(MixTap tap) {
 
 void AudioEngine::StopRecording() {
     State& s = S();
-    if (s.sdl && !s.tap) {
+    if (s.sdl) {
         // Detach first, then drain: what the last callbacks copied must reach the file too.
-        s.sdl->DetachCapture();
+        if (!s.meter.isOpen() && !s.tap) s.sdl->DetachCapture();
         Pump();
     }
     s.recorder.Close();
@@ -299,9 +315,15 @@ AudioStats AudioEngine::Stats() {
         out.framesRendered = m.framesRendered;
         out.voicesStarted = m.voicesStarted;
         out.voicesDropped = m.voicesDropped;
+        out.voicesStolen = m.voicesStolen;
         out.peakVoices = m.peakVoices;
         out.peakOut = m.peakOut;
         out.limiterMinGain = m.limiterMinGain;
+    }
+    out.metered = s.meter.isOpen();
+    if (out.metered) {
+        out.loudnessLufs = s.meter.IntegratedLufs();
+        out.truePeakDb = s.meter.TruePeakDb();
     }
     if (s.sdl) {
         out.underruns = s.sdl->underruns();

@@ -42,6 +42,8 @@ struct MenuRows {
     float y = 10.f;
     pf::GameObject* Next(const char* name, float height);
 };
+// Stacks the rows that are shown (now and each time the list shows) and sizes the content to them.
+void StackShownRows(const MenuRows& rows, pf::GameObject* content);
 UICellToggle* ToggleRow(MenuRows& rows, const char* name, const std::string& key, ICellToggleCtrlValue* p);
 // A row with a label and a value text on the right (returned).
 pf::Text* InfoRow(MenuRows& rows, const char* name, const std::string& key);

@@ -5,6 +5,10 @@
 //   drawPtclAdd  the same shapes, added onto the scene
 //   drawGlare    9 vertices a particle: a soft halo (one triangle) and a thin horizontal streak
 //                (two triangles), added onto the scene, only on beads that catch the key light
+//   drawWake     the shapes' corners again, drawn into the small trail target: a soft splat for
+//                every bead that moves fast enough, larger and brighter the faster it goes,
+//                stretched over the way it came since the last drawn frame (PtclWake fades the
+//                target and adds it onto the scene)
 // Per pixel the bead's normal (a dome over the shape) looks up the content's matcap, so its
 // highlights and reflections show on every bead; the material's tint, lift and density colour
 // go on top, as the colour kernel mixes them. The bead's own turn (its quaternion) tilts the
@@ -23,6 +27,7 @@
 @pass drawPtcl blend=alpha
 @pass drawPtclAdd blend=add
 @pass drawGlare blend=add
+@pass drawWake blend=add
 @common
 const int MAX_MAT = 7;
 const float PI2 = 6.2831853;
@@ -88,6 +93,9 @@ uniform float _MotionBlurCoef;
 uniform vec4 _ZShift;  // applied in the drawer's copy (radius and dimming)
 uniform float _GlarePw;
 uniform float _GlareSz;
+uniform vec4 _WakeParams;  // x strength of one frame's splat, y speed it starts at, z full speed, w size in radii
+uniform vec4 _WakeColor;   // rgb linear colour, a how much of it replaces the bead's own hue
+uniform float _WakeSmear;  // seconds of travel each splat covers (the time since the last drawn frame)
 
 // Few varyings: a software GL sets each one up for every triangle on one thread.
 out vec2 vLocal;               // position inside the shape: bead radius (star tip) = 1
@@ -229,6 +237,28 @@ void main() {
     float glareR = radius * _GlareSz;
     shape = kind == 2 ? local * glareR * mix(0.55, 1.0, glint)
                       : local * vec2(glareR * 2.2 * glint, radius * 0.14);
+#elif defined(PASS_DRAWWAKE)
+    // Calm beads leave nothing: only what moves shows in the trail.
+    float speed = length(p.spinVel.zw);
+    float fast = smoothstep(_WakeParams.y, _WakeParams.z, speed);
+    if (fast <= 0.0) {
+        Discard();
+        return;
+    }
+#if defined(PTCL_STAR)
+    local = StarCorner(v);
+#else
+    local = BeadCorner(v);
+#endif
+    kind = 0;
+    shape = local * radius * _WakeParams.w * (0.6 + 0.4 * fast);
+    vec2 travel = p.spinVel.zw * _WakeSmear;
+    float travelLen = length(travel);
+    if (travelLen > 1e-5) {
+        vec2 dir = travel / travelLen;
+        float r = radius * _WakeParams.w;
+        shape += dir * dot(shape, dir) * (travelLen / (2.0 * r)) - travel * 0.5;
+    }
 #else
     vec2 sd = p.spinVel.xy;
 #if defined(PTCL_STAR)
@@ -260,6 +290,11 @@ void main() {
     vCol = vec4(p.col.rgb * dim, clamp(p.col.a, 0.0, 1.0));
 #if defined(PASS_DRAWGLARE)
     vCol.rgb *= glint * _GlarePw;
+#elif defined(PASS_DRAWWAKE)
+    // The bead's hue at a steady brightness (dark looks wake as brightly as light ones), turned
+    // towards the look's own wake colour.
+    vec3 hue = p.col.rgb / max(max(p.col.r, max(p.col.g, p.col.b)), 0.02);
+    vCol = vec4(mix(hue, _WakeColor.rgb, clamp(_WakeColor.a, 0.0, 1.0)) * (_WakeParams.x * fast * fast), 1.0);
 #endif
     vTiltDimKind = vec4(facing.xy, dim, float(kind) + 4.0 * mat);
     vLocal = local;
@@ -282,7 +317,12 @@ float StarEdge(vec2 p) {
 // A software GL runs both sides of every branch (masked), so each pass keeps only its own shapes.
 void main() {
     int code = int(vTiltDimKind.w + 0.5);
-#if defined(PASS_DRAWGLARE)
+#if defined(PASS_DRAWWAKE)
+    float d2 = dot(vLocal, vLocal);
+    if (d2 >= 1.0) discard;
+    float fall = 1.0 - d2;
+    fragColor = vec4(vCol.rgb * fall * fall, 1.0);
+#elif defined(PASS_DRAWGLARE)
     int kind = code - (code / 4) * 4;
     if (kind == 2) {
         float d2 = dot(vLocal, vLocal);

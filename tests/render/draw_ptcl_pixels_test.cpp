@@ -132,6 +132,23 @@ TEST_F(DrawPtclPixels, ABeadIsRoundWithASoftEdgeAndShowsTheMatcapHighlight) {
     EXPECT_LT(bx, cx) << "highlight on the left";
     EXPECT_LT(by, cy) << "highlight at the top (the picture runs top row first)";
     EXPECT_GT(best, Px(shaded, cx + 12, cy + 12)[0] + 60);
+
+    // A deep blue tint colours the bead but not the key light's reflection: the highlight is
+    // white, where the tint alone would leave it blue.
+    DrawScene blue([](ContSetting& cs) {
+        cs.m_UseGlare = false;
+        cs.m_MatList[0].m_ReflectionPw = 1.f;
+        cs.m_MatList[0].m_ReflectionTint = {0.1f, 0.25f, 1.f, 1.f};
+    });
+    blue.UsePtcls(CentreBead({0.02f, 0.05f, 0.3f, 1.f}));
+    const Image tinted = Render(blue, {0, 0, 0, 1});
+    std::array<int, 3> top{0, 0, 0};
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x)
+            if (auto c = Px(tinted, x, y); c[0] + c[1] + c[2] > top[0] + top[1] + top[2]) top = c;
+    EXPECT_GT(top[0], top[2] * 3 / 4) << "the highlight is near white";
+    const auto body = Px(tinted, cx + 8, cy + 8);
+    EXPECT_GT(body[2], body[0] * 2) << "the body keeps its tint";
 }
 
 TEST_F(DrawPtclPixels, AdditiveAndNormalBlendingDiffer) {

@@ -148,8 +148,8 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
         cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, *corners);
     else
-        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, SOLVER_DEPTH_BANDS,
-                           _subset.Shapes(n, star));
+        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount,
+                           direct ? SOLVER_DEPTH_BANDS : 1, _subset.Shapes(n, star));
 
     if (sel->m_UseGlare && sAllowGlare) {
         m_Mat->SetFloat(ids().glarePw, sel->m_GlarePw);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Idempotent: packages already present are left alone, so a second run is quick.
+# Arguments add the packages of an optional build: `clang` (the tree built with clang).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,17 @@ PACKAGES=(
   libsndfile1-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
+
+for extra in "$@"; do
+  case "$extra" in
+    clang)
+      PACKAGES+=(
+        clang-14
+      )
+      ;;
+    *) echo "install-deps: unknown build '$extra' (known: clang)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -35,7 +35,7 @@ void AddMenuOptions(CLI::App& app, MenuOptions& o) {
             if (!FindDevicePreset(name)) {
                 std::string names;
                 for (const DevicePreset& p : DevicePresets()) names += " " + p.name;
-                throw CLI::ValidationError("--device", "unknown device \"" + name + "\"; known:" + names);
+                throw CLI::ValidationError("unknown device \"" + name + "\"; known:" + names);
             }
         });
     app.add_flag_callback(

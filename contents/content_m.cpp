@@ -13,8 +13,10 @@ std::string storedID() {
 }
 
 void storeID(const std::string& id) {
-    if (PrefsM* p = PrefsM::ST(); p && p->Dat) p->Dat->LastContID = id;
-    else ContentM::s_fallbackLastContID = id;
+    if (PrefsM* p = PrefsM::ST(); p && p->Dat)
+        p->Dat->LastContID = id;
+    else
+        ContentM::s_fallbackLastContID = id;
 }
 
 }  // namespace
@@ -41,16 +43,19 @@ ContSetting* ContentM::FindByID(const std::string& id) {
 
 ContSetting* ContentM::Selected() {
     if (_selected) return _selected;
-    SetSelected(FindByID(storedID()));
+    if (ContSetting* run = s_runContID.empty() ? nullptr : FindByID(s_runContID))
+        SetSelected(run, /*remember=*/false);
+    else
+        SetSelected(FindByID(storedID()));
     return _selected;
 }
 
-void ContentM::SetSelected(ContSetting* v) {
+void ContentM::SetSelected(ContSetting* v, bool remember) {
     init();
     if (!v) v = _contList.empty() ? nullptr : _contList.front();
     if (!v || v == _selected) return;
     _selected = v;
-    if (m_ContentList->GetPackContains(v)) storeID(v->ID());
+    if (remember && m_ContentList->GetPackContains(v)) storeID(v->ID());
     _selected->Preparation(m_PostProcess.get(), m_Cam.Get());
 }
 

@@ -3,8 +3,9 @@
 // the selected one, remembers it in the preferences (LastContID) and applies its look-wide values
 // (post-processing profile, camera background) when the selection changes.
 //
-// The selection is resolved lazily by the first reader of Selected(), from the stored id; an id
-// that names no content selects the first content. When no pack list is set the shipped one is
+// The selection is resolved lazily by the first reader of Selected(), from the run's choice
+// (s_runContID, not stored) or else the stored id; an id that names no content selects the first
+// content. When no pack list is set the shipped one is
 // loaded, and when that is missing or empty a single default content stands in, so Selected()
 // never gives null once initialised.
 //
@@ -36,7 +37,8 @@ public:
     static void RaiseContentPicked() { EvtContentPicked.Invoke(); }
 
     ContSetting* Selected();
-    void SetSelected(ContSetting* v);
+    // `remember` false selects without storing the id (a look chosen for one run only).
+    void SetSelected(ContSetting* v, bool remember = true);
     const std::vector<ContSetting*>& ContList();
     ContSetting* FindByID(const std::string& id);
     // Replaces the pack list (the scene builder, tests); the selection is resolved again on the
@@ -45,6 +47,9 @@ public:
 
     // The stored id used when no preferences manager exists (tests, tools).
     static inline std::string s_fallbackLastContID;
+    // A content shown first in this run without replacing the stored choice; it wins over the
+    // stored id when it names a content. Picking a look in the menu still stores that one.
+    static inline std::string s_runContID;
 
 protected:
     void initedSton() override { init(); }

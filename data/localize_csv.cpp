@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -50,6 +51,21 @@ bool isUtf8(std::string_view s) {
     return true;
 }
 
+// A real texts tab has ten columns, some dozens of rows and short cells. These bounds are far
+// above that and keep a hostile download from costing seconds at every start: the table holds a
+// copy of the English text for every empty cell, so its size is languages × input.
+constexpr size_t kMaxLanguages = 64;
+constexpr size_t kMaxRows = 4096;
+constexpr size_t kMaxCellBytes = 16 << 10;
+
+bool withinLimits(const std::vector<std::vector<std::string>>& rows) {
+    if (rows.size() > kMaxRows || rows.front().size() - 1 > kMaxLanguages) return false;
+    for (const std::vector<std::string>& row : rows)
+        for (const std::string& cell : row)
+            if (cell.size() > kMaxCellBytes) return false;
+    return true;
+}
+
 bool allEmpty(const std::vector<std::string>& row) {
     return std::all_of(row.begin(), row.end(), [](const std::string& f) { return f.empty(); });
 }
@@ -81,17 +97,18 @@ const std::optional<std::string>* lookup(const LocalizeLang& lang, const std::st
     return it == lang.texts.end() ? nullptr : &it->second;
 }
 
-void applyPublic(const std::vector<std::string>& header, LocalizeTable& table) {
-    for (size_t i = 2; i < header.size(); ++i) {
-        if (header[i].empty()) continue;
-        const LocalizeLang* lang = table.Find(header[i]);
+// Withdraws the languages after the default one whose "public" cell does not read "true". One
+// pass over the header and one over the table, so many columns cost no more than their count.
+void applyPublic(const std::vector<LocalizeLang*>& columns, LocalizeTable& table) {
+    std::unordered_set<const LocalizeLang*> withdrawn;
+    for (size_t i = 2; i < columns.size(); ++i) {
+        const LocalizeLang* lang = columns[i];
         if (!lang) continue;
         const auto* v = lookup(*lang, "public");
-        if (!v || !v->has_value()) continue;
-        if (equalsNoCase(**v, "true")) continue;
-        const int idx = table.IndexOf(header[i]);
-        table.langs.erase(table.langs.begin() + idx);
+        if (v && v->has_value() && !equalsNoCase(**v, "true")) withdrawn.insert(lang);
     }
+    if (withdrawn.empty()) return;
+    std::erase_if(table.langs, [&](const LocalizeLang& l) { return withdrawn.count(&l) != 0; });
 }
 
 void applySort(LocalizeTable& table, std::string_view defaultLang) {
@@ -177,18 +194,30 @@ LocalizeCsvResult ReadLocalizeCsv(std::string_view csv, LocalizeTable& table, st
     if (!rows || rows->empty()) return LocalizeCsvResult::Malformed;
     const std::vector<std::string>& header = rows->front();
     if (header.size() < 2 || header[1] != defaultLang) return LocalizeCsvResult::Malformed;
+    if (!withinLimits(*rows)) return LocalizeCsvResult::Malformed;
 
+    // Each header column resolved to its language once, through a hash index: a lookup per cell
+    // would make the read quadratic in the columns.
+    std::unordered_map<std::string_view, size_t> index;
+    for (size_t i = 0; i < table.langs.size(); ++i) index.emplace(table.langs[i].name, i);
+    std::vector<size_t> columnLang(header.size(), SIZE_MAX);
+    for (size_t i = 1; i < header.size(); ++i) {
+        if (header[i].empty()) continue;
+        auto [it, added] = index.emplace(header[i], table.langs.size());
+        if (added) table.langs.push_back({header[i], {}});
+        columnLang[i] = it->second;
+    }
+    std::vector<LocalizeLang*> columns(header.size(), nullptr);
     for (size_t i = 1; i < header.size(); ++i)
-        if (!header[i].empty() && !table.Has(header[i])) table.langs.push_back({header[i], {}});
+        if (columnLang[i] != SIZE_MAX) columns[i] = &table.langs[columnLang[i]];
+
     for (size_t r = 1; r < rows->size(); ++r) {
         const std::vector<std::string>& row = (*rows)[r];
         if (row.empty() || row[0].empty()) continue;
-        for (size_t i = 1; i < header.size(); ++i) {
-            if (header[i].empty()) continue;
-            table.Find(header[i])->texts[row[0]] = cellText(row, i);
-        }
+        for (size_t i = 1; i < header.size(); ++i)
+            if (columns[i]) columns[i]->texts[row[0]] = cellText(row, i);
     }
-    applyPublic(header, table);
+    applyPublic(columns, table);
     applySort(table, defaultLang);
     return LocalizeCsvResult::Merged;
 }

@@ -11,6 +11,8 @@
 // The first row is the header: field 0 names the key column, fields 1, 2, ... are language names,
 // field 1 the default language ("English"). The rows "public" and "sort" say which languages are
 // offered and in what order. Merging a CSV into a table only adds languages and replaces texts.
+// Reading is linear in the text's size. A text of more than 64 languages or 4096 rows, or with a
+// cell over 16 KiB, is far beyond any real tab and is refused as a whole.
 #include <optional>
 #include <string>
 #include <string_view>

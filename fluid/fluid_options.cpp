@@ -1,5 +1,6 @@
 #include "fluid/fluid_options.h"
 
+#include "contents/content_json.h"
 #include "contents/content_m.h"
 #include "data/prefs_m.h"
 #include "platform/compute/compute_device.h"
@@ -7,7 +8,9 @@
 #include "platform/input/input.h"
 #include "platform/input/scripted_input_source.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 FluidRun::FluidRun() = default;
 FluidRun::FluidRun(FluidRun&&) noexcept = default;
@@ -29,7 +32,22 @@ void AddFluidOptions(CLI::App& app, FluidOptions& o) {
                 return std::string("expected 4096, 8192, 16384 or 32768");
             },
             "N"));
-    app.add_option("--content", o.content, "Id of the content shown first");
+    app.add_option("--content", o.content,
+                   "The look shown in this run (\"list\" prints the ids); the stored choice stays")
+        ->option_text("ID")
+        ->each([](const std::string& id) {
+            const std::vector<std::string> ids = BuiltinContentIds();
+            if (id == "list") {
+                for (const std::string& i : ids) std::printf("%s\n", i.c_str());
+                throw CLI::Success();
+            }
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) return;
+            std::string known;
+            for (const std::string& i : ids) known += " " + i;
+            throw CLI::ValidationError("unknown content \"" + id + "\"; known:" + known);
+        });
+    app.add_flag("--save-content", o.saveContent,
+                 "Also store --content as the remembered look, as picking it in the menu would");
     app.add_option("--size", o.size, "Screen size in pixels, WxH")
         ->check(CLI::Validator(
             [](const std::string& s) {
@@ -86,8 +104,20 @@ bool ApplyFluidOptions(const FluidOptions& o, bool installDevice, FluidRun& run,
     return true;
 }
 
+std::vector<std::string> BuiltinContentIds() {
+    std::vector<std::string> ids;
+    if (const auto list = LoadBuiltinContentPackList())
+        for (const ContSetting* c : list->GetAllContSettings()) ids.push_back(c->ID());
+    return ids;
+}
+
 void ApplyFluidContentOption(const FluidOptions& o) {
+    ContentM::s_runContID.clear();
     if (o.content.empty()) return;
+    if (!o.saveContent) {
+        ContentM::s_runContID = o.content;
+        return;
+    }
     if (PrefsM* p = PrefsM::ST(); p && p->Dat)
         p->Dat->LastContID = o.content;
     else

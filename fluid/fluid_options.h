@@ -3,7 +3,8 @@
 //   --stats               print the run's figures as one JSON line at the end (FluidStatsCollector)
 //   --script FILE         replay a JSON timeline of touches, tilts and device changes
 //   --particles N         4096, 8192, 16384 or 32768
-//   --content ID          the content to show first (an unknown id shows the first content)
+//   --content ID          the look of this run, not stored (unknown ids are refused; "list")
+//   --save-content        store --content as the remembered look as well
 //   --size WxH            screen size in pixels of the virtual device
 //   --dpi D               its dots per inch (0 = unknown)
 //   --orientation 1..4    portrait, upside down, landscape left, landscape right
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf {
 class ScriptedInputSource;
@@ -27,6 +29,7 @@ struct FluidOptions {
     std::string script;
     int particles = 8192;
     std::string content;
+    bool saveContent = false;
     std::string size;  // "WxH"; empty = the default phone
     float dpi = -1.f;  // negative = the default
     int orientation = 0;
@@ -51,7 +54,11 @@ struct FluidRun {
 // `error` set, when the size does not parse or the script cannot be read; nothing is half applied.
 bool ApplyFluidOptions(const FluidOptions& opts, bool installDevice, FluidRun& run, std::string& error);
 
-// Stores --content as the last content id, so that the content manager selects it.
+// Makes --content the look the content manager selects first: for this run only, or stored as the
+// last content id with --save-content.
 void ApplyFluidContentOption(const FluidOptions& opts);
+
+// The ids of the shipped contents, pack by pack.
+std::vector<std::string> BuiltinContentIds();
 
 FluidSceneConfig FluidSceneConfigOf(const FluidOptions& opts);

@@ -2,6 +2,9 @@
 
 #include "data/prefs_m.h"
 #include "input/ui_whole_touch_area.h"
+#include "platform/input/input.h"
+#include "platform/ui/base_input.h"
+#include "platform/ui/event_system.h"
 #include "ui/ui_toggle_show.h"
 
 namespace {
@@ -13,13 +16,17 @@ bool HideBtns() {
 
 void StoreHideBtns(bool v) {
     PrefsM* p = PrefsM::ST();
-    if (p && p->Dat) p->Dat->HideBtns = v;
-    else UIHideScBtnsAtIdle::s_fallbackHideBtns = v;
+    if (p && p->Dat)
+        p->Dat->HideBtns = v;
+    else
+        UIHideScBtnsAtIdle::s_fallbackHideBtns = v;
 }
 
 }  // namespace
 
-bool UIHideScBtnsAtIdle::GetToggleVal(int32_t) { return HideBtns(); }
+bool UIHideScBtnsAtIdle::GetToggleVal(int32_t) {
+    return HideBtns();
+}
 
 void UIHideScBtnsAtIdle::SetToggleVal(int32_t, bool value) {
     StoreHideBtns(value);
@@ -29,7 +36,9 @@ void UIHideScBtnsAtIdle::SetToggleVal(int32_t, bool value) {
 void UIHideScBtnsAtIdle::set() {
     UIToggleShow* t = m_ToggleShow.Get();
     const HCallback<bool> cb(this, &UIHideScBtnsAtIdle::OnFocusChanged);
-    if (HideBtns()) {
+    _listening = HideBtns();
+    _focused = false;
+    if (_listening) {
         if (t) {
             t->set(false, false);
             t->m_ShowAlpha = IDLE_SHOW_ALPHA;
@@ -44,9 +53,39 @@ void UIHideScBtnsAtIdle::set() {
     }
 }
 
-void UIHideScBtnsAtIdle::OnHided() { UIWholeTouchArea::RemEvtFocused(HCallback<bool>(this, &UIHideScBtnsAtIdle::OnFocusChanged)); }
+void UIHideScBtnsAtIdle::Wake() {
+    if (!_listening) return;
+    if (UIToggleShow* t = m_ToggleShow.Get()) {
+        t->set(true, true);
+        if (!_focused) t->set(false, true);
+    }
+}
+
+void UIHideScBtnsAtIdle::OnShowed() {
+    if (pf::EventSystem* es = pf::EventSystem::current()) _lastMouse = es->input().mousePosition();
+    set();
+}
+
+void UIHideScBtnsAtIdle::OnHided() {
+    _listening = false;
+    UIWholeTouchArea::RemEvtFocused(HCallback<bool>(this, &UIHideScBtnsAtIdle::OnFocusChanged));
+}
+
+void UIHideScBtnsAtIdle::Update() {
+    if (!_listening) return;
+    bool moved = false;
+    if (pf::EventSystem* es = pf::EventSystem::current()) {
+        const pf::BaseInput& in = es->input();
+        const pf::Vec2 mouse = in.mousePosition();
+        // A held button is a finger on the fluid: the focus already shows the buttons.
+        moved = in.mousePresent() && mouse != _lastMouse && !in.GetMouseButton(0);
+        _lastMouse = mouse;
+    }
+    if (moved || pf::Input::GetKeyDown(pf::Key::B)) Wake();
+}
 
 void UIHideScBtnsAtIdle::OnFocusChanged(bool isFocused) {
+    _focused = isFocused;
     if (UIToggleShow* t = m_ToggleShow.Get()) t->set(isFocused, true);
 }
 
@@ -60,5 +99,5 @@ void UIHideScBtnsWhileTch::OnHided() {
 }
 
 void UIHideScBtnsWhileTch::OnFocusChanged(bool isFocused) {
-    if (UIToggleShow* t = m_ToggleShow.Get()) t->set(!isFocused, true);
+    if (UIToggleShow* t = m_ToggleShow.Get()) t->set(!isFocused || HideBtns(), true);
 }

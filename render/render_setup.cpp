@@ -7,6 +7,7 @@
 #include "platform/gfx/post_profile.h"
 #include "platform/gfx/screenshot.h"
 #include "platform/input/input.h"
+#include "platform/input/sdl_event_pump.h"
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
@@ -147,6 +148,11 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     if (!cfg.headless) {
         rt->_sdlInput = std::make_unique<pf::SdlInputSource>();
         pf::Input::AddSource(rt->_sdlInput.get());
+        RenderRuntime* self = rt.get();
+        pf::SdlEventPump::Handlers on;
+        on.resized = [self] { self->reportWindowSize(); };
+        on.key = [self](SDL_Keycode key) { return self->onWindowKey(key); };
+        rt->_pump = std::make_unique<pf::SdlEventPump>(rt->_sdlInput.get(), std::move(on));
         rt->reportWindowSize();
     }
     s_active = rt.get();
@@ -218,36 +224,13 @@ void RenderRuntime::PumpEvents() {
         return;
     }
     followDevice();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) {
-            pf::Application::Quit();
-            continue;
-        }
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
-            _shotRequested = true;
-            continue;
-        }
-        if (e.type == SDL_WINDOWEVENT) {
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    reportWindowSize();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    pf::Application::SendFocus(true);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    pf::Application::SendFocus(false);
-                    break;
-                default:
-                    break;
-            }
-            // The input source cancels the touches and forgets its fingers on focus loss.
-            if (_sdlInput) _sdlInput->HandleEvent(e);
-            continue;
-        }
-        if (_sdlInput) _sdlInput->HandleEvent(e);
-    }
+    _pump->Pump();
+}
+
+bool RenderRuntime::onWindowKey(int key) {
+    if (key != SDLK_F12) return false;
+    _shotRequested = true;
+    return true;
 }
 
 void RenderRuntime::syncPostProfile() {
@@ -350,6 +333,7 @@ void RenderRuntime::Finish() {
     _blurFeature.reset();
     _drawFeature.reset();
     _pipeline.reset();
+    _pump.reset();
     _sdlInput.reset();
     // The device itself stays until the runtime goes: the GPU compute backend may still hold the
     // fluid's buffers on it. GL objects the scene holds after that (the particle material's

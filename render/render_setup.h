@@ -36,6 +36,7 @@
 #include <vector>
 
 namespace pf {
+class SdlEventPump;
 class SdlInputSource;
 struct PostProfile;
 }  // namespace pf
@@ -117,6 +118,7 @@ private:
     void followDevice();
     void syncPostProfile();
     void reportWindowSize();
+    bool onWindowKey(int key);  // an SDL key code; true when the window took it (F12)
     // Shows a window frame drawn earlier: `now`, or once a later frame has run.
     void presentLate(bool now);
 
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<DrawPtclRenderFeature> _drawFeature;
     std::unique_ptr<NormalMapBlurRenderFeature> _blurFeature;
     std::unique_ptr<pf::SdlInputSource> _sdlInput;
+    std::unique_ptr<pf::SdlEventPump> _pump;
     std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
     std::vector<pf::CameraData> _cams;
     pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen

@@ -2,7 +2,8 @@
 # Runs every libFuzzer target of a fuzz build for a while, one after the other.
 #   scripts/fuzz.sh <build dir> <seconds per target>
 # Each starts from its seed corpus in tests/fuzz/corpus/<target>/ and the shipped files of its
-# kind (read only) and keeps what it finds in <build dir>/fuzz-corpus/<target>/; a crash, leak or timeout is saved under
+# kind (read only), uses tests/fuzz/<target>.dict when there is one, and keeps what it finds in
+# <build dir>/fuzz-corpus/<target>/; a crash, leak or timeout is saved under
 # <build dir>/fuzz-artifacts/<target>/ and makes the script fail.
 set -uo pipefail
 
@@ -19,15 +20,25 @@ shipped() {
     localize_csv_fuzz) echo "$ROOT/assets" ;;  # Localization.csv and the other shipped texts
   esac
 }
+# The longest input each target tries: the texts reader must stay quick on anything up to the
+# download cap (1 MiB), the size a hostile tab can reach.
+max_len() {
+  case $1 in
+    localize_csv_fuzz) echo 1048576 ;;
+    *) echo 65536 ;;
+  esac
+}
 for bin in "$BUILD"/tests/fuzz/*_fuzz; do
   [ -x "$bin" ] || continue
   name=$(basename "$bin")
   work="$BUILD/fuzz-corpus/$name"
   artifacts="$BUILD/fuzz-artifacts/$name/"
   mkdir -p "$work" "$artifacts"
+  dict=()
+  [ -f "$ROOT/tests/fuzz/$name.dict" ] && dict=(-dict="$ROOT/tests/fuzz/$name.dict")
   echo "fuzz: $name for ${SECONDS_EACH}s"
-  if ! "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-       -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "$ROOT/tests/fuzz/corpus/$name" $(shipped "$name") \
+  if ! "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")" \
+       "${dict[@]}" -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "$ROOT/tests/fuzz/corpus/$name" $(shipped "$name") \
        >"$BUILD/fuzz-$name.log" 2>&1; then
     echo "fuzz: $name FOUND A FAULT (see $BUILD/fuzz-$name.log and $artifacts)"
     failed+=("$name")

@@ -142,6 +142,8 @@ void BuildScBtns(MainUiScene& s, pf::GameObject* parent, const MainUiHooks& hook
     auto* idleToggle = s.buttons->AddComponent<UIToggleShow>();
     idleToggle->m_Target = fade->rectTransform();
     idleToggle->m_DefaultVal = DefaultTyp::Show;
+    // With HideBtns on, the buttons that a touch brought back stay long enough to be reached.
+    idleToggle->m_DelayHide = UIHideScBtnsAtIdle::LINGER_SECONDS;
     s.buttons->AddComponent<UIHideScBtnsAtIdle>()->m_ToggleShow = idleToggle;
     auto* tchToggle = s.buttons->AddComponent<UIToggleShow>();
     tchToggle->m_Target = fadeWhileTch->rectTransform();

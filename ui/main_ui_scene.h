@@ -8,8 +8,9 @@
 //      └─ SafeArea        UIScrnSafeArea; UIPreDraw (the hidden pages draw once at start);
 //         │               the page switcher (UISwapContents) of:
 //         ├─ ScBtns       page 0: the on-screen buttons; fades them by touch focus:
-//         │  │            UIHideScBtnsAtIdle (preference HideBtns) on the outer fade,
-//         │  │            UIHideScBtnsWhileTch on the inner one
+//         │  │            UIHideScBtnsAtIdle (preference HideBtns: hidden, back while
+//         │  │            touched, on mouse moves and on B) on the outer fade,
+//         │  │            UIHideScBtnsWhileTch (out while touched, with HideBtns off) on the inner
 //         │  └─ Fade ─ FadeWhileTch ─ Looks | Next | Reset | Auto | Settings   round buttons
 //         ├─ ContMenu     page 1: the looks (ui/content_menu_scene.h)
 //         ├─ Settings     page 2 (ui/settings_menu_scene.h)

@@ -2,6 +2,7 @@
 
 #include "platform/audio/sdl_audio_out.h"
 #include "platform/audio/wav_writer.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 
 #include <algorithm>
@@ -222,6 +223,8 @@ void AudioEngine::Pump() {
     State& s = S();
     if (!s.core) return;
     if (s.sdl) {
+        // An app in the background is not heard, as on a phone; it resumes where it was.
+        s.sdl->SetSuspended(Application::isPaused());
         if (!s.recorder.isOpen()) return;
         float buf[1024];
         int n = 0;

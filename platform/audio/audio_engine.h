@@ -3,7 +3,8 @@
 //
 // Devices
 //   Sdl      an SDL2 audio device; the mix runs in its callback thread. If it cannot open, Init
-//            falls back to Null and says why through `error`.
+//            falls back to Null and says why through `error`. While the app is paused (in the
+//            background) Pump holds the device, and lets it go on when the app returns.
 //   Offline  the mix runs on the main thread in Pump(), exactly as many frames as the engine's
 //            clock has advanced since Init (a virtual clock gives the same samples every run).
 //   Null     like Offline, but nothing is heard; voices still play out and end on time.

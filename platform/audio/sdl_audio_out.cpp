@@ -89,6 +89,16 @@ void SdlAudioOut::fill(float* out, int frames) {
     }
 }
 
+void SdlAudioOut::SetSuspended(bool suspended) {
+    if (_device == 0 || suspended == _suspended) return;
+    _suspended = suspended;
+    SDL_LockAudioDevice(_device);
+    // The silence while held is no underrun: the first callbacks after it warm up again.
+    _calls = 0;
+    SDL_UnlockAudioDevice(_device);
+    SDL_PauseAudioDevice(_device, suspended ? 1 : 0);
+}
+
 void SdlAudioOut::DetachCapture() {
     // Locking the device waits for a callback in progress; none starts until the unlock.
     if (_device != 0) SDL_LockAudioDevice(_device);

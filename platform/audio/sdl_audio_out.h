@@ -24,6 +24,8 @@ public:
     // Stops the copying and returns once no callback is still pushing into the old ring, so every
     // frame the core has rendered so far is in the ring (or counted as dropped).
     void DetachCapture();
+    // Holds the device (nothing is mixed or heard) or lets it go on; main thread.
+    void SetSuspended(bool suspended);
 
     int underruns() const { return _underruns.load(std::memory_order_relaxed); }
     int captureDropped() const { return _captureDropped.load(std::memory_order_relaxed); }
@@ -38,6 +40,7 @@ private:
     int _rate = 48000;
     int64_t _lastNs = 0;
     int _calls = 0;
+    bool _suspended = false;
     std::atomic<SpscQueue<float>*> _capture{nullptr};
     std::atomic<int> _underruns{0};
     std::atomic<int> _captureDropped{0};

@@ -16,6 +16,9 @@ enum class Key : int {
     R,
     T,
     Home,
+    B,         // shows hidden on-screen buttons
+    F1,        // help
+    Question,  // help ('?')
     Count,
 };
 

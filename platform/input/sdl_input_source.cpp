@@ -4,9 +4,9 @@
 #include "platform/device/sensors.h"
 #include "platform/device/virtual_device.h"
 
-#include <SDL2/SDL_sensor.h>
 #include <SDL2/SDL_touch.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pf {
@@ -15,8 +15,8 @@ namespace {
 constexpr float kTiltStep = 0.1f;
 constexpr float kStandardGravity = 9.80665f;
 
-Key keyOf(SDL_Keycode k) {
-    switch (k) {
+Key keyOf(const SDL_Keysym& ks) {
+    switch (ks.sym) {
         case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
@@ -29,6 +29,11 @@ Key keyOf(SDL_Keycode k) {
         case SDLK_r: return Key::R;
         case SDLK_t: return Key::T;
         case SDLK_HOME: return Key::Home;
+        case SDLK_b: return Key::B;
+        case SDLK_F1: return Key::F1;
+        case SDLK_QUESTION: return Key::Question;
+        // '?' is shift + '/' on most layouts, and SDL names the unshifted key.
+        case SDLK_SLASH: return (ks.mod & KMOD_SHIFT) ? Key::Question : Key::None;
         default: return Key::None;
     }
 }
@@ -65,7 +70,7 @@ void SdlInputSource::releaseSlot(int slot) {
 }
 
 bool SdlInputSource::handleKey(const SDL_KeyboardEvent& k, bool down) {
-    const Key key = keyOf(k.keysym.sym);
+    const Key key = keyOf(k.keysym);
     if (key == Key::None) return false;
     if (down && !k.repeat && VirtualDevice::installed()) {
         switch (key) {
@@ -83,6 +88,24 @@ bool SdlInputSource::handleKey(const SDL_KeyboardEvent& k, bool down) {
     }
     Input::Push(InputEvent::KeyEvent(down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, key));
     return true;
+}
+
+void SdlInputSource::AddAccelerometer(int32_t instanceId) {
+    if (std::find(_accelerometers.begin(), _accelerometers.end(), instanceId) == _accelerometers.end())
+        _accelerometers.push_back(instanceId);
+}
+
+void SdlInputSource::RemoveAccelerometer(int32_t instanceId) {
+    std::erase(_accelerometers, instanceId);
+}
+
+void SdlInputSource::reportAcceleration(const float* ms2) {
+    // SDL reports the reaction to gravity (+9.8 up at rest); the app reads gravity itself in g.
+    const Vec3 g{-ms2[0] / kStandardGravity, -ms2[1] / kStandardGravity, -ms2[2] / kStandardGravity};
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
+    Sensors::ReportAcceleration(g);
+    _gravity += (g - _gravity) * 0.1f;
+    Sensors::ReportGravity(_gravity);
 }
 
 bool SdlInputSource::HandleEvent(const SDL_Event& e) {
@@ -130,15 +153,9 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
             }
             return false;
         case SDL_SENSORUPDATE: {
-            SDL_Sensor* s = SDL_SensorFromInstanceID(e.sensor.which);
-            if (!s || SDL_SensorGetType(s) != SDL_SENSOR_ACCEL) return false;
-            // SDL reports the reaction to gravity (+9.8 up at rest); the app reads gravity itself in g.
-            const Vec3 g{-e.sensor.data[0] / kStandardGravity, -e.sensor.data[1] / kStandardGravity,
-                         -e.sensor.data[2] / kStandardGravity};
-            if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return true;
-            Sensors::ReportAcceleration(g);
-            _gravity += (g - _gravity) * 0.1f;
-            Sensors::ReportGravity(_gravity);
+            const auto& ids = _accelerometers;
+            if (std::find(ids.begin(), ids.end(), e.sensor.which) == ids.end()) return false;
+            reportAcceleration(e.sensor.data);
             return true;
         }
         default: return false;

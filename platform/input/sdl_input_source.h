@@ -8,8 +8,8 @@
 //   - Escape and the Android back key are Key::Escape.
 //   - When the virtual device is installed, the arrow keys tilt it (0.1 rad a press), Home levels
 //     it back to the configured tilt, R turns it a quarter clockwise and T counter-clockwise.
-//   - Accelerometer sensor updates (m/s^2) are reported in g; the gravity vector follows them
-//     through a low-pass filter.
+//   - Updates of the accelerometers the window owner opened (m/s^2, AddAccelerometer) are reported
+//     in g; the gravity vector follows them through a low-pass filter. Other sensors are ignored.
 //   - Losing the window focus cancels every touch.
 // Window coordinates (origin top left, in window points) become pixels with the origin bottom
 // left using the screen's pixel size and the window's point size (SetWindowSize).
@@ -28,6 +28,9 @@ public:
     void SetWindowSize(int w, int h);
     // True when the event was input and has been queued.
     bool HandleEvent(const SDL_Event& e);
+    // An opened SDL sensor (its instance id) that measures acceleration.
+    void AddAccelerometer(int32_t instanceId);
+    void RemoveAccelerometer(int32_t instanceId);
     void Pump(double now) override {}
 
 private:
@@ -35,12 +38,14 @@ private:
     void releaseSlot(int slot);
     Vec2 windowToPixels(float x, float y) const;
     bool handleKey(const SDL_KeyboardEvent& k, bool down);
+    void reportAcceleration(const float* ms2);
 
     struct Slot {
         int64_t touch = 0, finger = 0;
         bool used = false;
     };
     std::vector<Slot> _slots;
+    std::vector<int32_t> _accelerometers;
     int _winW = 0, _winH = 0;
     Vec3 _gravity{0.f, -1.f, 0.f};
 };

@@ -165,6 +165,11 @@ private:
         curl_easy_setopt(e, CURLOPT_URL, j.url.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // A name lookup runs on a resolver thread of libcurl's own that cannot be interrupted;
+        // without this, dropping a transfer joins that thread, so a stuck lookup would hold up
+        // Cancel and Shutdown (and with them quitting) until the resolver gives up. With it the
+        // thread is left to finish on its own.
+        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, j.options.connectTimeoutMs);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, j.options.totalTimeoutMs);

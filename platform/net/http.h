@@ -10,8 +10,10 @@
 // transport failure (no connection, timeout, cap, bad certificate) has ok = false.
 //
 // Cancel drops a request: its callback never runs. Shutdown cancels everything and joins the
-// worker; it returns promptly even with requests stuck in flight (the worker waits in poll with a
-// wake-up, never in a blocking call). The next Get starts the worker again.
+// worker; it returns promptly even with requests stuck in flight, a name lookup that never
+// answers included (the worker waits in poll with a wake-up, never in a blocking call, and a
+// dropped transfer leaves its resolver thread behind instead of joining it). The next Get starts
+// the worker again.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

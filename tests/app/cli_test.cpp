@@ -52,6 +52,32 @@ TEST_F(CliTest, BadArgumentsFail) {
         EXPECT_NE(RunSlosh(args).code, 0) << args;
 }
 
+// A mistyped look is refused with the known ids and changes nothing; a look for one run is not
+// remembered unless --save-content asks for it.
+TEST_F(CliTest, ContentIsCheckedAndKeptForOneRunUnlessSaved) {
+    const RunResult list = RunSlosh("--content list");
+    EXPECT_EQ(list.code, 0);
+    for (const char* id : {"Water\n", "Sapphire\n", "Lava\n"})
+        EXPECT_NE(list.out.find(id), std::string::npos) << id;
+
+    const RunResult typo = RunProgram(std::string("'") + SLOSH_BIN +
+                                      "' --headless --frames 3 --content Sapphir " + dataDir() + " 2>&1");
+    EXPECT_NE(typo.code, 0);
+    EXPECT_NE(typo.out.find("Sapphir\""), std::string::npos) << typo.out;
+    EXPECT_NE(typo.out.find("Sapphire"), std::string::npos) << "the known ids are listed: " << typo.out;
+    EXPECT_EQ(RunSlosh("--dump-prefs " + dataDir()).code, 1) << "a refused run stores nothing";
+
+    const auto stored = [&] {
+        const RunResult dump = RunSlosh("--dump-prefs " + dataDir());
+        const auto j = nlohmann::json::parse(dump.out, nullptr, false);
+        return j.is_object() ? j.value("LastContID", std::string("?")) : std::string("no record");
+    };
+    ASSERT_EQ(RunSlosh("--headless --frames 30 --content Lava --save-content " + dataDir()).code, 0);
+    EXPECT_EQ(stored(), "Lava");
+    ASSERT_EQ(RunSlosh("--headless --frames 30 --content Sapphire " + dataDir()).code, 0);
+    EXPECT_EQ(stored(), "Lava") << "a look for one run does not replace the stored one";
+}
+
 TEST_F(CliTest, HeadlessRunOfAFewFramesExitsCleanly) {
     EXPECT_EQ(RunSlosh("--headless --frames 3 --seed 1 " + dataDir()).code, 0);
     EXPECT_TRUE(std::filesystem::exists(dir));

@@ -57,6 +57,27 @@ TEST_F(ContentMTest, StoredIdSelectsAndUnknownFallsBackToTheFirst) {
     }
 }
 
+// A look chosen for one run shows without replacing the stored choice; one the user picks in
+// that run is stored as usual; a run choice that names no content leaves the stored one to work.
+TEST_F(ContentMTest, ARunsOwnLookIsShownButNotStored) {
+    struct Case {
+        const char* run;
+        const char* selected;
+    };
+    for (const Case& k : {Case{"P2-0", "P2-0"}, Case{"no-such", "P1-1"}}) {
+        SCOPED_TRACE(k.run);
+        ContentM::s_runContID = k.run;
+        make("P1-1");
+        ASSERT_NE(cm->Selected(), nullptr);
+        EXPECT_EQ(cm->Selected()->ID(), k.selected);
+        EXPECT_EQ(ContentM::s_fallbackLastContID, "P1-1") << "the stored choice stays";
+        cm->ContList()[3]->Selected();
+        EXPECT_EQ(ContentM::s_fallbackLastContID, "P2-1") << "a pick in the menu is stored";
+        w.reset();
+    }
+    ContentM::s_runContID.clear();
+}
+
 TEST_F(ContentMTest, PickingAgainRegeneratesButDoesNotReapply) {
     make("");
     w->Run(70);  // past the start-up sensor hold

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/csv_to_json.h"
+#include "support/bounded_run.h"
 
 namespace {
 
@@ -13,6 +14,17 @@ std::string textOf(const LocalizeTable& t, const std::string& lang, const std::s
     auto it = l->texts.find(key);
     if (it == l->texts.end()) return "<missing>";
     return it->second ? *it->second : "<none>";
+}
+
+// A header of `columns` languages after the key column, English first, and `rows` keyed rows of
+// one English text each.
+std::string wideTab(size_t columns, size_t rows, size_t englishBytes = 1) {
+    std::string csv = "Key,English";
+    for (size_t i = 1; i < columns; ++i) csv += ",L" + std::to_string(i);
+    csv += "\n";
+    for (size_t r = 0; r < rows; ++r)
+        csv += "K" + std::to_string(r) + "," + std::string(englishBytes, 'e') + "\n";
+    return csv;
 }
 
 std::vector<std::string> names(const LocalizeTable& t) {
@@ -105,6 +117,9 @@ TEST(LocalizeCsv, HostileTextsChangeNothing) {
         {"overlong UTF-8", "Key,English\nA,\xC0\xAF\n", LocalizeCsvResult::Malformed},
         {"surrogate", "Key,English\nA,\xED\xA0\x80\n", LocalizeCsvResult::Malformed},
         {"cut in a character", "Key,English\nA,\xE3\x81", LocalizeCsvResult::Malformed},
+        {"65 languages", wideTab(65, 1), LocalizeCsvResult::Malformed},
+        {"4096 rows after the header", wideTab(1, 4096), LocalizeCsvResult::Malformed},
+        {"a cell over 16 KiB", wideTab(1, 1, (16 << 10) + 1), LocalizeCsvResult::Malformed},
     };
     for (const auto& c : cases) {
         LocalizeTable t;
@@ -112,6 +127,37 @@ TEST(LocalizeCsv, HostileTextsChangeNothing) {
         EXPECT_EQ(ReadLocalizeCsv(c.csv, t), c.want) << c.name;
         EXPECT_EQ(names(t), (std::vector<std::string>{"English"})) << c.name;
         EXPECT_EQ(textOf(t, "English", "A"), "kept") << c.name;
+    }
+}
+
+TEST(LocalizeCsv, TheWidestAcceptedTabReads) {
+    LocalizeTable t;
+    ASSERT_EQ(ReadLocalizeCsv(wideTab(64, 4095), t), LocalizeCsvResult::Merged);
+    EXPECT_EQ(t.langs.size(), 64u);
+    EXPECT_EQ(textOf(t, "L63", "K4094"), "e");
+    ASSERT_EQ(ReadLocalizeCsv(wideTab(2, 1, 16 << 10), t), LocalizeCsvResult::Merged);
+    EXPECT_EQ(textOf(t, "L1", "K0"), std::string(16 << 10, 'e'));
+}
+
+// A downloaded tab is stored and read again at every start, so one that takes long to read
+// freezes every start after it. 100,000 languages in 689 kB once took minutes.
+TEST(LocalizeCsv, AHostileWideTabIsRefusedAtOnce) {
+    const struct {
+        const char* name;
+        std::string csv;
+    } cases[] = {
+        {"100,000 columns", wideTab(100'000, 20)},
+        {"100,000 rows", wideTab(2, 100'000)},
+    };
+    for (const auto& c : cases) {
+        const BoundedResult r = RunBounded(
+            [&] {
+                LocalizeTable t;
+                return ReadLocalizeCsv(c.csv, t) == LocalizeCsvResult::Malformed && t.langs.empty() ? 0 : 1;
+            },
+            {.seconds = 20, .memoryMiB = 512});
+        EXPECT_TRUE(r.exited()) << c.name << ": signal " << r.signal;
+        EXPECT_EQ(r.code, 0) << c.name;
     }
 }
 

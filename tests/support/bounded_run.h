@@ -84,13 +84,19 @@ inline BoundedResult RunBounded(const std::function<int()>& work, Budget budget 
     return bounded_detail::collect(pid, -1);
 }
 
-// Runs a program with these arguments (no shell) and collects its output.
-inline BoundedResult RunBoundedProgram(const std::vector<std::string>& argv, Budget budget = {}) {
+// Runs a program with these arguments (no shell) and collects its output. `env` entries
+// ("NAME=value") are added to the environment it inherits.
+inline BoundedResult RunBoundedProgram(const std::vector<std::string>& argv, Budget budget = {},
+                                       const std::vector<std::string>& env = {}) {
     int fds[2];
     if (argv.empty() || pipe(fds) != 0) return {};
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> envp;  // the added entries first: the first of a name is the one read
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return {};
@@ -100,7 +106,7 @@ inline BoundedResult RunBoundedProgram(const std::vector<std::string>& argv, Bud
         dup2(fds[1], STDERR_FILENO);
         close(fds[1]);
         bounded_detail::limitSelf(budget);
-        execv(args[0], args.data());
+        execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);

@@ -2,10 +2,13 @@
 // free screen goes to the touch area and fades the buttons while held, and the row is drawn.
 #include "ui/main_ui_scene.h"
 
+#include "input/ui_hide_sc_btns.h"
 #include "input/ui_whole_touch_area.h"
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/screenshot.h"
+#include "platform/input/input.h"
+#include "platform/input/input_hook.h"
 #include "platform/scene/time.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/font.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -95,6 +99,73 @@ TEST_F(MainUiSceneTest, TouchingTheFluidFadesTheButtonsUntilRelease) {
     Frame(20);
     EXPECT_FALSE(ui.touchArea->IsFocused());
     EXPECT_EQ(RowAlpha(), 1.f);
+}
+
+// With "Hide buttons" on, the row must still be reachable: a touch on the fluid brings it back
+// (and it stays a moment after the finger lifts, long enough to tap a button), and on a desktop
+// moving the mouse or pressing B does the same.
+class HiddenButtonsTest : public MainUiSceneTest {
+protected:
+    void SetUp() override {
+        UIHideScBtnsAtIdle::s_fallbackHideBtns = true;
+        MainUiSceneTest::SetUp();
+        pf::InstallInputHook();  // keys come through the platform input
+    }
+    void TearDown() override {
+        UIHideScBtnsAtIdle::s_fallbackHideBtns = false;
+        MainUiSceneTest::TearDown();
+        pf::Input::Reset();
+    }
+    // What reaches the screen: both fades of the row multiplied.
+    float ShownAlpha() {
+        pf::Transform* fade = ui.buttons->transform()->GetChild(0);
+        return fade->gameObject()->GetComponent<pf::CanvasGroup>()->alpha() * RowAlpha();
+    }
+    static constexpr int LINGER_FRAMES = int(UIHideScBtnsAtIdle::LINGER_SECONDS / 0.05f);
+};
+
+TEST_F(HiddenButtonsTest, ATouchOnTheFluidBringsThemBackLongEnoughToTapOne) {
+    Frame(10);
+    EXPECT_EQ(ShownAlpha(), 0.f);
+    Down(1, {200, 500});
+    Frame(8);
+    EXPECT_NEAR(ShownAlpha(), UIHideScBtnsAtIdle::IDLE_SHOW_ALPHA, 1e-5f) << "shown while touched";
+    Up(1);
+    Frame(10);
+    EXPECT_NEAR(ShownAlpha(), UIHideScBtnsAtIdle::IDLE_SHOW_ALPHA, 1e-5f) << "still there after the lift";
+    Tap(Centre(ui.nextButton));
+    EXPECT_EQ(next, 1) << "a button of the woken row takes its tap";
+    Frame(LINGER_FRAMES + 10);
+    EXPECT_EQ(ShownAlpha(), 0.f) << "hidden again once left alone";
+    Tap(Centre(ui.nextButton));
+    EXPECT_EQ(next, 1) << "a hidden button takes no tap: the touch only wakes the row";
+}
+
+TEST_F(HiddenButtonsTest, MouseMovesAndKeyBWakeThemOnADesktop) {
+    const struct {
+        const char* name;
+        std::function<void(uitest::FakeInput&)> wake;
+    } cases[] = {
+        {"mouse move",
+         [](uitest::FakeInput& in) {
+             in.mouse += pf::Vec2{30.f, 12.f};
+         }},
+        {"key B",
+         [](uitest::FakeInput&) {
+             pf::Input::Push(pf::InputEvent::KeyEvent(pf::InputEvent::Type::KeyDown, pf::Key::B));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame(LINGER_FRAMES + 10);
+        ASSERT_EQ(ShownAlpha(), 0.f);
+        c.wake(input);
+        Frame(8);
+        EXPECT_NEAR(ShownAlpha(), UIHideScBtnsAtIdle::IDLE_SHOW_ALPHA, 1e-5f);
+        pf::Input::Push(pf::InputEvent::KeyEvent(pf::InputEvent::Type::KeyUp, pf::Key::B));
+        Frame(LINGER_FRAMES + 10);
+        EXPECT_EQ(ShownAlpha(), 0.f);
+    }
 }
 
 // Every menu page holds the draw quality's automatic checks while it shows; the last one to

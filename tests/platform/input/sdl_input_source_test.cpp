@@ -99,5 +99,34 @@ TEST_F(SdlInputTest, KeysTiltAndTurnTheVirtualDevice) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
 }
 
+// The app's own keys, '?' included: SDL reports it as shift + '/' on most layouts.
+TEST_F(SdlInputTest, AppKeysArriveUnderTheirNames) {
+    const struct {
+        SDL_Keycode sym;
+        Uint16 mod;
+        Key key;
+    } cases[] = {{SDLK_b, 0, Key::B},
+                 {SDLK_F1, 0, Key::F1},
+                 {SDLK_SLASH, KMOD_LSHIFT, Key::Question},
+                 {SDLK_QUESTION, 0, Key::Question}};
+    for (const auto& c : cases) {
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.keysym.sym = c.sym;
+        k.key.keysym.mod = c.mod;
+        EXPECT_TRUE(src.HandleEvent(k)) << int(c.key);
+        Input::Poll(0);
+        EXPECT_TRUE(Input::GetKeyDown(c.key)) << int(c.key);
+        k.type = SDL_KEYUP;
+        src.HandleEvent(k);
+        Input::Poll(0);
+        Input::Poll(0);
+    }
+    SDL_Event slash{};
+    slash.type = SDL_KEYDOWN;
+    slash.key.keysym.sym = SDLK_SLASH;
+    EXPECT_FALSE(src.HandleEvent(slash)) << "a plain '/' is no key of ours";
+}
+
 }  // namespace
 }  // namespace pf

@@ -1,0 +1,90 @@
+#include "platform/input/sdl_event_pump.h"
+
+#include "platform/input/sdl_input_source.h"
+#include "platform/scene/application.h"
+
+#include <SDL2/SDL.h>
+
+namespace pf {
+
+SdlEventPump::SdlEventPump(SdlInputSource* input, Handlers handlers)
+    : _input(input), _on(std::move(handlers)) {
+    openSensorsFound();
+}
+
+SdlEventPump::~SdlEventPump() {
+    for (SDL_Sensor* s : _sensors) {
+        if (_input) _input->RemoveAccelerometer(SDL_SensorGetInstanceID(s));
+        SDL_SensorClose(s);
+    }
+    _sensors.clear();
+    if (_ownsSensorSubsystem) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+}
+
+void SdlEventPump::openSensorsFound() {
+    if (SDL_WasInit(SDL_INIT_SENSOR) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;  // no sensors: the keys tilt
+        _ownsSensorSubsystem = true;
+    }
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        SDL_Sensor* s = SDL_SensorOpen(i);
+        if (!s) continue;
+        _sensors.push_back(s);
+        if (_input) _input->AddAccelerometer(SDL_SensorGetInstanceID(s));
+    }
+}
+
+void SdlEventPump::Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+}
+
+void SdlEventPump::Handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) {
+        Application::Quit();
+        return;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && _on.key && _on.key(e.key.keysym.sym)) return;
+    if (e.type == SDL_WINDOWEVENT) handleWindow(e.window);
+    // The input source cancels the touches and forgets its fingers on focus loss.
+    if (_input) _input->HandleEvent(e);
+}
+
+void SdlEventPump::handleWindow(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (_on.resized) _on.resized();
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _focused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            _focused = false;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            _minimized = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            _minimized = false;
+            break;
+        default:
+            return;
+    }
+    follow();
+}
+
+// Both events only fire on a change, so repeated or crossing window events send each once.
+void SdlEventPump::follow() {
+    const bool background = _minimized || !_focused;
+    if (background) {
+        Application::SendFocus(false);
+        Application::SendPause(true);
+    } else {
+        Application::SendPause(false);
+        Application::SendFocus(true);
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,57 @@
+#pragma once
+// SdlEventPump: the SDL event loop of a window. Input goes to the SDL input source; the window's
+// life goes to the application; resizes and the keys the window owner answers itself (a
+// screenshot key) go to the owner's handlers.
+//
+// The window's life, as a phone app lives it:
+//   - closing the window quits;
+//   - focus lost or the window minimised = the app goes to the background: focus(false), then
+//     pause(true) (the app saves, closes its dialogs; the sound device holds);
+//   - focus back on a window that is not minimised = the app returns: pause(false), then
+//     focus(true) (the app downloads what is due).
+// Sensors: every accelerometer SDL finds (a laptop's, a phone's) is opened while the pump lives,
+// so its readings reach the input source.
+// Main thread only, once per frame before the engine step.
+#include <SDL2/SDL_events.h>
+
+#include <functional>
+#include <vector>
+
+struct _SDL_Sensor;
+
+namespace pf {
+
+class SdlInputSource;
+
+class SdlEventPump {
+public:
+    struct Handlers {
+        std::function<void()> resized;  // the window's drawable size changed
+        // A key pressed (never a repeat); true when the owner took it and input should not see it.
+        std::function<bool(SDL_Keycode)> key;
+    };
+
+    SdlEventPump(SdlInputSource* input, Handlers handlers);
+    ~SdlEventPump();
+    SdlEventPump(const SdlEventPump&) = delete;
+    SdlEventPump& operator=(const SdlEventPump&) = delete;
+
+    // Handles every pending SDL event.
+    void Pump();
+    void Handle(const SDL_Event& e);
+
+    int openSensors() const { return int(_sensors.size()); }
+
+private:
+    void handleWindow(const SDL_WindowEvent& w);
+    void follow();
+    void openSensorsFound();
+
+    SdlInputSource* _input;
+    Handlers _on;
+    bool _focused = true, _minimized = false;
+    bool _ownsSensorSubsystem = false;
+    std::vector<_SDL_Sensor*> _sensors;
+};
+
+}  // namespace pf

@@ -14,10 +14,12 @@
 #include "screen/sc_size_m.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -73,6 +75,14 @@ void AppRunner::AddShutdown(Hook hook) {
 int AppRunner::Run() {
     if (!_opt.dataDir.empty()) pf::DataFolder::SetPath(_opt.dataDir);
     if (_opt.dumpPrefs) return dumpPrefs();
+    // A folder asked for and not there to save in would lose every change without a word.
+    if (!pf::DataFolder::Ensure()) {
+        const int err = errno;
+        std::fprintf(stderr, "slosh: cannot create the data folder %s (%s)%s\n",
+                     pf::DataFolder::Path().c_str(), std::strerror(err),
+                     _opt.dataDir.empty() ? "; nothing will be saved" : "");
+        if (!_opt.dataDir.empty()) return 1;
+    }
 
     // A window needs a display; without one the run goes on headless and says so.
     _windowed = !_opt.headless && HasDisplay();

@@ -1,7 +1,7 @@
 #include "app/features.h"
 
-#include "app/menu_options.h"
 #include "app/compute_choice.h"
+#include "app/menu_options.h"
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
@@ -10,6 +10,7 @@
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
 #include "platform/compute/compute_device.h"
+#include "platform/gfx/shader.h"
 #include "platform/input/input_hook.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_renderer.h"
@@ -132,6 +133,11 @@ bool StartRender(AppRunner& runner) {
         std::fprintf(stderr, "slosh: %s\n", problem.c_str());
         return false;
     }
+    // Without its shaders a run draws black frames: say so instead of passing them off as pictures.
+    if (const std::string& problem = pf::ShaderLibrary::Default().builtInFolderProblem(); !problem.empty()) {
+        std::fprintf(stderr, "slosh: cannot draw: %s\n", problem.c_str());
+        return false;
+    }
     std::string error;
     r.runtime = RenderRuntime::Create(RenderRuntime::ConfigOf(r.options, !runner.windowed()), &error);
     if (!r.runtime && runner.windowed()) {
@@ -162,7 +168,7 @@ bool StartCompute(AppRunner& /*runner*/) {
 }
 
 bool StartAudio(AppRunner& runner) {
-    StartSound(Sound(), runner.windowed());
+    if (!StartSound(Sound(), runner.windowed())) return false;
     // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
     scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
     return true;

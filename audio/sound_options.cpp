@@ -34,7 +34,7 @@ void AddSoundOptions(CLI::App& app, SoundOptions& opts) {
     app.add_flag("--no-music", opts.noMusic, "Leave the background music out");
 }
 
-void StartSound(const SoundOptions& opts, bool windowed) {
+bool StartSound(const SoundOptions& opts, bool windowed) {
     pf::AudioConfig cfg;
     cfg.device = !windowed   ? pf::AudioDeviceKind::Offline
                  : opts.mute ? pf::AudioDeviceKind::Null
@@ -42,12 +42,15 @@ void StartSound(const SoundOptions& opts, bool windowed) {
     std::string error;
     if (!pf::AudioEngine::Init(cfg, &error))
         std::fprintf(stderr, "slosh: no sound device (%s); running silently\n", error.c_str());
-    if (!opts.audioOut.empty() && !pf::AudioEngine::StartRecording(opts.audioOut))
-        std::fprintf(stderr, "slosh: cannot write %s; the run is not recorded\n", opts.audioOut.c_str());
+    // The recording is what the run was asked for: without it the run has failed, as one whose
+    // screenshot cannot be written.
+    const bool recording = opts.audioOut.empty() || pf::AudioEngine::StartRecording(opts.audioOut);
+    if (!recording) std::fprintf(stderr, "slosh: cannot write %s\n", opts.audioOut.c_str());
     // The mix follows the frame: offline it renders the frame's samples, with a device it drains
     // the recorded copy.
     g_pumpHook = pf::Engine::AddHook(pf::EnginePhase::EndOfFrame, [] { pf::AudioEngine::Pump(); });
     if (windowed) pf::SetHapticDevice(pf::SdlGamepadHaptic::Create());
+    return recording;
 }
 
 void StopSound() {

@@ -19,7 +19,8 @@ struct SoundOptions {
 };
 
 void AddSoundOptions(CLI::App& app, SoundOptions& opts);
-void StartSound(const SoundOptions& opts, bool windowed);
+// False when --audio-out cannot be written (said on stderr); the sound is set up all the same.
+bool StartSound(const SoundOptions& opts, bool windowed);
 void StopSound();
 // `"audio_device":"offline","audio_underruns":0,...` (no braces), for the --stats line.
 std::string AudioStatsJson();

@@ -12,6 +12,10 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+# Text: shaping, the fonts installed, and the line-breaking rules of every language.
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(ICU REQUIRED COMPONENTS uc data)
 
 # stb ships headers only; its implementation is compiled once in platform/gfx.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/store_version.h"
+
 namespace {
 
 template <class F>
@@ -10,10 +12,60 @@ void readObject(const pf::Json& obj, const char* key, F&& read) {
     if (it != obj.end() && it->is_object()) read(*it);
 }
 
-void readStrings(const pf::Json& arr, std::vector<std::string>& out) {
+// Remote values are used as they come and kept in the backup, so one absurd document would stay
+// for good (a 1e30 s quality pause keeps the draw quality from ever stepping down). Every number
+// is held to a range far beyond any real setting; -1 (and any negative the document gives) stays
+// at or above -1 so "not configured" still reads as such. Links and lists are bounded, and a
+// version must be one the store prompts can compare.
+constexpr size_t kMaxTextBytes = 2048;
+constexpr size_t kMaxListEntries = 64;  // store links
+constexpr size_t kMaxIgnoredVersions = 256;
+constexpr int kMaxVersionPart = 99999;
+
+template <class T>
+void clampTo(T& v, T hi) {
+    v = std::clamp(v, T(-1), hi);
+}
+
+void readText(const pf::Json& o, const char* key, std::string& out) {
+    std::string v;
+    if (pf::ReadField(o, key, v) && v.size() <= kMaxTextBytes) out = std::move(v);
+}
+
+void readVersion(const pf::Json& o, const char* key, std::string& out) {
+    std::string v;
+    if (!pf::ReadField(o, key, v)) return;
+    const auto parsed = StoreVersion::Parse(v);
+    if (parsed &&
+        std::all_of(parsed->parts.begin(), parsed->parts.end(), [](int p) { return p <= kMaxVersionPart; }))
+        out = std::move(v);
+}
+
+void readVersions(const pf::Json& arr, std::vector<std::string>& out) {
     out.clear();
     for (const pf::Json& v : arr)
-        if (v.is_string()) out.push_back(v.get<std::string>());
+        if (v.is_string() && out.size() < kMaxIgnoredVersions && v.get_ref<const std::string&>().size() <= 32)
+            out.push_back(v.get<std::string>());
+}
+
+void clampRanges(AppSetting& s) {
+    AppSetting::LoadingData& l = s.Loading;
+    clampTo(l.FadeinDur, 10.f);             // seconds
+    clampTo(l.WorkTime, 10.f);              // seconds
+    clampTo(l.ProgBarSpd, 1000.f);          // above 1 / step the bar fills in one step anyway
+    clampTo(l.QualityCheckSkipTime, 60.f);  // seconds
+    AppSetting::ReviewData& r = s.Review;
+    clampTo(r.LchCntVer, int32_t(1000));    // launches
+    clampTo(r.TodayEvtCnt, int32_t(1000));  // events in a run
+    clampTo(r.SpanDays, int32_t(3650));     // days
+    AppSetting::AdData& a = s.Ads;
+    clampTo(a.LoadRetryCnt, int32_t(100));
+    for (float* span : {&a.LoadRetrySpan, &a.LoadRetryCoolTime, &a.IStitialSpanFirst, &a.IStitialSpan,
+                        &a.IStitialSpanComeback})
+        clampTo(*span, 86400.f);  // seconds: a day
+    for (int32_t* flag : {&a.IsShowAtPtclReset, &a.IsShowAtChangePtcl, &a.IsShowAtMenuClose})
+        clampTo(*flag, int32_t(1));
+    for (AppSetting::UrlData& u : s.URLs) clampTo(u.OSVer, 1000.f);
 }
 
 void write(pf::OrderedJson& o, const char* k, float v) {
@@ -37,11 +89,11 @@ pf::OrderedJson toJson(const AppSetting::UrlData& u) {
 }
 
 void readUrl(const pf::Json& o, AppSetting::UrlData& u) {
-    pf::ReadField(o, "OSID", u.OSID);
+    readText(o, "OSID", u.OSID);
     pf::ReadField(o, "OSVer", u.OSVer);
-    pf::ReadField(o, "Review", u.Review);
-    pf::ReadField(o, "Update", u.Update);
-    pf::ReadField(o, "Apps", u.Apps);
+    readText(o, "Review", u.Review);
+    readText(o, "Update", u.Update);
+    readText(o, "Apps", u.Apps);
 }
 
 }  // namespace
@@ -107,11 +159,11 @@ void AppSetting::WriteJson(pf::OrderedJson& out) const {
 bool AppSetting::ReadJson(const pf::Json& obj) {
     if (!obj.is_object()) return false;
     readObject(obj, "Update", [this](const pf::Json& o) {
-        pf::ReadField(o, "NewestVer", Update.NewestVer);
-        pf::ReadField(o, "IgnoreUpdateUnder", Update.IgnoreUpdateUnder);
+        readVersion(o, "NewestVer", Update.NewestVer);
+        readVersion(o, "IgnoreUpdateUnder", Update.IgnoreUpdateUnder);
         auto it = o.find("IgnoreUpdateList");
         if (it != o.end() && it->is_array()) {
-            readStrings(*it, Update.IgnoreUpdateList);
+            readVersions(*it, Update.IgnoreUpdateList);
             Update.hasIgnoreList = true;
         }
     });
@@ -138,19 +190,20 @@ bool AppSetting::ReadJson(const pf::Json& obj) {
         pf::ReadField(o, "IsShowAtMenuClose", Ads.IsShowAtMenuClose);
     });
     readObject(obj, "CmnURL", [this](const pf::Json& o) {
-        pf::ReadField(o, "URLForErr", CmnURL.URLForErr);
-        pf::ReadField(o, "Twitter", CmnURL.Twitter);
+        readText(o, "URLForErr", CmnURL.URLForErr);
+        readText(o, "Twitter", CmnURL.Twitter);
     });
     auto it = obj.find("URLs");
     if (it != obj.end() && it->is_array()) {
         URLs.clear();
         for (const pf::Json& o : *it) {
-            if (!o.is_object()) continue;
+            if (!o.is_object() || URLs.size() == kMaxListEntries) continue;
             UrlData u;
             readUrl(o, u);
             URLs.push_back(std::move(u));
         }
     }
+    clampRanges(*this);
     return true;
 }
 

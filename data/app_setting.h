@@ -4,7 +4,8 @@
 // arrays. Reading overlays: members present replace the current values (a nested record member by
 // member, a list as a whole), members absent or of the wrong type keep theirs.
 // The defaults mark a value as "not configured" (-1, "0.0.1", "-"); the ok() tests say whether an
-// authored document is complete. Plain data; any thread.
+// authored document is complete. Reading holds every number to a sane range, refuses versions the
+// store prompts cannot compare and links over 2 KiB, and bounds the lists. Plain data; any thread.
 #include <cstdint>
 #include <string>
 #include <vector>

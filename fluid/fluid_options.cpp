@@ -91,6 +91,9 @@ bool ApplyFluidOptions(const FluidOptions& o, bool installDevice, FluidRun& run,
             error = "--script " + o.script + ": " + script->error();
             return false;
         }
+        if (script->skipped() > 0)
+            std::fprintf(stderr, "slosh: --script %s: %d of its events left out (not playable)\n",
+                         o.script.c_str(), script->skipped());
     }
     if (o.dpi >= 0.f) dev.dpi = o.dpi;
     dev.orientation = o.orientation;

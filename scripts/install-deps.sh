@@ -11,6 +11,9 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback fonts-noto-cjk libstb-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   libsndfile1-dev
+  libharfbuzz-dev
+  libfontconfig-dev
+  libicu-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 

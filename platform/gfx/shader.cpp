@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -265,8 +266,14 @@ ShaderLibrary& ShaderLibrary::Default() {
 }
 
 ShaderLibrary::ShaderLibrary() {
-    const char* env = std::getenv("SLOSH_SHADER_DIR");
-    _paths.push_back(env && *env ? env : SLOSH_GLSL_DIR);
+    const std::vector<std::string> candidates = ShaderFolderCandidates(ExecutableDir(), SLOSH_GLSL_DIR);
+    if (const std::optional<std::string> dir = FirstShaderFolder(candidates)) {
+        _paths.push_back(*dir);
+        return;
+    }
+    _folderProblem = "no shader files found; looked in";
+    for (const std::string& c : candidates) _folderProblem += " " + c;
+    _folderProblem += " (SLOSH_SHADER_DIR names the folder of the *.glsl files)";
 }
 
 void ShaderLibrary::AddSearchPath(std::string dir) {
@@ -322,6 +329,32 @@ int WarmUpShaders(std::span<const ShaderVariantRef> variants, ShaderLibrary& lib
                 failed += shader->WarmUp(p, v.keywords) ? 0 : 1;
     }
     return failed;
+}
+
+std::vector<std::string> ShaderFolderCandidates(const std::string& exeDir, const std::string& sourceDir) {
+    if (const char* env = std::getenv("SLOSH_SHADER_DIR"); env && *env) return {env};
+    std::vector<std::string> out;
+    if (!exeDir.empty()) {
+        out.push_back(exeDir + "/shaders/glsl");
+        out.push_back(exeDir + "/../share/slosh/shaders/glsl");
+    }
+    out.push_back(sourceDir);
+    return out;
+}
+
+std::optional<std::string> FirstShaderFolder(const std::vector<std::string>& candidates) {
+    for (const std::string& dir : candidates) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".glsl") return dir;
+    }
+    return std::nullopt;
+}
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }
 
 }  // namespace pf

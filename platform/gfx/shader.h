@@ -86,11 +86,16 @@ private:
 };
 
 // Finds shader files by name ("blit" → <dir>/blit.glsl) in a list of folders, first hit wins.
-// The built-in folder is the source tree's shaders/glsl (compile definition SLOSH_GLSL_DIR),
-// or $SLOSH_SHADER_DIR when that is set. Loaded shaders are cached by name.
+// The built-in folder is the first of ShaderFolderCandidates() that holds shader files: a copied
+// or installed program finds its own shaders before the source tree it was built from. When none
+// does, the library has no built-in folder and builtInFolderProblem() says where it looked.
+// Loaded shaders are cached by name.
 class ShaderLibrary {
 public:
     static ShaderLibrary& Default();
+
+    // "" when the built-in folder was found, else a sentence for the user.
+    const std::string& builtInFolderProblem() const { return _folderProblem; }
 
     void AddSearchPath(std::string dir);  // searched before the built-in folder
     std::shared_ptr<Shader> Find(std::string_view name);
@@ -103,7 +108,17 @@ private:
     std::vector<std::string> _paths;
     std::unordered_map<std::string, std::shared_ptr<Shader>> _cache;
     std::string _lastError;
+    std::string _folderProblem;
 };
+
+// Where the built-in shaders may be, in order: $SLOSH_SHADER_DIR alone when it is set; otherwise
+// <exeDir>/shaders/glsl (a program copied with its shaders), <exeDir>/../share/slosh/shaders/glsl
+// (an install prefix) and `sourceDir` (the tree the program was built from).
+std::vector<std::string> ShaderFolderCandidates(const std::string& exeDir, const std::string& sourceDir);
+// The first candidate that is a folder holding at least one .glsl file; nullopt when none is.
+std::optional<std::string> FirstShaderFolder(const std::vector<std::string>& candidates);
+// The folder of the running program ("" when the system does not say).
+std::string ExecutableDir();
 
 // A shader variant to compile ahead of time (loading scene warm-up).
 struct ShaderVariantRef {

@@ -163,9 +163,11 @@ public:
         if (_depth == 3) _field = std::move(k);
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        errorAt = position;
         return false;
     }
+    std::size_t errorAt = 0;  // 1-based byte where the text stopped being JSON; 0: it did not
 
 private:
     // Depth 1 is the document, 2 the "events" list, 3 one event; deeper values are kept only as
@@ -234,6 +236,23 @@ private:
     Json _event;
 };
 
+// "line L, column C" of a 1-based byte position, the way an editor counts them.
+std::string lineAndColumn(std::string_view text, std::size_t position) {
+    const std::size_t at = std::min(position, text.size() + 1) - 1;
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    std::string out = "line " + std::to_string(line) + ", column " + std::to_string(column);
+    if (at >= text.size()) out += " (the text ends there: cut short?)";
+    return out;
+}
+
 }  // namespace
 
 bool ScriptedInputSource::LoadText(std::string_view text) {
@@ -243,12 +262,22 @@ bool ScriptedInputSource::LoadText(std::string_view text) {
     Restart();
     TimelineReader reader;
     const bool parsed = Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
+    if (!parsed && reader.errorAt > 0) {
+        _error = "not valid JSON near " + lineAndColumn(text, reader.errorAt);
+        return false;
+    }
     if (!parsed || !reader.isObject) {
         _error = "not a JSON object";
         return false;
     }
     if (!reader.hasEvents) {
         _error = "no \"events\" array";
+        return false;
+    }
+    if (reader.events.empty() && reader.skipped > 0) {
+        _error =
+            "none of its " + std::to_string(reader.skipped) +
+            " events can be played (a known \"type\", a time \"t\" of 0 or more, and that type's fields)";
         return false;
     }
     _events = std::move(reader.events);

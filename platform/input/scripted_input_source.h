@@ -35,7 +35,8 @@ namespace pf {
 class ScriptedInputSource final : public InputSource {
 public:
     // Replaces the timeline. False (and an empty timeline) when the text is not a JSON object with
-    // an "events" array; `error` says why.
+    // an "events" array, or when it lists events and not one of them can be played; `error` says
+    // why (for text that is not JSON: the line and column where it broke).
     static constexpr int64_t MAX_SCRIPT_BYTES = int64_t(16) << 20;
     static constexpr int64_t MAX_EVENTS = 250'000;
 

@@ -2,6 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,31 +14,17 @@ namespace pf {
 
 struct Font::Impl {
     FT_Library lib = nullptr;
+    std::vector<hb_font_t*> shapers;  // one per face, referencing it
+    hb_buffer_t* buffer = nullptr;
 };
 
 namespace {
-
-constexpr const char* kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kCjkCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-constexpr const char* kLastResort = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
-// Han characters are drawn differently in Japan, China, Taiwan and Korea: each script takes the
-// face of its region from the CJK collection first (faces 0 JP, 1 KR, 2 SC, 3 TC), then the others
-// for characters it lacks.
-constexpr int kFaceOrder[kFontScriptCount][4] = {{0, 2, 3, 1}, {1, 0, 2, 3}, {2, 3, 0, 1}, {3, 2, 0, 1}};
-
-std::vector<std::string> facesFor(FontScript script) {
-    std::vector<std::string> faces{kLatinFace};
-    for (const int i : kFaceOrder[static_cast<int>(script)])
-        faces.push_back(std::string(kCjkCollection) + "#" + std::to_string(i));
-    faces.push_back(kLastResort);
-    return faces;
-}
 
 struct DefaultFonts {
     std::unique_ptr<Font> fonts[kFontScriptCount];
     bool tried[kFontScriptCount] = {};
     FontScript current = FontScript::Japanese;
+    std::string_view locale = "en";
 };
 
 DefaultFonts& Defaults() {
@@ -57,9 +45,26 @@ FT_Face AsFace(void* f) {
     return static_cast<FT_Face>(f);
 }
 
-uint64_t Key(uint32_t cp, int px) {
-    return (static_cast<uint64_t>(cp) << 16) | static_cast<uint16_t>(px);
+uint64_t Key(int face, uint32_t index, int px) {
+    return (static_cast<uint64_t>(face & 0xFF) << 48) | (static_cast<uint64_t>(index & 0xFFFFFFFFu) << 16) |
+           static_cast<uint16_t>(px);
 }
+
+// Each language's tag for shaping and line breaking.
+constexpr std::pair<std::string_view, std::string_view> kLocales[] = {
+    {"English", "en"},
+    {"Japanese", "ja"},
+    {"ChineseSimplified", "zh-Hans"},
+    {"Chinese", "zh-Hans"},
+    {"ChineseTraditional", "zh-Hant"},
+    {"Korean", "ko"},
+    {"Spanish", "es"},
+    {"French", "fr"},
+    {"German", "de"},
+    {"Portuguese", "pt"},
+    {"Italian", "it"},
+    {"Russian", "ru"},
+};
 
 }  // namespace
 
@@ -67,8 +72,10 @@ Font::Font(int atlasSize) : _impl(std::make_unique<Impl>()), _atlas(atlasSize, a
 }
 
 Font::~Font() {
+    for (hb_font_t* h : _impl->shapers) hb_font_destroy(h);
+    if (_impl->buffer) hb_buffer_destroy(_impl->buffer);
     for (void* f : _faces) FT_Done_Face(AsFace(f));
-    if (_impl && _impl->lib) FT_Done_FreeType(_impl->lib);
+    if (_impl->lib) FT_Done_FreeType(_impl->lib);
 }
 
 std::unique_ptr<Font> Font::Load(const std::vector<std::string>& facePaths, int atlasSize) {
@@ -84,8 +91,10 @@ std::unique_ptr<Font> Font::Load(const std::vector<std::string>& facePaths, int 
         }
         font->_faces.push_back(face);
         font->_faceSize.push_back(0);
+        font->_impl->shapers.push_back(hb_ft_font_create_referenced(face));
     }
     if (font->_faces.empty()) return nullptr;
+    font->_impl->buffer = hb_buffer_create();
     return font;
 }
 
@@ -94,7 +103,7 @@ Font* Font::Default() {
     const int s = static_cast<int>(d.current);
     if (!d.tried[s]) {
         d.tried[s] = true;
-        d.fonts[s] = Load(facesFor(d.current));
+        d.fonts[s] = Load(DefaultFacePaths(d.current));
     }
     return d.fonts[s].get();
 }
@@ -114,8 +123,19 @@ FontScript Font::ScriptOf(std::string_view language) {
     return FontScript::Japanese;
 }
 
+std::string_view Font::LocaleOf(std::string_view language) {
+    for (const auto& [name, tag] : kLocales)
+        if (name == language) return tag;
+    return "en";
+}
+
 void Font::SelectLanguage(std::string_view language) {
     Defaults().current = ScriptOf(language);
+    Defaults().locale = LocaleOf(language);
+}
+
+std::string_view Font::SelectedLocale() {
+    return Defaults().locale;
 }
 
 FontScript Font::SelectedScript() {
@@ -126,6 +146,7 @@ bool Font::SetSize(int face, int pixelSize) {
     if (_faceSize[face] == pixelSize) return true;
     if (FT_Set_Pixel_Sizes(AsFace(_faces[face]), 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
     _faceSize[face] = pixelSize;
+    hb_ft_font_changed(_impl->shapers[face]);
     return true;
 }
 
@@ -153,16 +174,9 @@ int Font::FaceFor(uint32_t codepoint) {
     return -1;
 }
 
-bool Font::Rasterise(uint32_t codepoint, int pixelSize, GlyphInfo& g) {
+bool Font::Rasterise(int face, uint32_t index, int pixelSize, GlyphInfo& g) {
     g = GlyphInfo{};
-    int face = FaceFor(codepoint);
-    FT_UInt index = 0;
-    if (face < 0) {
-        g.missing = true;
-        face = 0;  // glyph 0 of the primary face: the "missing" box
-    } else {
-        index = FT_Get_Char_Index(AsFace(_faces[face]), codepoint);
-    }
+    g.missing = index == 0;
     if (!SetSize(face, pixelSize)) return true;
     FT_Face f = AsFace(_faces[face]);
     if (FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0) return true;
@@ -182,19 +196,63 @@ bool Font::Rasterise(uint32_t codepoint, int pixelSize, GlyphInfo& g) {
     return true;
 }
 
-const GlyphInfo* Font::Glyph(uint32_t codepoint, int pixelSize) {
+const GlyphInfo* Font::GlyphAt(int face, uint32_t index, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 0xFFFF);
-    const uint64_t key = Key(codepoint, pixelSize);
+    if (face < 0 || face >= faceCount()) face = 0, index = 0;
+    const uint64_t key = Key(face, index, pixelSize);
     auto it = _glyphs.find(key);
     if (it != _glyphs.end()) return &it->second;
     GlyphInfo g;
-    if (!Rasterise(codepoint, pixelSize, g)) {
+    if (!Rasterise(face, index, pixelSize, g)) {
         // Full: start the atlas over. Labels see the new generation and lay themselves out again.
         _atlas.Clear();
         _glyphs.clear();
-        if (!Rasterise(codepoint, pixelSize, g)) g.width = g.height = 0;  // larger than the atlas
+        if (!Rasterise(face, index, pixelSize, g)) g.width = g.height = 0;  // larger than the atlas
     }
     return &_glyphs.emplace(key, g).first->second;
+}
+
+const GlyphInfo* Font::Glyph(uint32_t codepoint, int pixelSize) {
+    const int face = FaceFor(codepoint);
+    // A code point no face has is drawn as glyph 0 of the primary face: the "missing" box.
+    if (face < 0) return GlyphAt(0, 0, pixelSize);
+    return GlyphAt(face, FT_Get_Char_Index(AsFace(_faces[face]), codepoint), pixelSize);
+}
+
+void Font::Shape(const std::vector<uint32_t>& cps, int pixelSize, std::string_view locale,
+                 std::vector<ShapedGlyph>& out) {
+    out.clear();
+    pixelSize = std::clamp(pixelSize, 1, 0xFFFF);
+    hb_buffer_t* buf = _impl->buffer;
+    const hb_language_t lang = hb_language_from_string(locale.data(), static_cast<int>(locale.size()));
+    const auto faceOf = [this](uint32_t cp) { return std::max(0, FaceFor(cp)); };
+    const size_t n = cps.size();
+    for (size_t i = 0; i < n;) {
+        if (cps[i] == '\n') {
+            ++i;
+            continue;
+        }
+        // A run: code points of one face, up to the next line break.
+        const int face = faceOf(cps[i]);
+        size_t j = i + 1;
+        while (j < n && cps[j] != '\n' && faceOf(cps[j]) == face) ++j;
+        SetSize(face, pixelSize);
+        hb_buffer_clear_contents(buf);
+        hb_buffer_add_codepoints(buf, cps.data(), static_cast<int>(n), static_cast<unsigned>(i),
+                                 static_cast<int>(j - i));
+        hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+        hb_buffer_set_language(buf, lang);
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(_impl->shapers[static_cast<size_t>(face)], buf, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+        for (unsigned k = 0; k < count; ++k)
+            out.push_back(
+                {face, info[k].codepoint, info[k].cluster, static_cast<float>(pos[k].x_advance) / 64.f,
+                 static_cast<float>(pos[k].x_offset) / 64.f, static_cast<float>(pos[k].y_offset) / 64.f});
+        i = j;
+    }
 }
 
 }  // namespace pf

@@ -38,6 +38,11 @@ void Text::SetLineSpacing(float s) {
     _lineSpacing = s;
     _dirty = true;
 }
+void Text::SetMinFontSize(float s) {
+    if (s == _minFontSize) return;
+    _minFontSize = s;
+    _dirty = true;
+}
 
 void Text::EnsureLayout() {
     Font* f = _font ? _font : Font::Default();
@@ -50,11 +55,15 @@ void Text::EnsureLayout() {
         _layout.lineCount = 0;
         return;
     }
+    const std::string_view locale = Font::SelectedLocale();
     const bool stale = _dirty || f != _layoutFont || extents != _layoutExtents || scale != _layoutScale ||
-                       _layout.atlasGeneration != f->atlasGeneration();
+                       locale != _layoutLocale || _layout.atlasGeneration != f->atlasGeneration();
     if (!stale) return;
     TextSettings st;
     st.pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * scale)));
+    if (_minFontSize > 0.f)
+        st.minPixelSize = std::max(1, static_cast<int>(std::lround(_minFontSize * scale)));
+    st.locale = locale;
     st.alignment = _alignment;
     st.horizontalOverflow = _hwrap;
     st.verticalOverflow = _vwrap;
@@ -63,6 +72,7 @@ void Text::EnsureLayout() {
     LayoutText(*f, _text, st, _layout);
     _dirty = false;
     _layoutFont = f;
+    _layoutLocale = locale;
     _layoutExtents = extents;
     _layoutScale = scale;
     ++_layoutCount;
@@ -79,6 +89,14 @@ float Text::preferredHeight() {
 int Text::lineCount() {
     EnsureLayout();
     return _layout.lineCount;
+}
+bool Text::fits() {
+    EnsureLayout();
+    return _layout.fits;
+}
+float Text::shownFontSize() {
+    EnsureLayout();
+    return _layoutScale > 0 ? static_cast<float>(_layout.pixelSize) / _layoutScale : 0.f;
 }
 
 void Text::PopulateMesh(UIMeshBuilder& mb) {

@@ -30,12 +30,20 @@ public:
     void SetVerticalOverflow(VerticalWrapMode m);
     float lineSpacing() const { return _lineSpacing; }
     void SetLineSpacing(float s);
+    // Best fit: a text that does not fit its rect at fontSize (a word wider than the rect, more
+    // lines than it holds) is set smaller, down to this size in canvas units. 0: never shrinks.
+    float minFontSize() const { return _minFontSize; }
+    void SetMinFontSize(float s);
 
     // Size the text would take unwrapped, in canvas units.
     float preferredWidth();
     float preferredHeight();
     // Lines shown after wrapping and truncation.
     int lineCount();
+    // The text fits its rect (at the size it shrank to): nothing cut, no word broken inside.
+    bool fits();
+    // The size it is drawn at, in canvas units.
+    float shownFontSize();
     // How many times the layout was computed (lets tests see that an unchanged label is cached).
     int layoutCount() const { return _layoutCount; }
 
@@ -52,12 +60,14 @@ private:
     HorizontalWrapMode _hwrap = HorizontalWrapMode::Wrap;
     VerticalWrapMode _vwrap = VerticalWrapMode::Truncate;
     float _lineSpacing = 1.f;
+    float _minFontSize = 0.f;
 
     TextLayout _layout;
     bool _dirty = true;
     Vec2 _layoutExtents{-1, -1};
     float _layoutScale = 0;
     Font* _layoutFont = nullptr;
+    std::string_view _layoutLocale;
     int _layoutCount = 0;
 };
 

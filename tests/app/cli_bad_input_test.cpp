@@ -115,6 +115,41 @@ TEST_F(CliBadInputTest, PicturesThatCannotBeWrittenFailTheRun) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
+// What the run was asked for and could not do ends it with exit code 1 and a sentence that says
+// what went wrong: never a quiet exit 0 with a black picture, no sound file, nothing saved or
+// nothing played.
+TEST_F(CliBadInputTest, FailuresAreNotReportedAsSuccess) {
+    { std::ofstream(dir / "plain_file") << "x"; }
+    { std::ofstream(dir / "broken.json") << R"({"events":[{"t":-1,"type":"down"},{"t":0,"type":"fly"}]})"; }
+    const std::vector<std::string> run = {"--headless", "--frames", "2",     "--particles",
+                                          "4096",       "--size",   "90x200"};
+    const struct {
+        std::vector<std::string> before;  // ahead of the program: an environment for it
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"/usr/bin/env", "SLOSH_SHADER_DIR=" + (dir / "no_shaders").string()},
+         {"--screenshot", (dir / "s.png").string(), "--data-dir", data()},
+         "no shader files found"},
+        {{}, {"--audio-out", (dir / "missing/a.wav").string(), "--data-dir", data()}, "cannot write"},
+        {{}, {"--audio-out", "/proc/slosh_cannot_write_here.wav", "--data-dir", data()}, "cannot write"},
+        {{}, {"--data-dir", (dir / "plain_file/data").string()}, "cannot create the data folder"},
+        {{}, {"--script", (dir / "broken.json").string(), "--data-dir", data()}, "none of its 2 events"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = c.before;
+        argv.push_back(SLOSH_BIN);
+        argv.insert(argv.end(), run.begin(), run.end());
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const BoundedResult r = RunBoundedProgram(argv, {.seconds = 60, .memoryMiB = 2048});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "s.png")) << "no black picture passed off as one";
+}
+
 // Values that once ran for ever, ate all memory or printed nonsense are refused at once.
 TEST_F(CliBadInputTest, AbsurdValuesAreRefusedQuickly) {
     const struct {

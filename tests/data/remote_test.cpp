@@ -303,6 +303,30 @@ TEST_F(RemoteTest, HostileAnswersChangeNothingAndLoseNothing) {
     }
 }
 
+// An absurd download is used and kept only within sane ranges, so the next start (offline too)
+// reads sane values back from the backup.
+TEST_F(RemoteTest, AbsurdSettingsAreClampedBeforeTheyAreUsedOrKept) {
+    writeTab("1", settingsCsv(R"({"Loading":{"QualityCheckSkipTime":1e30,"WorkTime":1e30},)"
+                              R"("Review":{"LchCntVer":-2147483648,"SpanDays":2147483647},)"
+                              R"("Update":{"NewestVer":"999999999.0"}})"));
+    launch();
+    settle();
+    const auto sane = [&](const AppSetting& s) {
+        return s.Loading.QualityCheckSkipTime == 60.f && s.Loading.WorkTime == 10.f &&
+               s.Review.LchCntVer == -1 && s.Review.SpanDays == 3650 && s.Update.NewestVer != "999999999.0";
+    };
+    EXPECT_TRUE(sane(*settings->Dat)) << Useful::ToJson(*settings->Dat);
+    const std::string backup = storedBackup();
+    EXPECT_EQ(backup.find("1e+30"), std::string::npos) << backup;
+    EXPECT_EQ(backup.find("2147483647"), std::string::npos) << backup;
+    EXPECT_EQ(backup.find("999999999"), std::string::npos) << backup;
+
+    server.Stop();
+    launch();
+    settle();
+    EXPECT_TRUE(sane(*settings->Dat)) << Useful::ToJson(*settings->Dat);
+}
+
 TEST_F(RemoteTest, OddTablesMergeSafely) {
     // Missing columns, extra columns, empty keys and bad placeholders read, and show safely.
     writeTab("0",

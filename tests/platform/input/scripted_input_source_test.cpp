@@ -122,7 +122,8 @@ TEST_F(ScriptedInputTest, OutOfRangeNumbersAreRefusedOrHeld) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
-        ASSERT_TRUE(src.LoadText(std::string(R"({"events":[)") + c.event + "]}"));
+        // A script whose only event is refused is refused as a whole.
+        EXPECT_EQ(src.LoadText(std::string(R"({"events":[)") + c.event + "]}"), c.kept);
         EXPECT_EQ(src.eventCount(), c.kept ? 1u : 0u);
     }
     ASSERT_TRUE(src.LoadText(R"({"events":[{"t":0,"type":"down","id":3,"x":1e300,"y":0.5}]})"));
@@ -160,6 +161,26 @@ TEST_F(ScriptedInputTest, DocumentShapesReadLikeADocument) {
         EXPECT_EQ(src.eventCount(), c.events);
         EXPECT_EQ(src.skipped(), c.skipped);
     }
+}
+
+// A refused script says why in words a user can act on: where the text broke, or that nothing in
+// it can be played (a script of only broken events would otherwise play nothing, silently).
+TEST_F(ScriptedInputTest, RefusalsSayWhere) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"{\"events\":[\n  {\"t\":0,\"type\":\"down\",", "near line 2, column 24 (the text ends there"},
+        {"{\"events\":[\n  {\"t\":0 \"type\":\"down\"}]}", "near line 2, column 15"},
+        {R"({"events":[{"t":-1,"type":"up","x":0,"y":0},{"t":0,"type":"warp"},7]})", "none of its 3 events"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(src.LoadText(c.text));
+        EXPECT_NE(src.error().find(c.why), std::string::npos) << src.error();
+        EXPECT_EQ(src.eventCount(), 0u);
+    }
+    EXPECT_TRUE(src.LoadText(R"({"events":[]})")) << "an empty timeline is no mistake";
 }
 
 TEST_F(ScriptedInputTest, EventsPastTheLimitAreSkipped) {

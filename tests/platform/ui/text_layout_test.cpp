@@ -2,7 +2,11 @@
 
 #include "platform/ui/utf8.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 namespace pf {
 namespace {
@@ -15,9 +19,12 @@ protected:
     }
     TextLayout Lay(std::string_view s, Vec2 extents, TextAnchor a = TextAnchor::UpperLeft,
                    HorizontalWrapMode h = HorizontalWrapMode::Wrap,
-                   VerticalWrapMode v = VerticalWrapMode::Overflow) {
+                   VerticalWrapMode v = VerticalWrapMode::Overflow, std::string_view locale = "en",
+                   int minPixelSize = 0) {
         TextSettings st;
         st.pixelSize = 20;
+        st.minPixelSize = minPixelSize;
+        st.locale = locale;
         st.alignment = a;
         st.horizontalOverflow = h;
         st.verticalOverflow = v;
@@ -135,6 +142,124 @@ TEST_F(TextLayoutTest, MalformedUtf8DrawsReplacementsWithoutFailing) {
     TextLayout l = Lay(bad, {400, 100});
     EXPECT_EQ(l.lineCount, 1);
     EXPECT_GE(l.quads.size(), 2u);
+}
+
+std::vector<uint32_t> Codepoints(std::string_view s) {
+    std::vector<uint32_t> cps;
+    for (size_t i = 0; i < s.size();) cps.push_back(NextCodepoint(s, i));
+    return cps;
+}
+
+// Laid out at every width from a few characters up, the lines of Japanese and Chinese text obey
+// the kinsoku rules, and Korean lines break between words only.
+TEST_F(TextLayoutTest, LinesBreakByTheRulesOfTheirLanguage) {
+    const std::u32string noStart = U"。、，．！？：；」』）】〉》ー…ぁぃぅぇぉっゃゅょァィゥェォッャュョ";
+    const std::u32string noEnd = U"「『（【〈《";
+    struct Case {
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ja", "ネットワークに接続できません。接続を確認してから、もう一度お試しください。"},
+        {"ja", "気に入っていただけたら、ストアで評価をお願いします。とても励みになります！"},
+        {"ja", "「見た目」を選ぶと、ショートカットが使えます。"},
+        {"zh-Hans", "网络不可用。请检查网络连接，然后重试。"},
+        {"zh-Hant", "如果喜歡，請在商店為我們評分。這對我們幫助很大！"},
+        {"ko", "네트워크를 사용할 수 없습니다. 연결을 확인한 후 다시 시도해 주세요."},
+        {"ko", "마음에 드셨다면 스토어에서 평가를 남겨 주세요. 큰 힘이 됩니다!"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> cps = Codepoints(c.text);
+        const bool korean = std::string_view(c.locale) == "ko";
+        // Korean boxes start at the widest word, so no word has to be broken for lack of room.
+        const float from = korean ? Lay("네트워크를", {1000, 100}).preferredSize.x + 2.f : 44.f;
+        int broken = 0;
+        for (float w = from; w < 420.f; w += 7.f) {
+            const TextLayout l = Lay(c.text, {w, 1000}, TextAnchor::UpperLeft, HorizontalWrapMode::Wrap,
+                                     VerticalWrapMode::Overflow, c.locale);
+            // Too narrow for a run that may not be broken (ショート): an emergency break, as it must.
+            if (!l.fits) continue;
+            for (size_t k = 1; k < l.lineStarts.size(); ++k) {
+                const size_t at = static_cast<size_t>(l.lineStarts[k]);
+                ASSERT_LT(at, cps.size());
+                ++broken;
+                EXPECT_EQ(noStart.find(static_cast<char32_t>(cps[at])), std::u32string::npos)
+                    << c.text << " at width " << w << ": a line starts with U+" << std::hex << cps[at];
+                size_t end = at;
+                while (end > 0 && cps[end - 1] == ' ') --end;
+                EXPECT_EQ(noEnd.find(static_cast<char32_t>(cps[end - 1])), std::u32string::npos)
+                    << c.text << " at width " << w << ": a line ends with an opening bracket";
+                if (korean)
+                    EXPECT_EQ(cps[at - 1], U' ') << c.text << " at width " << w << ": broken inside a word";
+            }
+        }
+        EXPECT_GT(broken, 20) << c.text;  // the widths did make it wrap
+    }
+}
+
+TEST_F(TextLayoutTest, PairsAreKerned) {
+    const float apart = Lay("A", {1000, 100}).preferredSize.x + Lay("V", {1000, 100}).preferredSize.x;
+    // (Preferred widths are whole pixels, rounded up.)
+    EXPECT_LT(Lay("AV", {1000, 100}).preferredSize.x, apart - 0.5f);
+    EXPECT_LT(Lay("To", {1000, 100}).preferredSize.x,
+              Lay("T", {1000, 100}).preferredSize.x + Lay("o", {1000, 100}).preferredSize.x - 0.5f);
+}
+
+// A word wider than its box is set smaller instead of broken inside, down to the minimum size;
+// text that fits keeps its size.
+TEST_F(TextLayoutTest, BestFitShrinksRatherThanBreakingAWord) {
+    const float word = Lay("Einstellungen", {1000, 100}).preferredSize.x;
+    const float lineH = font->Metrics(20).lineHeight;
+    struct Case {
+        const char* text;
+        Vec2 box;
+        int minPx;
+        bool fits;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"Einstellungen", {word + 2.f, lineH + 1.f}, 12, true, false},
+        {"Einstellungen", {word * 0.8f, lineH + 1.f}, 12, true, true},
+        {"Einstellungen", {word * 0.8f, lineH + 1.f}, 0, false, false},  // no best fit: broken
+        {"Einstellungen", {word * 0.3f, lineH + 1.f}, 12, false, true},  // too narrow even at 12 px
+        {"Calidad gráfica Automática", {word, lineH * 2.2f}, 12, true, true},
+        {"Automática", {word, lineH * 3.f}, 12, true, false},
+    };
+    for (const Case& c : cases) {
+        const TextLayout l = Lay(c.text, c.box, TextAnchor::MiddleCenter, HorizontalWrapMode::Wrap,
+                                 VerticalWrapMode::Truncate, "de", c.minPx);
+        EXPECT_EQ(l.fits, c.fits) << c.text << " in " << c.box.x;
+        EXPECT_EQ(l.pixelSize < 20, c.shrinks) << c.text << " in " << c.box.x;
+        EXPECT_GE(l.pixelSize, c.minPx) << c.text;
+        if (c.fits) {
+            const Rect b = Bounds(l);
+            EXPECT_LE(b.width, c.box.x + 1.f) << c.text;
+        }
+    }
+}
+
+// The default faces come from fontconfig: with a configuration that knows one font file only,
+// that file is the primary face, and the usual paths follow as the fallback.
+TEST(DefaultFaces, AreFoundThroughFontconfig) {
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "system fonts not installed";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "slosh_fc_test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path copy = dir / "OnlySans.ttf";
+    std::filesystem::copy_file(dejavu, copy, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(FcInit());
+    FcConfig* before = FcConfigReference(nullptr);
+    FcConfig* only = FcConfigCreate();
+    ASSERT_TRUE(FcConfigAppFontAddFile(only, reinterpret_cast<const FcChar8*>(copy.c_str())));
+    ASSERT_TRUE(FcConfigSetCurrent(only));
+    const std::vector<std::string> faces = Font::DefaultFacePaths(FontScript::Korean);
+    FcConfigSetCurrent(before);
+    FcConfigDestroy(before);
+    FcConfigDestroy(only);
+    ASSERT_FALSE(faces.empty());
+    EXPECT_EQ(faces.front(), copy.string());
+    EXPECT_NE(std::find(faces.begin(), faces.end(), dejavu), faces.end());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TextAtlas, FullAtlasStartsOverAndLayoutStillCompletes) {

@@ -13,6 +13,7 @@
 #include "platform/storage/data_folder.h"
 #include "platform/storage/file_io.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/base/float_chars.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ float Useful::SysVerFromDescription(std::string_view os) {
     if (!std::regex_search(os.begin(), os.end(), m, re)) return kNoVersion;
     const std::string text = m[0].str();
     float v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto r = pf::FromChars(text.data(), text.data() + text.size(), v);
     return r.ec == std::errc() ? v : kNoVersion;
 }
 

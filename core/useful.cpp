@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "data/enc_str.h"
+#include "platform/base/float_chars.h"
 #include "platform/device/device_info.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/random.h"
@@ -13,7 +14,6 @@
 #include "platform/storage/data_folder.h"
 #include "platform/storage/file_io.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/base/float_chars.h"
 
 namespace {
 

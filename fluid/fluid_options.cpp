@@ -3,11 +3,11 @@
 #include "contents/content_json.h"
 #include "contents/content_m.h"
 #include "data/prefs_m.h"
+#include "platform/base/float_chars.h"
 #include "platform/compute/compute_device.h"
 #include "platform/device/virtual_device.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input_source.h"
-#include "platform/base/float_chars.h"
 
 #include <algorithm>
 #include <charconv>

@@ -157,7 +157,7 @@ build_libcrypto() {
     no-sock no-tests no-module no-async no-ui-console no-afalgeng no-secure-memory \
     --prefix="$PREFIX" --libdir=lib >/dev/null &&
     emmake make -s -j "$JOBS" build_libs CC=emcc AR=emar RANLIB=emranlib >/dev/null 2>&1 &&
-    emmake make -s install_dev >/dev/null 2>&1)
+    emmake make -s install_dev CC=emcc AR=emar RANLIB=emranlib >/dev/null 2>&1)
   stamp crypto "$ver"
 }
 

@@ -26,8 +26,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, AppOptions& out
     cli.add_option_function<uint32_t>(
            "--seed", [&out](const uint32_t& s) { out.seed = s; }, "Seed of the random source")
         ->option_text("S");
+    // An empty folder would quietly mean the default one: a script that builds the path from an
+    // unset variable would read and change the user's own preferences.
     cli.add_option("--data-dir", out.dataDir,
                    "The private data folder (default: $XDG_DATA_HOME/slosh or ~/.local/share/slosh)")
+        ->check(
+            CLI::Validator([](const std::string& s) { return s.empty() ? "must not be empty" : ""; }, "DIR"))
         ->option_text("DIR");
     cli.add_flag("--dump-prefs", out.dumpPrefs,
                  "Print the stored preferences record as JSON and exit (does not count a launch)");

@@ -5,6 +5,7 @@
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
 #include "app/scenes/main_scene.h"
+#include "app/ui_report.h"
 #include "audio/sound_options.h"
 #include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
@@ -79,7 +80,8 @@ bool StartMenusUi(AppRunner& runner) {
         ApplyMenuPrefs(Menus());
         MainUiHooks hooks;
         hooks.startPage = MenuStartPage(Menus());
-        BuildMainUiScene(hooks);
+        const MainUiScene ui = BuildMainUiScene(hooks);
+        if (!Menus().uiReport.empty()) AddUiReporter(ui, Menus().uiReport);
     });
     return true;
 }
@@ -168,6 +170,7 @@ bool StartCompute(AppRunner& /*runner*/) {
 }
 
 bool StartAudio(AppRunner& runner) {
+    Sound().meter = Fluid().options.stats;
     if (!StartSound(Sound(), runner.windowed())) return false;
     // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
     scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
@@ -180,6 +183,16 @@ bool StartAudio(AppRunner& runner) {
 bool StopRender() {
     RenderFeature& r = Render();
     if (r.runtime) r.runtime->Finish();
+    // A picture drawn without one of its shaders misses what that shader draws (often the fluid
+    // itself): the run did not make the pictures it was asked for.
+    const std::vector<std::string>& failed = pf::ShaderLibrary::Default().failedShaders();
+    const bool wantsPictures = !r.options.screenshot.empty() || !r.options.record.empty();
+    if (r.runtime && wantsPictures && !failed.empty()) {
+        std::string names;
+        for (const std::string& f : failed) names += (names.empty() ? "" : ", ") + f;
+        std::fprintf(stderr, "slosh: the pictures lack what these shaders draw: %s\n", names.c_str());
+        return false;
+    }
     return !r.runtime || !r.runtime->picturesFailed();
 }
 

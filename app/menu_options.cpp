@@ -50,6 +50,9 @@ void AddMenuOptions(CLI::App& app, MenuOptions& o) {
                  "Hide the on-screen buttons for this run (pictures of the fluid)");
     app.add_option("--menu", o.menu, "Open a menu at start: looks, settings or debug")
         ->check(CLI::IsMember({"looks", "settings", "debug"}));
+    app.add_option("--ui-report", o.uiReport,
+                   "Show every page and dialog in every language, write the labels' fit and the touch "
+                   "targets' sizes as JSON to this file, then quit");
 }
 
 bool ApplyMenuDevice(const MenuOptions& o, std::string& error) {

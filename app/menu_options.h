@@ -7,6 +7,8 @@
 //                   written back as it was stored when the preferences are saved)
 //   --hide-buttons  hides the on-screen buttons for this run (DebugHideScBtns, like --debug)
 //   --menu PAGE     opens looks, settings or debug at start (pictures and scripted runs)
+//   --ui-report F   shows every page and dialog in every language, writes what it measured
+//                   (labels against their boxes, touch targets in dp) to F and quits (ui_report.h)
 // Use: AddMenuOptions before parsing; ApplyMenuDevice after the fluid's options installed the
 // device; ApplyMenuPrefs once the preferences are loaded; MenuStartPage for the UI. Main thread only.
 #include <CLI/CLI.hpp>
@@ -18,6 +20,7 @@ struct MenuOptions {
     bool debug = false;
     bool hideButtons = false;
     std::string menu;
+    std::string uiReport;
 };
 
 void AddMenuOptions(CLI::App& app, MenuOptions& o);

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,9 @@ pf::ClipPtr LoadClip(const std::string& resource) {
 
 void AuCon::Init() {
     _usePitScale = !m_PitchScale.empty();
+    _scaleSorted = m_PitchScale;
+    std::sort(_scaleSorted.begin(), _scaleSorted.end());
+    _scaleSorted.erase(std::unique(_scaleSorted.begin(), _scaleSorted.end()), _scaleSorted.end());
     if (!_usePitScale) return;
     _pitchAry.clear();
     for (int32_t n : m_PitchScale) _pitchAry.push_back(std::pow(2.f, float(n) / 12.f));
@@ -50,16 +54,26 @@ void AuCon::PlaySE_BG(pf::Vec3 pos, float vol, float pit, float delay) {
 }
 
 void AuCon::PlaySE(PlayTyp typ, pf::Vec3 pos, float vol, float pit, float delay) {
+    play(typ, pos, vol, pit, delay, true);
+}
+
+void AuCon::PlaySE_LVInScale(pf::Vec3 pos, float vol, float pit, float delay) {
+    play(PlayTyp::LV, pos, vol, pit, delay, false);
+}
+
+void AuCon::play(PlayTyp typ, pf::Vec3 pos, float vol, float pit, float delay, bool drawStep) {
     if (m_Mute || m_Clips.empty()) return;
     SoundM* sm = SoundM::ST();
     if (!sm) return;
     if (!m_IsPlayAll) {
         const AuClipSet& c = m_Clips[size_t(selectClip())];
-        sm->PlaySE(typ, c.m_Clip, m_Priority, pos, calVol(c.m_Vol * vol), calPit(pit), m_Delay + delay);
+        sm->PlaySE(typ, c.m_Clip, m_Priority, pos, calVol(c.m_Vol * vol), calPit(pit, drawStep),
+                   m_Delay + delay);
         return;
     }
     for (const AuClipSet& c : m_Clips)
-        sm->PlaySE(typ, c.m_Clip, m_Priority, pos, calVol(c.m_Vol * vol), calPit(pit), m_Delay + delay);
+        sm->PlaySE(typ, c.m_Clip, m_Priority, pos, calVol(c.m_Vol * vol), calPit(pit, drawStep),
+                   m_Delay + delay);
 }
 
 int AuCon::selectClip() {
@@ -83,10 +97,10 @@ float AuCon::calVol(float x) const {
     return v;
 }
 
-float AuCon::calPit(float x) const {
+float AuCon::calPit(float x, bool drawStep) const {
     float p = m_Pitch * x;
     if (m_RandPit != 0.f) p *= 1.f + pf::Random::Range(-1.f, 1.f) * m_RandPit;
-    if (_usePitScale) p *= _pitchAry[size_t(pf::Random::Range(0, int(_pitchAry.size())))];
+    if (_usePitScale && drawStep) p *= _pitchAry[size_t(pf::Random::Range(0, int(_pitchAry.size())))];
     return p;
 }
 

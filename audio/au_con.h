@@ -47,14 +47,19 @@ public:
     void PlaySE_UI(float vol = 1.f, float pit = 1.f, float delay = 0.f);
     void PlaySE_BG(pf::Vec3 pos, float vol = 1.f, float pit = 1.f, float delay = 0.f);
     void PlaySE(PlayTyp typ, pf::Vec3 pos, float vol, float pit, float delay);
+    // The same with a pitch that is already a step of the scale (the caller chose the step), so
+    // the definition's own step is not drawn on top of it.
+    void PlaySE_LVInScale(pf::Vec3 pos, float vol, float pit, float delay);
 
     // The clip index the next play uses, without close repeats (records the choice).
     int selectClip();
     float calVol(float x) const;
-    float calPit(float x) const;
+    float calPit(float x, bool drawStep = true) const;
 
     bool usePitScale() const { return _usePitScale; }
     const std::vector<float>& pitchAry() const { return _pitchAry; }
+    // The scale's entries in rising order, without repeats (empty without a scale).
+    const std::vector<int32_t>& scaleSorted() const { return _scaleSorted; }
     const std::deque<int32_t>& preIdxAry() const { return _preIdxAry; }
 
     // The definition of the asset "sounds/defs/<name>"; nullopt when it is missing or not JSON.
@@ -63,8 +68,10 @@ public:
 
 private:
     static constexpr int MAX_REDRAWS = 20;
+    void play(PlayTyp typ, pf::Vec3 pos, float vol, float pit, float delay, bool drawStep);
     bool _usePitScale = false;
     std::vector<float> _pitchAry;
+    std::vector<int32_t> _scaleSorted;
     std::deque<int32_t> _preIdxAry;
 };
 

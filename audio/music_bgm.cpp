@@ -47,6 +47,7 @@ void MusicBGM::fadeTo(float to, float dur, bool disableAtEnd) {
 }
 
 void MusicBGM::OnEnable() {
+    SoundM::EvtMusicSlider.Add(HCallback<float>(this, &MusicBGM::onMusicSlider));
     pf::tw::Kill(GetInstanceID());
     pf::AudioSource* a = asc();
     if (!a) return;
@@ -59,6 +60,7 @@ void MusicBGM::OnEnable() {
 }
 
 void MusicBGM::OnDisable() {
+    SoundM::EvtMusicSlider.Rem(HCallback<float>(this, &MusicBGM::onMusicSlider));
     pf::tw::Kill(GetInstanceID());
     pf::AudioSource* a = asc();
     if (!a) return;

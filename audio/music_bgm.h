@@ -3,7 +3,8 @@
 // over m_FadeInDur each time the component is enabled and out over 1 s when it is disabled, all on
 // unscaled time. With the music volume at or below 0.01 nothing fades: enabling only presets the
 // volume, disabling silences and stops at once. VolSliderChanged follows the music slider: the
-// source stops at or below 0.01 and plays again above it.
+// source stops at or below 0.01 and plays again above it; while enabled it hears the slider
+// through SoundM::EvtMusicSlider.
 // The clip is the resource "sounds/bgm_calm" unless m_Asc already has one. Main thread only.
 #include "platform/audio/audio_source.h"
 #include "platform/scene/component.h"
@@ -27,6 +28,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void onMusicSlider(float v) { VolSliderChanged(v); }
     pf::AudioSource* asc() const { return m_Asc.Get(); }
     void fadeTo(float to, float dur, bool disableAtEnd);
 };

@@ -34,6 +34,10 @@ void PtclSound::MakeSE(const pf::GpuBuffer& buf) {
     pf::Handle<PtclSound> self(this);
     // Readbacks complete in request order, so the positions are in place when the values arrive.
     FluidSPH* fluid = FluidSPH::ST();
+    if (fluid && fluid->particleBufferGeneration() != _fillSeen) {
+        _fillSeen = fluid->particleBufferGeneration();
+        _pourLeft = m_PourSec;
+    }
     if (pf::GpuBuffer* ptcl = fluid ? fluid->BufPtcl() : nullptr; ptcl && ptcl->IsValid()) {
         ptcl->RequestReadback([self](const pf::ReadbackResult& r) {
             PtclSound* p = self.Get();
@@ -53,14 +57,14 @@ void PtclSound::MakeSE(const pf::GpuBuffer& buf) {
     });
 }
 
-PtclSound::Rings PtclSound::Decide(float peak, float dt, std::optional<float> draw) {
+PtclSound::Rings PtclSound::Decide(float peak, float dt, std::optional<float> draw, float frames60) {
     Rings out;
     if (!std::isfinite(peak)) return out;
     _graph[0] = peak;
     _baseVal += (peak - _baseVal) * std::clamp(dt * 60.f * 0.1f, 0.f, 1.f);
     _graph[4] = _baseVal;
     if (peak <= m_Min) return out;
-    const bool over = _baseVal > m_Threshold;
+    const bool over = _baseVal > m_Threshold || _pourLeft > 0.f;
     if (over) peak = std::min(peak, m_OverVal);
     const float c = std::clamp((peak - m_Min) / (m_Max - m_Min), 0.f, 1.f);
     _graph[1] = c;
@@ -72,14 +76,22 @@ PtclSound::Rings PtclSound::Decide(float peak, float dt, std::optional<float> dr
     _graph[6] = count;
     out.intensity = c;
     out.count = count;
-    if (count < 1.f)
-        out.n = (draw ? *draw : pf::Random::Value()) < count ? 1 : 0;
-    else
-        out.n = int(count);
+    out.over = over;
+    const float expected = count * (std::isfinite(frames60) ? std::max(frames60, 0.f) : 1.f);
+    const float whole = std::floor(expected);
+    const float frac = expected - whole;
+    out.n = int(whole);
+    if (frac > 0.f && (draw ? *draw : pf::Random::Value()) < frac) ++out.n;
     out.volume = m_MinVol + (m_MaxVol - m_MinVol) * c;
     if (over) out.volume *= m_OverVolCoef;
+    if (_pourLeft > 0.f) out.volume *= m_PourVolCoef;
     out.pitch = m_MinPit + (m_MaxPit - m_MinPit) * c;
     return out;
+}
+
+int PtclSound::StepsDown(float pitch, int scaleSize) {
+    if (!(pitch > 0.f) || pitch >= 1.f || scaleSize <= 0) return 0;
+    return int(std::lround(-12.f * std::log2(pitch) * float(scaleSize) / 12.f));
 }
 
 void PtclSound::OnReadback(std::span<const float> data, std::span<const pf::Vec2> pos, float dt) {
@@ -91,13 +103,24 @@ void PtclSound::OnReadback(std::span<const float> data, std::span<const pf::Vec2
             at = i;
         }
     const pf::Vec3 where = at < pos.size() ? pf::Vec3(pos[at], 0.f) : pf::Vec3(0.f);
-    const Rings r = Decide(peak, dt);
+    const Rings r = Decide(peak, dt, std::nullopt, dt * 60.f);
+    if (_pourLeft > 0.f) _pourLeft = std::max(0.f, _pourLeft - std::max(dt, 0.f));
+    if (r.n <= 0) return;
+    ::AuCon* rin = SoundM::AuCon("SE_Rin");
+    if (!rin) return;
+    const std::vector<int32_t>& scale = rin->scaleSorted();
+    const int steps = StepsDown(r.pitch, int(scale.size()));
+    const double now = pf::Time::unscaledTimeAsDouble();
     for (int i = 0; i < r.n; ++i) {
-        const float d = pf::Random::Range(0.01f, 0.02f);
-        if (AuCon* rin = SoundM::AuCon("SE_Rin")) {
-            rin->PlaySE_LV(where, r.volume, r.pitch, d * float(i));
-            _graph[2] = m_MinPit - r.pitch;
-            _graph[3] = r.volume;
+        const float delay = pf::Random::Range(0.01f, 0.02f) * float(i);
+        if (scale.empty()) {
+            rin->PlaySE_LV(where, r.volume, r.pitch, delay);
+        } else {
+            const int drawn = pf::Random::Range(0, int(scale.size()));
+            const int note = _key.Choose(now + delay, drawn, steps, scale);
+            rin->PlaySE_LVInScale(where, r.volume, std::exp2(float(note) / 12.f), delay);
         }
+        _graph[2] = m_MinPit - r.pitch;
+        _graph[3] = r.volume;
     }
 }

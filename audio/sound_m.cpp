@@ -1,12 +1,14 @@
 #include "audio/sound_m.h"
 
 #include "audio/auto_deactive_on_audio_stopped.h"
+#include "audio/ring_log.h"
 #include "audio/sound_tween.h"
 #include "core/time_m.h"
 #include "data/prefs_m.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/time.h"
 #include "platform/tween/tween.h"
 #include "screen/gyro_m.h"
 #include "screen/sc_size_m.h"
@@ -70,10 +72,12 @@ void SoundM::SetVolBG(float v) {
 }
 
 void SoundM::SetSliderVal(int32_t id, float v) {
-    if (id == 1)
-        SetVolBG(v);
-    else
+    if (id != 1) {
         SetVolSE(v);
+        return;
+    }
+    SetVolBG(v);
+    EvtMusicSlider.Invoke(_volBG);
 }
 
 void SoundM::Enabled_Ston() {
@@ -161,6 +165,17 @@ void SoundM::PlaySE(PlayTyp type, const pf::ClipPtr& clip, int prio, pf::Vec3 po
     if (type == PlayTyp::BG ? _volBG == 0.f : _volSE == 0.f) return;
     if (!clip) return;
     const int group = type == PlayTyp::LV ? m_MixGrpLV : type == PlayTyp::UI ? m_MixGrpUI : m_MixGrpBGM;
+    const float volume = vol / (pitch * 0.7f + 0.3f);
+    RingLog::Ring ring;
+    if (type == PlayTyp::LV) {
+        const float level = volume * (m_Mixer ? m_Mixer->EffectiveGain(group) : 1.f) * clip->peak;
+        ring = {pf::Time::unscaledTimeAsDouble() + std::max(delay, 0.f), clip->name, pitch, volume,
+                level > 0.f ? 20.f * std::log10(level) : -200.f,         PanOf(pos)};
+        if (!(level >= SKIP_LEVEL)) {
+            RingLog::Skipped(ring);
+            return;
+        }
+    }
     PoolM* pool = PoolM::ST();
     if (!pool) return;
     pf::AudioSource* src = pool->GetPooled<pf::AudioSource>(m_Prefab, pos, pf::Quat(1.f, 0.f, 0.f, 0.f),
@@ -168,7 +183,7 @@ void SoundM::PlaySE(PlayTyp type, const pf::ClipPtr& clip, int prio, pf::Vec3 po
     if (!src) return;
     src->clip = clip;
     src->priority = prio;
-    src->SetVolume(vol / (pitch * 0.7f + 0.3f));
+    src->SetVolume(volume);
     src->SetPitch(pitch);
     src->ignoreListenerPause = type != PlayTyp::LV;
     src->outputAudioMixerGroup = std::max(group, 0);
@@ -176,4 +191,5 @@ void SoundM::PlaySE(PlayTyp type, const pf::ClipPtr& clip, int prio, pf::Vec3 po
     src->SetPanStereo(PanOf(pos));
     src->time = delay < 0.f ? -delay : 0.f;
     src->PlayDelayed(std::max(delay, 0.f));
+    if (type == PlayTyp::LV) RingLog::Started(ring, src->voice());
 }

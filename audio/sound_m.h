@@ -9,10 +9,15 @@
 //   scale reaches 0, and resume at once (fading back in) when it leaves 0.
 // - The definition dictionary is class-wide: built when the manager is enabled, dropped when it is
 //   disabled; AuCon(name) is nullptr in between.
-// - Slider provider: id 0 the effects volume, 1 the music volume.
+// - Slider provider: id 0 the effects volume, 1 the music volume. A change of the music slider
+//   (dragged or reset to its default) is announced on EvtMusicSlider, which the music follows.
+// - Level sounds that would start below SKIP_LEVEL (after their volume, every mixer gain on their
+//   way and the clip's peak) are skipped: nobody would hear them, and they would take voices.
+//   Every level sound is reported to RingLog.
 // Tweens carry the manager's instance id. Main thread only.
 #include "audio/au_con.h"
 #include "audio/sound_mixer.h"
+#include "core/h_callback.h"
 #include "core/pool_m.h"
 #include "core/ston_base.h"
 #include "ui/value_providers.h"
@@ -30,6 +35,9 @@ public:
     using PlayTyp = ::PlayTyp;
     static constexpr float PAUSED_LV_DB = -40.f;
     static constexpr float LV_FADE_SEC = 0.35f;
+    static constexpr float SKIP_LEVEL = 0.001f;  // -60 dBFS
+
+    static inline HEvent<float> EvtMusicSlider;
 
     // The pooled sound object: an AudioSource and an AutoDeactiveOnAudioStopped.
     static const PoolTemplate s_soundPrefab;

@@ -4,17 +4,19 @@
 
 SoundMixer SoundMixer::Build() {
     pf::AudioMixer& m = pf::AudioEngine::Mixer();
-    const int master = m.AddGroup("Master");
+    const int out = m.AddGroup("Out");
+    m.SetGroupDb(out, OUT_DB);
+    const int master = m.AddGroup("Master", out);
     const int se = m.AddGroup("SE", master);
-    SoundMixer out;
-    out.mixer = &m;
-    out.grpLV = m.AddGroup("LV", se);
-    out.grpUI = m.AddGroup("UI", se);
-    out.grpBGM = m.AddGroup("BGM", master);
+    SoundMixer layout;
+    layout.mixer = &m;
+    layout.grpLV = m.AddGroup("LV", se);
+    layout.grpUI = m.AddGroup("UI", se);
+    layout.grpBGM = m.AddGroup("BGM", master);
     // Taken names are refused, so a second build changes nothing.
     m.ExposeParameter("VolByScript", master);
     m.ExposeParameter("VolSE", se);
-    m.ExposeParameter("VolLV", out.grpLV);
-    m.ExposeParameter("VolBGM", out.grpBGM);
-    return out;
+    m.ExposeParameter("VolLV", layout.grpLV);
+    m.ExposeParameter("VolBGM", layout.grpBGM);
+    return layout;
 }

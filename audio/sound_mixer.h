@@ -1,5 +1,7 @@
 #pragma once
 // The app's mixer layout (the "mixer asset", built in code):
+//   Out                     OUT_DB of make-up gain: the sources are made with headroom, the mix
+//   │                       is brought up here to its playing level (the limiter stays a safety)
 //   Master  "VolByScript"   everything
 //   ├─ SE   "VolSE"         effects
 //   │  ├─ LV "VolLV"        level sounds (paused with the simulation)
@@ -9,6 +11,8 @@
 #include "platform/audio/audio_mixer.h"
 
 struct SoundMixer {
+    static constexpr float OUT_DB = 6.f;
+
     pf::AudioMixer* mixer = nullptr;
     int grpLV = 0, grpUI = 0, grpBGM = 0;
 

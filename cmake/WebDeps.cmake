@@ -1,5 +1,5 @@
 # The browser build's libraries: those scripts/web-deps.sh built with emscripten from Debian's
-# source packages (SQLite, FreeType, HarfBuzz, libsndfile, libcrypto) and Debian's header-only
+# source packages (SQLite, FreeType, HarfBuzz, libsndfile, libebur128, libcrypto) and Debian's header-only
 # ones, linked into its prefix. The browser itself stands in for SDL2, GL loading, EGL, libcurl,
 # fontconfig and ICU, so those targets are empty here; the web backends in platform/ replace
 # the code that used them.
@@ -28,6 +28,8 @@ target_link_libraries(slosh_web_harfbuzz INTERFACE Freetype::Freetype)
 add_library(PkgConfig::HARFBUZZ ALIAS slosh_web_harfbuzz)
 slosh_web_library(slosh_web_sndfile libsndfile.a ${SLOSH_WEB_DEPS}/include)
 add_library(PkgConfig::SNDFILE ALIAS slosh_web_sndfile)
+slosh_web_library(slosh_web_ebur128 libebur128.a ${SLOSH_WEB_DEPS}/include)
+add_library(PkgConfig::EBUR128 ALIAS slosh_web_ebur128)
 slosh_web_library(OpenSSL::Crypto libcrypto.a ${SLOSH_WEB_DEPS}/include)
 
 # Debian's header-only libraries, through links in the prefix (the whole of /usr/include would

@@ -1,5 +1,7 @@
 #include "contents/ui_cont_ctrler.h"
 
+#include "platform/ui/text.h"
+
 #include "ads/ad_m.h"
 #include "contents/content_m.h"
 #include "contents/content_pack_list.h"
@@ -12,6 +14,7 @@
 #include "platform/scene/rect_transform.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "ui/localize_text.h"
 #include "ui/menu_text.h"
@@ -70,6 +73,12 @@ void UIContBtn::Rebuild(ContSetting* cont, const PackClass* pack) {
         if (has) thumb->SetTexture(ThumbTexture(cont->m_ThumbImg));
     }
     if (pf::Graphic* circle = m_Circle.Get()) circle->gameObject()->SetActive(true);
+    if (LocalizeText* name = m_NameLocalize.Get()) {
+        // A key the table lacks keeps the label's text: the id, not a clone's old name.
+        if (auto* t = name->gameObject()->GetComponent<pf::Text>())
+            t->SetText(cont ? cont->ID() : std::string());
+        name->SetLKeyAndApply(cont ? "Cont.Name." + cont->ID() : std::string());
+    }
     ChangeFig(false);
 }
 

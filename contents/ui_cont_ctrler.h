@@ -29,6 +29,7 @@ class ContentPackList;
 class ContSetting;
 class HScrollRect;
 class LocalizeText;
+class LocalizeText;
 class UIContBtn;
 class UIContCtrler;
 class UIToggleShow;
@@ -42,6 +43,9 @@ public:
     pf::Handle<UIToggleShow> m_SelectedMarkGrp;
     pf::Handle<UISwapContents> m_Swap;
     pf::Handle<UIContCtrler> m_Ctrler;
+    // The look's name under the thumbnail: the text of "Cont.Name." + its id, or the id itself
+    // where the table has no such key (optional).
+    pf::Handle<LocalizeText> m_NameLocalize;
 
     void Rebuild(ContSetting* cont, const PackClass* pack);
     void ChangeFig(bool isAnim);

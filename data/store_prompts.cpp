@@ -61,7 +61,14 @@ void PlzUpdate::plzUpdateDialog() {
     AppSettingM::RemEventNewDataLoaded(HCallback<>(this, &PlzUpdate::plzUpdateDialog));
 }
 
-void PlzUpdate::onAnswer(int /*id*/, bool isUpdate, bool /*isClosed*/) {
+void PlzUpdate::onAnswer(int /*id*/, bool isUpdate, bool isClosed) {
+    if (isClosed) {
+        // The app took the prompt away (going to the background, another dialog): the user said
+        // nothing, so nothing is skipped, and the next remote data may ask again.
+        _showed = false;
+        AppSettingM::AddEventNewDataLoaded(HCallback<>(this, &PlzUpdate::plzUpdateDialog));
+        return;
+    }
     if (isUpdate) {
         pf::OpenURL(UrlM::GetURL(UrlTyp::Update));
         return;

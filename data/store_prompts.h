@@ -5,7 +5,8 @@
 // running one, unless the user skipped that version, the running version is at or below
 // IgnoreUpdateUnder or in IgnoreUpdateList. It looks when created and on each new remote data
 // until it has asked. A malformed version anywhere means no prompt. Declining stores the version
-// as skipped; accepting opens the store page.
+// as skipped; accepting opens the store page. Only the user's own "no" declines: a prompt the app
+// closes itself skips nothing and may come again with the next remote data.
 //
 // ReviewM asks for a review after enough launches of this version and enough review-worthy events
 // in this run, at most once per version and not more often than every SpanDays days, only with

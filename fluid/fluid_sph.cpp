@@ -9,6 +9,7 @@
 #include "fluid/ptcl_data_rotation.h"
 #include "fluid/ptcl_generator.h"
 #include "fluid/ptcl_tch_ctrler.h"
+#include "fluid/sph_model.h"
 #include "platform/scene/application.h"
 #include "platform/scene/time.h"
 #include "screen/ptcl_flow_val.h"
@@ -90,7 +91,43 @@ void FluidSPH::ResetBuffers() {
 }
 
 FluidSPH::StepPlan FluidSPH::PlanFrame(float dt) const {
-    return SphStepper::PlanFrame(dt, m_Iterations);
+    return SphStepper::PlanFrame(dt, m_Iterations, StableSubStep());
+}
+
+float FluidSPH::StableSubStep() const {
+    const pf::Vec2 half = ScSizeM::SimAreaHalf;
+    const float area = 4.f * half.x * half.y;
+    const int n = _ptclCnt > 0 ? _ptclCnt : validCount(m_PtclCntEnum);
+    return SphModel::StableSubStep(m_PressureStiffness, m_RestDensity, m_PtclMass, n, area, PTCL_EFFECT_R);
+}
+
+pf::Vec2 FluidSPH::CapFlow(pf::Vec2 f, float dt) {
+    // Time is cut into 60ths, as 60 frames a second cut it: the frames that fall into one share
+    // its MAX_FLOW (at 120 frames a second, two frames); a frame of a 60th or longer gets MAX_FLOW
+    // for each 60th it lasted.
+    const float frames = FrameTimeH::RefFrames(dt);
+    const float len = std::sqrt(f.x * f.x + f.y * f.y);
+    float room = MAX_FLOW * frames;
+    if (frames >= 1.f) {
+        _flowWindow = _flowUsed = 0.f;
+        if (len > room) f *= room / len;
+        return f;
+    }
+    // A frame that ends past the current 60th also gets the next one's share for its part in it.
+    const float left = std::max(0.f, MAX_FLOW - _flowUsed), rest = 1.f - _flowWindow;
+    const bool crosses = frames >= rest - 1.0e-4f;
+    const float over = crosses ? std::max(0.f, frames - rest) : 0.f;
+    room = left + MAX_FLOW * over;
+    const float pass = std::min(len, room);
+    if (len > room) f *= room / len;
+    if (crosses) {
+        _flowWindow = over;
+        _flowUsed = std::max(0.f, pass - left);
+    } else {
+        _flowWindow += frames;
+        _flowUsed += pass;
+    }
+    return f;
 }
 
 float FluidSPH::ImpulseScale(const StepPlan& plan) {
@@ -113,13 +150,11 @@ FluidSPH::TouchPlan FluidSPH::PlanTouches(const StepPlan& plan, float dt) {
     return t;
 }
 
-pf::Vec2 FluidSPH::frameFlow() const {
+pf::Vec2 FluidSPH::frameFlow(float dt) {
     PtclFlowVal* flow = PtclFlowVal::ST();
     pf::Vec2 f = flow ? flow->FlowValue() : pf::Vec2(0.f);
-    if (!std::isfinite(f.x) || !std::isfinite(f.y)) return pf::Vec2(0.f);
-    const float len = std::sqrt(f.x * f.x + f.y * f.y);
-    if (len > MAX_FLOW) f *= MAX_FLOW / len;
-    return f;
+    if (!std::isfinite(f.x) || !std::isfinite(f.y)) f = pf::Vec2(0.f);
+    return CapFlow(f, dt);
 }
 
 float FluidSPH::DensityCoef() const {
@@ -169,7 +204,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     f.wallStiffness = m_WallStiffness;
     f.simHalf = ScSizeM::SimAreaHalf;
     f.maxHalf = ScSizeM::MaxSimAreaHalf;
-    f.gravity = frameFlow() * impulseScale;
+    f.gravity = frameFlow(dt) * impulseScale;
     setContentParams();
     // The count is read before the upload empties it; without a touch buffer the kernels get an
     // empty one and a count of 0, so they never read records that are not there.

@@ -4,8 +4,12 @@
 //
 // A frame runs m_Iterations sub-steps (twice as many when the frame took 0.025 s or more); each
 // sub-step rebuilds the neighbour grid and runs the density, force and integration kernels. The
-// sub-steps together advance 1.2 times the frame time, each capped at 0.025 s, so a long stall
-// slows the fluid instead of blowing it up. Below a time scale of 0.1 nothing runs at all.
+// sub-steps together advance 1.2 times the frame time, each capped at 0.025 s. A sub-step is
+// never longer than the fluid's stable step (StableSubStep: sound crossing a fraction of the
+// effect radius at the fill's mean density); a frame that would need longer ones takes more of
+// them, up to four times m_Iterations, and past that the fluid runs slower than the clock. So a
+// long frame or a stall slows the fluid and never makes it unstable. Below a time scale of 0.1
+// nothing runs at all.
 //
 // Buffers: six, made on a screen-size change (and only when the particle count changed), all
 // released when disabled. On a size change the particles are generated (new buffers), turned (a
@@ -15,7 +19,9 @@
 //
 // Frame rate: the flow vector (a change of the tilt within the frame) is an impulse, handed to the
 // kernels as the acceleration that gives the same push over the time the frame simulates
-// (ImpulseScale). A touch record pushes for a 60th of a second of the fluid's time: in the last
+// (ImpulseScale). Its cap is a rate, MAX_FLOW per 60th of a second (CapFlow: the frames within one
+// 60th share it), so that a hard shake pushes alike at any frame rate and a single jump of the
+// reading is cut as at 60. A touch record pushes for a 60th of a second of the fluid's time: in the last
 // sub-steps of a longer frame, over several frames above 60 per second (PlanTouches, and the
 // records the touch controller keeps). So a tap, a drag or a tip of the device moves the fluid
 // alike at 30, 60 or 240 frames per second; at 60 everything is as it was per frame.
@@ -44,6 +50,8 @@ public:
     // The largest flow vector taken from the tilt, per 60th of a second: a hard shake gives a few
     // hundred.
     static constexpr float MAX_FLOW = 500.f;
+    // The flow vector `f` of a frame of `dt` seconds within the cap; remembers what it let through.
+    pf::Vec2 CapFlow(pf::Vec2 f, float dt);
     // Below this time scale the fluid stands still (and stays silent) instead of creeping.
     static constexpr float MIN_TIME_SCALE = 0.1f;
 
@@ -70,6 +78,8 @@ public:
     // Sub-step plan for a frame time: how many sub-steps and how long each is.
     using StepPlan = SphStepper::Plan;
     StepPlan PlanFrame(float dt) const;
+    // The longest sub-step that keeps the current fill (count, mass and box) stable.
+    float StableSubStep() const;
     // The factor that turns a 60 Hz frame's impulse into the acceleration over this plan's
     // simulated time (1 at 60 Hz; 1 as well for a frame that simulates no time).
     static float ImpulseScale(const StepPlan& plan);
@@ -115,7 +125,7 @@ private:
     void loadProgram();
     void releaseAllBufs();
     void setContentParams();
-    pf::Vec2 frameFlow() const;
+    pf::Vec2 frameFlow(float dt);
     void RunFluidSolver(bool isLast, bool willRender);
 
     int _ptclCnt = 0;
@@ -125,6 +135,8 @@ private:
     GpuBufferPtr _bufNoTch;            // stands in when there is no touch controller
     pf::GpuBuffer* _tchBuf = nullptr;  // this frame's touch buffer
     int _tchSubSteps = 0;              // the sub-steps that apply it
+    float _flowWindow = 0.f;           // 60ths of the current flow window gone by
+    float _flowUsed = 0.f;             // flow let through in it
 
     ResetDecision _lastDecision = ResetDecision::None;
     int _bufferGeneration = 0;

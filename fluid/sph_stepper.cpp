@@ -39,12 +39,19 @@ const SolverIds& Ids() {
 
 }  // namespace
 
-SphStepper::Plan SphStepper::PlanFrame(float dt, int base) {
+SphStepper::Plan SphStepper::PlanFrame(float dt, int base, float stable) {
     if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
     Plan p;
     base = std::max(1, base);
     p.iterations = dt >= MAX_SUB_STEP ? base * 2 : base;
     p.deltaTime = std::min(MAX_SUB_STEP, dt / float(p.iterations) * DELTA_TIME_COEF);
+    if (stable > 0.f && std::isfinite(stable) && p.deltaTime > stable) {
+        const float sim = p.deltaTime * float(p.iterations);
+        const int most = std::max(p.iterations, base * MAX_ITERATION_FACTOR);
+        const int need = int(std::ceil(sim / stable * (1.f - 1.0e-5f)));
+        p.iterations = std::clamp(need, p.iterations, most);
+        p.deltaTime = std::min(stable, sim / float(p.iterations));
+    }
     return p;
 }
 

@@ -30,14 +30,18 @@ public:
     static constexpr int THREADS = 256;            // per group of every solver kernel
     static constexpr float MAX_SUB_STEP = 0.025f;  // seconds; also the frame time that doubles the sub-steps
     static constexpr float DELTA_TIME_COEF = 1.2f;
+    static constexpr int MAX_ITERATION_FACTOR = 4;  // the most sub-steps a frame takes, per `base`
 
     // A frame's sub-steps: `base` of them (twice as many from MAX_SUB_STEP on), together
-    // DELTA_TIME_COEF times the frame time, each capped at MAX_SUB_STEP.
+    // DELTA_TIME_COEF times the frame time, each capped at MAX_SUB_STEP. Where such a sub-step
+    // would be longer than `stable` (> 0), the same time is cut into more sub-steps, at most
+    // MAX_ITERATION_FACTOR * base of them, none longer than `stable`: past that the fluid runs
+    // slower than the clock instead of unstable.
     struct Plan {
         int iterations = 0;
         float deltaTime = 0.f;
     };
-    static Plan PlanFrame(float dt, int base);
+    static Plan PlanFrame(float dt, int base, float stable = 0.f);
     // The kernel coefficients for a particle mass (h = 0.6).
     static float DensityCoef(float mass);
     static float GradPressureCoef(float mass);

@@ -6,6 +6,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/gfx/post_profile.h"
 #include "platform/gfx/screenshot.h"
+#include "platform/gfx/shader.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_event_pump.h"
 #include "platform/input/sdl_input_source.h"
@@ -309,7 +310,9 @@ void RenderRuntime::Finish() {
     if (_presentHookId) pf::Engine::RemoveHook(_presentHookId);
     _hookId = _presentHookId = 0;
     presentLate(true);
-    if (_device && !_cfg.screenshot.empty()) {
+    // A picture drawn without one of its shaders is not the picture asked for: none is written
+    // (the run ends as failed and names the shaders).
+    if (_device && !_cfg.screenshot.empty() && pf::ShaderLibrary::Default().failedShaders().empty()) {
         // Headless, the screen keeps the last frame; a window's back buffer does not survive
         // the swap, so the frame is drawn once more.
         if (!_device->headless() || _pipeline->framesRendered() == 0) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 int ScSizeM::ShortestTurn(int deg) {
     deg %= 360;
@@ -107,7 +108,7 @@ void ScSizeM::calcScrnData() {
 
 void ScSizeM::checkChangeScreenSize() {
     const pf::Vec2Int sz{pf::Screen::width(), pf::Screen::height()};
-    if (sz == s_preSz && !s_needForceEvt) return;
+    if (sz == s_preSz && !s_needForceEvt && !turnedInPlace(sz)) return;
     // Not ready: keep the last size seen so that the change is picked up once the size is known.
     if (sz.x <= 0 || sz.y <= 0) return;
     PreScrnW_I = s_preSz.x;
@@ -118,6 +119,16 @@ void ScSizeM::checkChangeScreenSize() {
     s_evt0.Invoke();
     s_evt1.Invoke();
     s_evt2.Invoke();
+}
+
+bool ScSizeM::turnedInPlace(pf::Vec2Int sz) {
+    // A half turn, or any turn of a square screen, keeps the pixel size: only the orientation
+    // tells. The rotation lock says so when it turns the screen itself, but a screen that follows
+    // the device while a menu is open turns on its own. A quarter turn of any other screen waits
+    // for its new size, which may come a frame after the orientation.
+    const int ori = int(pf::Screen::orientation());
+    if (s_preOri < 1 || s_preOri > 4 || ori < 1 || ori > 4 || ori == s_preOri) return false;
+    return std::abs(ORI_DEG[ori] - ORI_DEG[s_preOri]) == 180 || sz.x == sz.y;
 }
 
 void ScSizeM::OnBeforeSceneLoad() {

@@ -92,6 +92,7 @@ protected:
 
 private:
     static inline HEvent<> s_evt0, s_evt1, s_evt2;
+    static bool turnedInPlace(pf::Vec2Int sz);
     static inline pf::Vec2Int s_preSz{0, 0};
     static inline bool s_needForceEvt = false;
     static inline int s_preOri = 0;

@@ -143,6 +143,21 @@ build_harfbuzz() {
   stamp harfbuzz "$ver"
 }
 
+build_libebur128() {
+  local src ver
+  src=$(fetch libebur128)
+  ver=$(basename "$src")
+  built ebur128 "$ver" && return 0
+  echo "web-deps: libebur128 ($ver)"
+  local b=$DEPS/build-ebur128
+  rm -rf "$b"
+  emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DBUILD_SHARED_LIBS=OFF -DENABLE_INTERNAL_QUEUE_H=ON >/dev/null
+  cmake --build "$b" -j "$JOBS" >/dev/null
+  cmake --install "$b" >/dev/null
+  stamp ebur128 "$ver"
+}
+
 build_libcrypto() {
   local src ver
   src=$(fetch openssl)
@@ -174,5 +189,6 @@ build_sqlite
 build_freetype
 build_harfbuzz
 build_libsndfile
+build_libebur128
 build_libcrypto
 echo "web-deps: ready in $PREFIX"

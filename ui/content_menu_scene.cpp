@@ -30,16 +30,20 @@ namespace {
 using namespace menu_build;
 namespace st = menu_style;
 
-constexpr float THUMB = 172.f;   // thumbnail disc
-constexpr float CELL = 214.f;    // grid pitch
-constexpr float TITLE_H = 86.f;  // section title band
+constexpr float THUMB = 172.f;  // thumbnail disc
+constexpr float CELL = 214.f;   // grid pitch across
+constexpr float NAME_H = 66.f;  // the look's name under its thumbnail (two short lines)
+constexpr float NAME_SIZE = 27.f;
+constexpr float CELL_H = CELL + NAME_H - 14.f;     // grid pitch down
+constexpr float THUMB_Y = (CELL_H - CELL) * 0.5f;  // the thumbnail sits above the name
+constexpr float TITLE_H = 86.f;                    // section title band
 constexpr float SECTION_GAP = 22.f;
 constexpr float SIDE = 24.f;
 
 // One content button: ring, round thumbnail, selection mark (a spinning accent arc and a glow).
 UIContBtn* MakeButton(UIContPack& pack, UIContCtrler* ctrler, UISwapContents* swap) {
     pf::GameObject* go =
-        Anchored("ContBtn", pack.m_Pallet.Get()->gameObject(), {0.f, 1.f}, {0, 0}, {CELL, CELL});
+        Anchored("ContBtn", pack.m_Pallet.Get()->gameObject(), {0.f, 1.f}, {0, 0}, {CELL, CELL_H});
     go->rectTransform()->SetPivot({0.5f, 0.5f});
     go->SetActive(false);
     go->AddComponent<pf::EmptyGraphic>();
@@ -47,7 +51,8 @@ UIContBtn* MakeButton(UIContPack& pack, UIContCtrler* ctrler, UISwapContents* sw
     btn->m_Ctrler = ctrler;
     btn->m_Swap = swap;
 
-    pf::GameObject* mark = Anchored("SelectedMark", go, {0.5f, 0.5f}, {0, 0}, {THUMB + 34.f, THUMB + 34.f});
+    pf::GameObject* mark =
+        Anchored("SelectedMark", go, {0.5f, 0.5f}, {0, THUMB_Y}, {THUMB + 34.f, THUMB + 34.f});
     auto* glow = mark->AddComponent<pf::UIRoundRect>();
     glow->radius = (THUMB + 34.f) * 0.5f;
     glow->SetColor({st::ACCENT.r, st::ACCENT.g, st::ACCENT.b, 0.22f});
@@ -65,19 +70,25 @@ UIContBtn* MakeButton(UIContPack& pack, UIContCtrler* ctrler, UISwapContents* sw
     markToggle->m_DurShow = 0.3f;
     btn->m_SelectedMarkGrp = markToggle;
 
-    pf::GameObject* ringGo = Anchored("Circle", go, {0.5f, 0.5f}, {0, 0}, {THUMB + 8.f, THUMB + 8.f});
+    pf::GameObject* ringGo = Anchored("Circle", go, {0.5f, 0.5f}, {0, THUMB_Y}, {THUMB + 8.f, THUMB + 8.f});
     auto* ring = ringGo->AddComponent<pf::UIRoundRect>();
     ring->radius = (THUMB + 8.f) * 0.5f;
     ring->SetColor({1.f, 1.f, 1.f, 0.30f});
     ring->SetRaycastTarget(false);
     btn->m_Circle = ring;
 
-    pf::GameObject* thumbGo = Anchored("Thumb", go, {0.5f, 0.5f}, {0, 0}, {THUMB, THUMB});
+    pf::GameObject* thumbGo = Anchored("Thumb", go, {0.5f, 0.5f}, {0, THUMB_Y}, {THUMB, THUMB});
     auto* thumb = thumbGo->AddComponent<pf::UIImageCircle>();
     thumb->m_thickness = 1.f;
     thumb->m_scale = 0.8f;  // the disc shows the middle of the picture
     thumb->SetRaycastTarget(false);
     btn->m_Thumb = thumb;
+
+    pf::GameObject* nameBox = Anchored("NameBox", go, {0.5f, 0.f}, {0.f, 0.f}, {CELL - 10.f, NAME_H});
+    pf::Text* name =
+        Label(nameBox, "Name", "", NAME_SIZE, st::TEXT, static_cast<int>(pf::TextAnchor::UpperCenter));
+    name->SetLineSpacing(0.92f);
+    btn->m_NameLocalize = name->gameObject()->AddComponent<LocalizeText>();
 
     auto* look = go->AddComponent<UIButtonChangeImageSize>();
     look->m_TargetList.emplace_back(thumbGo->transform());
@@ -100,7 +111,7 @@ int Columns(const UIContPack& pack) {
 float SectionHeight(const UIContPack& pack) {
     const int n = static_cast<int>(pack.BtnUIs().size());
     const int rows = (n + Columns(pack) - 1) / Columns(pack);
-    return TITLE_H + static_cast<float>(rows) * CELL;
+    return TITLE_H + static_cast<float>(rows) * CELL_H;
 }
 
 // Buttons in rows, the grid centred in the section.
@@ -125,7 +136,7 @@ void LayoutPack(UIContPack& pack) {
         if (!b) continue;
         const int r = i / cols, c = i % cols;
         b->gameObject()->rectTransform()->SetAnchoredPosition(
-            {left + (static_cast<float>(c) + 0.5f) * CELL, -(static_cast<float>(r) + 0.5f) * CELL});
+            {left + (static_cast<float>(c) + 0.5f) * CELL, -(static_cast<float>(r) + 0.5f) * CELL_H});
     }
 }
 
@@ -145,7 +156,7 @@ void LayoutMenu(UIContCtrler& ctrler, pf::GameObject* content) {
 }
 
 UIContPack* MakeSection(UIContCtrler& ctrler, UISwapContents* swap) {
-    pf::GameObject* go = TopRow("ContPack", ctrler.gameObject(), 0.f, TITLE_H + CELL);
+    pf::GameObject* go = TopRow("ContPack", ctrler.gameObject(), 0.f, TITLE_H + CELL_H);
     go->SetActive(false);
     auto* pack = go->AddComponent<UIContPack>();
     pack->m_Ctrler = &ctrler;

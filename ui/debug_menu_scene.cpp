@@ -110,6 +110,6 @@ void BuildDebugMenu(const MenuPage& page) {
                            "Debug.DisableTestAds"};
     const char* names[4] = {"ShowFPS", "DisableSafeArea", "HideScBtns", "DisableTestAds"};
     for (int i = 0; i < 4; ++i) ToggleRow(rows, names[i], keys[i], prefs)->m_ValID = i;
-    SetContentHeight(page.content, rows.y + 10.f);
     list->SetActive(true);
+    StackShownRows(rows, page.content);
 }

@@ -106,8 +106,9 @@ MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const Men
     m.page->AddComponent<CanvasGroupH>();
     m.page->AddComponent<UINormalMapBlurCtrler>();
     m.page->AddComponent<UICtrlPostEffectBGDark>();
-    // The fluid quietens behind a menu, but stays audible while the volumes are being set.
-    m.page->AddComponent<UIMenuSoundVol>()->m_MinVol = 0.3f;
+    // The fluid quietens behind a menu by 10 dB (the output scale maps 0.875 to -10 dB), so the
+    // volumes can still be judged while they are being set.
+    m.page->AddComponent<UIMenuSoundVol>()->m_MinVol = 0.875f;
     m.page->AddComponent<UIMenuBackKey>()->m_Close = close;
     m.page->AddComponent<UIQualityChkCanceler>();
     if (layout.allowRotation) m.page->AddComponent<UILockScrnRotCanceler>();

@@ -2,6 +2,7 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/rect_transform.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_round_rect.h"
@@ -9,6 +10,8 @@
 #include "ui/menu_text.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_button_figure.h"
+
+#include <algorithm>
 
 namespace menu_build {
 
@@ -64,6 +67,7 @@ pf::Text* Label(pf::GameObject* parent, const char* name, const std::string& key
     pf::GameObject* go = Stretched(name, parent);
     auto* t = go->AddComponent<pf::Text>();
     t->SetFontSize(size);
+    t->SetMinFontSize(size * menu_style::MIN_TEXT_SCALE);
     t->SetColor(color);
     t->SetAlignment(static_cast<pf::TextAnchor>(alignment));
     t->SetRaycastTarget(false);
@@ -83,9 +87,14 @@ pf::UIImage* Icon(pf::GameObject* parent, MenuIcon icon, float size, pf::Rgba co
 
 pf::GameObject* CircleButton(const char* name, pf::GameObject* parent, MenuIcon icon, float diameter,
                              std::function<void()> action) {
-    pf::GameObject* go = Anchored(name, parent, {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
-    pf::UIRoundRect* plate = RoundFill(go, menu_style::PLATE, diameter * 0.5f, 3.f, menu_style::PLATE_EDGE);
-    Icon(go, icon, diameter * 0.46f, menu_style::TEXT);
+    const float hit = std::max(diameter, menu_style::TOUCH_MIN);
+    pf::GameObject* go = Anchored(name, parent, {0.5f, 0.5f}, {0, 0}, {hit, hit});
+    go->AddComponent<pf::EmptyGraphic>();
+    pf::GameObject* plateGo = Anchored("Plate", go, {0.5f, 0.5f}, {0, 0}, {diameter, diameter});
+    pf::UIRoundRect* plate =
+        RoundFill(plateGo, menu_style::PLATE, diameter * 0.5f, 3.f, menu_style::PLATE_EDGE);
+    plate->SetRaycastTarget(false);
+    Icon(plateGo, icon, diameter * 0.46f, menu_style::TEXT);
     auto* look = go->AddComponent<UIButtonChangeImageSizeAndColor>();
     look->m_GraphicList.emplace_back(plate);
     look->size = 1.08f;

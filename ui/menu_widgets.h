@@ -33,6 +33,11 @@ inline constexpr float ROW_RADIUS = 30.f;  // rows and pills
 inline constexpr float TITLE = 50.f;       // type sizes
 inline constexpr float BODY = 36.f;
 inline constexpr float SMALL = 30.f;
+// Labels that would not fit their box at their size are set smaller, down to this share of it.
+inline constexpr float MIN_TEXT_SCALE = 0.7f;
+// The least side of anything a finger taps: 48 dp on the narrowest phone we lay out for (360 dp
+// across, where the short side's 1000 units are 0.36 dp each).
+inline constexpr float TOUCH_MIN = 136.f;
 }  // namespace menu_style
 
 namespace menu_build {
@@ -52,7 +57,8 @@ pf::UIRoundRect* RoundFill(pf::GameObject* go, pf::Rgba color, float radius, flo
 pf::Text* Label(pf::GameObject* parent, const char* name, const std::string& key, float size, pf::Rgba color,
                 int alignment, const std::string& text = {});
 pf::UIImage* Icon(pf::GameObject* parent, MenuIcon icon, float size, pf::Rgba color);
-// A round button: dark plate with a light rim, an icon, a press pop, `action` on release.
+// A round button: dark plate with a light rim, an icon, a press pop, `action` on release. Its
+// touch area is at least TOUCH_MIN across, however small the plate.
 pf::GameObject* CircleButton(const char* name, pf::GameObject* parent, MenuIcon icon, float diameter,
                              std::function<void()> action);
 // A pill-shaped button with a label (and an optional icon before it).

@@ -22,10 +22,13 @@ using namespace menu_build;
 namespace st = menu_style;
 
 constexpr float SLIDER_ROW_H = 170.f;
-constexpr float ROW_H = 128.f;
+constexpr float ROW_H = st::TOUCH_MIN + 4.f;  // a whole row is a toggle's or a button's touch area
 constexpr float SIDE = 18.f;
 constexpr float TRACK_W = 132.f, TRACK_H = 72.f;
 constexpr float BAR_H = 14.f;
+constexpr float VALUE_W = 150.f;  // a slider's value, over the bar's right end
+constexpr float INFO_W = 220.f;   // a read-only value
+constexpr float CHOOSER_W = 380.f, ARROW = 84.f;
 constexpr int LEFT = static_cast<int>(pf::TextAnchor::MiddleLeft);
 constexpr int RIGHT = static_cast<int>(pf::TextAnchor::MiddleRight);
 constexpr int CENTER = static_cast<int>(pf::TextAnchor::MiddleCenter);
@@ -64,19 +67,25 @@ pf::UIImage* FilledBar(const char* name, pf::GameObject* bar, pf::Rgba color, pf
     return img;
 }
 
-pf::GameObject* RowBase(Rows& rows, const char* name, float height, const std::string& key,
+// A row with its label on the left; `control` is the width the row's control takes on the right,
+// which the label's box leaves free (a long label wraps or shrinks instead of running under it).
+pf::GameObject* RowBase(Rows& rows, const char* name, float height, const std::string& key, float control,
                         float labelTop = 0.f) {
     pf::GameObject* row = rows.Next(name, height);
     RoundFill(row, st::ROW, st::ROW_RADIUS);
-    pf::GameObject* labelBox = labelTop > 0.f ? TopRow("LabelBox", row, 0.f, labelTop, st::PAD)
-                                              : Stretched("LabelBox", row, {st::PAD, 0.f}, {-st::PAD, 0.f});
+    const float right = st::PAD + control;
+    pf::GameObject* labelBox = Stretched("LabelBox", row, {st::PAD, 0.f}, {-right, 0.f});
+    if (labelTop > 0.f) {
+        labelBox->rectTransform()->SetAnchorMin({0.f, 1.f});
+        labelBox->rectTransform()->SetOffsetMin({st::PAD, -labelTop});
+    }
     Label(labelBox, "Label", key, st::BODY, st::TEXT, LEFT);
     return row;
 }
 
 UICellSlider* SliderRow(Rows& rows, const char* name, const std::string& key, ICellSliderCtrlValue* p,
-                        int32_t id, float minV, float midV, float maxV, float unit, const char* format) {
-    pf::GameObject* row = RowBase(rows, name, SLIDER_ROW_H, key, 92.f);
+                        int32_t id, float minV, float midV, float maxV, float unit, float logScale = 1.f) {
+    pf::GameObject* row = RowBase(rows, name, SLIDER_ROW_H, key, VALUE_W, 92.f);
     row->SetActive(false);
     pf::GameObject* valueBox = TopRow("ValueBox", row, 0.f, 92.f, st::PAD);
     pf::Text* value = Label(valueBox, "Value", "", st::SMALL, st::TEXT_DIM, RIGHT);
@@ -105,7 +114,9 @@ UICellSlider* SliderRow(Rows& rows, const char* name, const std::string& key, IC
     cell->m_Target.Set(dynamic_cast<pf::Object*>(p));
     cell->m_ValID = id;
     cell->m_LogText = value;
-    cell->m_LogFormat = format;
+    // Every value reads as a percentage: of full volume, of the usual tilt, of the fastest tapping.
+    cell->m_LogFormat = "{0:P0}";
+    cell->m_LogScale = logScale;
     cell->m_MinV = minV;
     cell->m_MidV = midV;
     cell->m_MaxV = maxV;
@@ -122,7 +133,40 @@ void KnobColour(UICellToggle& cell, float t) {
         track->SetColor(Mix(st::TRACK, st::ACCENT, t));
 }
 
+// Stacks the rows that are shown, so a row that hid itself (no haptics on this device, no social
+// page) leaves no gap; the scroll content ends after the last one. Again each time the list shows.
+class UIRowStack : public UIChildH {
+public:
+    pf::Handle<pf::GameObject> m_Content;
+    float m_Top = 10.f, m_Bottom = 10.f;
+    void Stack() {
+        pf::Transform* list = gameObject()->transform();
+        float y = m_Top;
+        for (int i = 0; i < list->childCount(); ++i) {
+            pf::GameObject* row = list->GetChild(i)->gameObject();
+            if (!row->activeSelf()) continue;
+            pf::RectTransform* rt = row->rectTransform();
+            rt->SetAnchoredPosition({rt->anchoredPosition().x, -y});
+            y += rt->sizeDelta().y + st::GAP;
+        }
+        if (pf::GameObject* content = m_Content.Get()) SetContentHeight(content, y - st::GAP + m_Bottom);
+    }
+
+protected:
+    void OnEnableUI() override {}
+    void OnDisableUI() override {}
+    void OnShowed() override { Stack(); }
+    void OnHided() override {}
+};
+
 }  // namespace
+
+void StackShownRows(const MenuRows& rows, pf::GameObject* content) {
+    auto* stack = rows.list->GetComponent<UIRowStack>();
+    if (!stack) stack = rows.list->AddComponent<UIRowStack>();
+    stack->m_Content = content;
+    stack->Stack();
+}
 
 pf::GameObject* MenuRows::Next(const char* name, float height) {
     pf::GameObject* row = TopRow(name, list, y, height, SIDE);
@@ -131,7 +175,7 @@ pf::GameObject* MenuRows::Next(const char* name, float height) {
 }
 
 UICellToggle* ToggleRow(MenuRows& rows, const char* name, const std::string& key, ICellToggleCtrlValue* p) {
-    pf::GameObject* row = RowBase(rows, name, ROW_H, key);
+    pf::GameObject* row = RowBase(rows, name, ROW_H, key, TRACK_W + st::GAP);
     row->SetActive(false);
     pf::GameObject* track = Anchored("Track", row, {1.f, 0.5f}, {-st::PAD, 0.f}, {TRACK_W, TRACK_H});
     RoundFill(track, st::TRACK, TRACK_H * 0.5f)->SetRaycastTarget(false);
@@ -154,7 +198,7 @@ UICellToggle* ToggleRow(MenuRows& rows, const char* name, const std::string& key
 }
 
 pf::Text* InfoRow(MenuRows& rows, const char* name, const std::string& key) {
-    pf::GameObject* row = RowBase(rows, name, ROW_H, key);
+    pf::GameObject* row = RowBase(rows, name, ROW_H, key, INFO_W);
     pf::GameObject* box = Stretched("ValueBox", row, {st::PAD, 0.f}, {-st::PAD, 0.f});
     return Label(box, "Value", "", st::BODY, st::ACCENT, RIGHT);
 }
@@ -164,13 +208,15 @@ namespace {
 // "Label            ‹ value ›" with the two arrow buttons.
 template <class OnLeft, class OnRight>
 pf::Text* ChooserRow(Rows& rows, const char* name, const std::string& key, OnLeft left, OnRight right) {
-    pf::GameObject* row = RowBase(rows, name, ROW_H, key);
-    pf::GameObject* box = Anchored("Chooser", row, {1.f, 0.5f}, {-st::PAD + 14.f, 0.f}, {360.f, ROW_H});
-    pf::GameObject* l = Anchored("LAt", box, {0.f, 0.5f}, {0, 0}, {84, 84});
-    CircleButton("LBtn", l, MenuIcon::Left, 84.f, left);
-    pf::GameObject* r = Anchored("RAt", box, {1.f, 0.5f}, {0, 0}, {84, 84});
-    CircleButton("RBtn", r, MenuIcon::Right, 84.f, right);
-    pf::GameObject* mid = Stretched("Value", box, {90.f, 0.f}, {-90.f, 0.f});
+    // The arrows' touch areas reach (TOUCH_MIN - ARROW) / 2 beyond the box on the left.
+    pf::GameObject* row =
+        RowBase(rows, name, ROW_H, key, CHOOSER_W - 14.f + (st::TOUCH_MIN - ARROW) * 0.5f + st::GAP);
+    pf::GameObject* box = Anchored("Chooser", row, {1.f, 0.5f}, {-st::PAD + 14.f, 0.f}, {CHOOSER_W, ROW_H});
+    pf::GameObject* l = Anchored("LAt", box, {0.f, 0.5f}, {0, 0}, {ARROW, ARROW});
+    CircleButton("LBtn", l, MenuIcon::Left, ARROW, left);
+    pf::GameObject* r = Anchored("RAt", box, {1.f, 0.5f}, {0, 0}, {ARROW, ARROW});
+    CircleButton("RBtn", r, MenuIcon::Right, ARROW, right);
+    pf::GameObject* mid = Stretched("Value", box, {ARROW + 6.f, 0.f}, {-(ARROW + 6.f), 0.f});
     return Label(mid, "Text", "", st::BODY, st::ACCENT, CENTER);
 }
 
@@ -184,17 +230,13 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     Rows rows{list};
 
     if (pr.sound) {
-        s.sliders.push_back(
-            SliderRow(rows, "VolSE", "Pref.VolSE", pr.sound, 0, 0.f, 0.5f, 1.f, 0.05f, "{0:P0}"));
-        s.sliders.push_back(
-            SliderRow(rows, "VolBG", "Pref.VolBG", pr.sound, 1, 0.f, 0.5f, 1.f, 0.05f, "{0:P0}"));
+        s.sliders.push_back(SliderRow(rows, "VolSE", "Pref.VolSE", pr.sound, 0, 0.f, 0.5f, 1.f, 0.05f));
+        s.sliders.push_back(SliderRow(rows, "VolBG", "Pref.VolBG", pr.sound, 1, 0.f, 0.5f, 1.f, 0.05f));
     }
     if (pr.autoTap)
         s.sliders.push_back(
-            SliderRow(rows, "AutoTap", "Pref.AutoTap", pr.autoTap, 0, 0.f, 3.f, 10.f, 0.5f, "{0:0.0}"));
-    if (pr.tilt)
-        s.sliders.push_back(
-            SliderRow(rows, "Tilt", "Pref.Tilt", pr.tilt, 0, 0.f, 1.f, 2.f, 0.05f, "x{0:F2}"));
+            SliderRow(rows, "AutoTap", "Pref.AutoTap", pr.autoTap, 0, 0.f, 3.f, 10.f, 0.5f, 0.1f));
+    if (pr.tilt) s.sliders.push_back(SliderRow(rows, "Tilt", "Pref.Tilt", pr.tilt, 0, 0.f, 1.f, 2.f, 0.05f));
     if (pr.haptic) s.toggles.push_back(ToggleRow(rows, "Haptic", "Pref.Haptic", pr.haptic));
     if (pr.hideBtns) s.toggles.push_back(ToggleRow(rows, "HideBtns", "Pref.HideBtns", pr.hideBtns));
     if (pr.neverSleep) s.toggles.push_back(ToggleRow(rows, "NeverSleep", "Pref.NeverSleep", pr.neverSleep));
@@ -248,16 +290,21 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     otherGo->rectTransform()->SetAnchorMin({0.5f, 0.f});
     otherGo->rectTransform()->SetOffsetMin({st::GAP * 0.5f, 0.f});
     auto* other = otherGo->AddComponent<UIPrefBtnOtherApp>();
-    pf::GameObject* otherBtn =
+    s.otherAppsBtn =
         PillButton("OtherBtn", otherGo, "Pref.OtherApps", [h = pf::Handle<UIPrefBtnOtherApp>(other)] {
             if (UIPrefBtnOtherApp* o = h.Get()) o->ButtonPressed();
         });
-    Stretch(otherBtn->rectTransform());
+    Stretch(s.otherAppsBtn->rectTransform());
 
-    // Without a social address the row hides itself; it then takes no room either.
-    const bool hasSocial = !SocialUrl().empty();
+    pf::GameObject* rateRow = rows.Next("Rate", ROW_H);
+    auto* rate = rateRow->AddComponent<UIPrefBtnRate>();
+    s.rateBtn = PillButton("RateBtn", rateRow, "Pref.Rate", [h = pf::Handle<UIPrefBtnRate>(rate)] {
+        if (UIPrefBtnRate* r = h.Get()) r->ButtonPressed();
+    });
+    Stretch(s.rateBtn->rectTransform());
+
+    // Without a social address the row hides itself (and takes no room).
     pf::GameObject* socialRow = rows.Next("Social", ROW_H);
-    if (!hasSocial) rows.y -= ROW_H + st::GAP;
     socialRow->SetActive(false);
     auto* social = socialRow->AddComponent<UIPrefBtnTwitter>();
     social->m_CellRoot = socialRow;
@@ -274,7 +321,7 @@ SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& pr
     pf::Text* verText = Label(verKey, "Value", "", st::SMALL, st::TEXT_DIM, RIGHT);
     verText->gameObject()->AddComponent<UISetTextVersion>();
 
-    SetContentHeight(page.content, rows.y + 10.f);
-    list->SetActive(true);
+    list->SetActive(true);  // rows without a value to show hide themselves here
+    StackShownRows(rows, page.content);
     return s;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page: rows of sliders, switches and choosers, each bound to the provider that owns
-// its value, then the buttons (reset, other apps, social page) and the version. A row whose
+// its value, then the buttons (reset, other apps, rating the app, social page) and the version. A row whose
 // provider is missing is not built. See ui/ui_cell_slider.h and ui/ui_pref_btns.h for the
 // behaviour and ui/menu_pages.h for the frame. Main thread only; call while building a scene.
 #include <vector>
@@ -30,6 +30,8 @@ struct SettingsMenu {
     std::vector<UICellSlider*> sliders;  // in row order
     std::vector<UICellToggle*> toggles;
     pf::GameObject* resetBtn = nullptr;
+    pf::GameObject* otherAppsBtn = nullptr;
+    pf::GameObject* rateBtn = nullptr;
 };
 
 SettingsMenu BuildSettingsMenu(const MenuPage& page, const SettingsProviders& providers);
@@ -40,6 +42,8 @@ struct MenuRows {
     float y = 10.f;
     pf::GameObject* Next(const char* name, float height);
 };
+// Stacks the rows that are shown (now and each time the list shows) and sizes the content to them.
+void StackShownRows(const MenuRows& rows, pf::GameObject* content);
 UICellToggle* ToggleRow(MenuRows& rows, const char* name, const std::string& key, ICellToggleCtrlValue* p);
 // A row with a label and a value text on the right (returned).
 pf::Text* InfoRow(MenuRows& rows, const char* name, const std::string& key);

@@ -113,7 +113,7 @@ void UICellSlider::writeValue(float v) {
 void UICellSlider::updateLabel(float v) {
     if (v == preLog) return;
     preLog = v;
-    if (pf::Text* text = m_LogText.Get()) text->SetText(FormatComposite(m_LogFormat, v));
+    if (pf::Text* text = m_LogText.Get()) text->SetText(FormatComposite(m_LogFormat, v * m_LogScale));
 }
 
 void UICellSlider::moveSlider(float amt, bool isAnim) {

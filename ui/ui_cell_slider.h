@@ -39,6 +39,7 @@ public:
     int32_t m_ValID = 0;
     pf::Handle<pf::Text> m_LogText;
     std::string m_LogFormat = "x{0:F2}";
+    float m_LogScale = 1.f;  // the label shows value × this (a frequency as a share of its maximum)
     float m_MinV = 0.f;
     float m_MidV = 1.f;
     float m_MaxV = 2.f;

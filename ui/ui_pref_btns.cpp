@@ -4,6 +4,8 @@
 #include "core/useful.h"
 #include "data/app_setting_m.h"
 #include "data/prefs_m.h"
+#include "data/store_prompts.h"
+#include "data/url_m.h"
 #include "platform/device/device_info.h"
 #include "platform/device/open_url.h"
 #include "platform/scene/game_object.h"
@@ -54,13 +56,9 @@ std::string DefaultSocialUrl() {
     return s->CmnURL.Twitter;
 }
 
-// The other-apps page of this platform, else the remote settings' fallback page.
+// The other-apps page of this platform and OS version, else the remote settings' error page.
 std::string DefaultOtherAppUrl() {
-    const AppSetting* s = RemoteSettings();
-    if (!s) return {};
-    for (const AppSetting::UrlData& u : s->URLs)
-        if (u.OSID == Useful::OSID() && !u.Apps.empty()) return u.Apps;
-    return s->CmnURL.URLForErr;
+    return RemoteSettings() ? UrlM::GetURL(UrlTyp::OtherApp) : std::string();
 }
 
 }  // namespace
@@ -146,6 +144,11 @@ void UIPrefBtnSettingsDefault::ResetToDefaultAll() {
 void UIPrefBtnOtherApp::ButtonPressed() {
     if (!NetworkOrDialog()) return;
     Open(PrefBtnServices::otherAppUrl ? PrefBtnServices::otherAppUrl() : DefaultOtherAppUrl());
+}
+
+void UIPrefBtnRate::ButtonPressed() {
+    // The review manager checks the network itself and remembers that this version was rated.
+    if (ReviewM* r = pf::FindObjectOfType<ReviewM>()) r->RateBtnPressed();
 }
 
 void UIPrefBtnTwitter::Awake() {

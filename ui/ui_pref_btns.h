@@ -3,7 +3,9 @@
 //   UIPrefBtnHapticFeedback   provider of the haptics switch (preference Haptic)
 //   UIPrefBtnQuality          draw-quality selector: left/right buttons and the mode's label
 //   UIPrefBtnSettingsDefault  reset-all: every resettable item below m_PrefsRoot, collected once
-//   UIPrefBtnOtherApp         opens the maker's page of other apps
+//   UIPrefBtnOtherApp         opens the maker's page of other apps (the store link of this
+//                             platform and OS version, UrlM)
+//   UIPrefBtnRate             rates the app: the scene's ReviewM (review page, marks it reviewed)
 //   UIPrefBtnTwitter          opens the app's social-network page; its cell hides without an address
 //   UISavePrefsOnHide         saves the preferences once when the settings menu hides, if changed
 //   UISetTextVersion          shows the app's version
@@ -77,6 +79,11 @@ private:
 };
 
 class UIPrefBtnOtherApp : public pf::Component {
+public:
+    void ButtonPressed();
+};
+
+class UIPrefBtnRate : public pf::Component {
 public:
     void ButtonPressed();
 };

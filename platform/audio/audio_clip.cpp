@@ -2,9 +2,24 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace pf {
+
+void AudioClip::Measure() {
+    const int64_t n = frames();
+    envelope.assign(size_t((n + ENVELOPE_FRAMES - 1) / ENVELOPE_FRAMES), 0.f);
+    peak = 0.f;
+    for (int64_t f = 0; f < n; ++f)
+        for (int c = 0; c < channels; ++c) {
+            const float v = std::fabs(samples[size_t(f * channels + c)]);
+            float& e = envelope[size_t(f / ENVELOPE_FRAMES)];
+            e = std::max(e, v);
+            peak = std::max(peak, v);
+        }
+}
 
 namespace {
 
@@ -31,6 +46,7 @@ ClipPtr Decode(const std::string& path) {
             clip->samples.resize(size_t(got) * size_t(info.channels));
             const size_t slash = path.find_last_of('/');
             clip->name = slash == std::string::npos ? path : path.substr(slash + 1);
+            clip->Measure();
             out = std::move(clip);
         }
     }
@@ -57,6 +73,7 @@ ClipPtr AudioClips::FromSamples(std::string name, int sampleRate, int channels, 
     clip->channels = channels;
     samples.resize(samples.size() / size_t(channels) * size_t(channels));
     clip->samples = std::move(samples);
+    clip->Measure();
     return clip;
 }
 

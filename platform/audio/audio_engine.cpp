@@ -1,5 +1,6 @@
 #include "platform/audio/audio_engine.h"
 
+#include "platform/audio/loudness_meter.h"
 #include "platform/audio/sdl_audio_out.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/scene/application.h"
@@ -26,6 +27,7 @@ struct State {
     std::unique_ptr<SdlAudioOut> sdl;
     std::unique_ptr<SpscQueue<float>> capture;
     WavWriter recorder;
+    LoudnessMeter meter;
     std::vector<float> scratch;
     std::array<uint32_t, AudioMixCore::MAX_SLOTS> owner{};  // generation handed out per slot
     uint32_t nextGen = 0;
@@ -99,6 +101,7 @@ void AudioEngine::Shutdown() {
     if (s.sdl) s.sdl->Close();
     s.sdl.reset();
     s.recorder.Close();
+    s.meter.Close();
     MixerInstance().Bind(nullptr);
     s.core.reset();
     s.capture.reset();
@@ -179,6 +182,13 @@ bool AudioEngine::IsActive(AudioVoice v) {
     return s.owner[size_t(v.slot)] == v.gen && s.core->doneGen(v.slot) != v.gen;
 }
 
+VoiceEnd AudioEngine::EndOf(AudioVoice v) {
+    State& s = S();
+    if (!s.core || v.slot < 0 || v.slot >= AudioMixCore::MAX_SLOTS) return VoiceEnd::None;
+    if (s.owner[size_t(v.slot)] != v.gen || s.core->doneGen(v.slot) != v.gen) return VoiceEnd::None;
+    return s.core->endReason(v.slot);
+}
+
 namespace {
 
 void SendVoice(AudioVoice v, AudioCommand::Kind kind, float value) {
@@ -222,19 +232,23 @@ bool AudioEngine::IsPaused() {
 void AudioEngine::Pump() {
     State& s = S();
     if (!s.core) return;
+    const auto take = [&s](const float* buf, int frames) {
+        if (s.recorder.isOpen()) s.recorder.Write(buf, frames);
+        s.meter.Add(buf, frames);
+    };
     if (s.sdl) {
         // An app in the background is not heard, as on a phone; it resumes where it was.
         s.sdl->SetSuspended(Application::isPaused());
-        if (!s.recorder.isOpen()) return;
+        if (!s.recorder.isOpen() && !s.meter.isOpen()) return;
         float buf[1024];
         int n = 0;
         while (s.capture->Pop(buf[n])) {
             if (++n == 1024) {
-                s.recorder.Write(buf, n / 2);
+                take(buf, n / 2);
                 n = 0;
             }
         }
-        s.recorder.Write(buf, n / 2);
+        take(buf, n / 2);
         return;
     }
     // Offline and silent runs: exactly the frames the clock has advanced by.
@@ -242,7 +256,7 @@ void AudioEngine::Pump() {
     while (s.rendered < target) {
         const int n = int(std::min<int64_t>(target - s.rendered, OFFLINE_CHUNK));
         s.core->Render(s.scratch.data(), n);
-        s.recorder.Write(s.scratch.data(), n);
+        take(s.scratch.data(), n);
         s.rendered += n;
     }
 }
@@ -255,11 +269,18 @@ bool AudioEngine::StartRecording(const std::string& path) {
     return true;
 }
 
+bool AudioEngine::StartMetering() {
+    State& s = S();
+    if (!s.core || !s.meter.Open(s.config.sampleRate, 2)) return false;
+    if (s.sdl) s.sdl->SetCapture(s.capture.get());
+    return true;
+}
+
 void AudioEngine::StopRecording() {
     State& s = S();
     if (s.sdl) {
         // Detach first, then drain: what the last callbacks copied must reach the file too.
-        s.sdl->DetachCapture();
+        if (!s.meter.isOpen()) s.sdl->DetachCapture();
         Pump();
     }
     s.recorder.Close();
@@ -275,9 +296,15 @@ AudioStats AudioEngine::Stats() {
         out.framesRendered = m.framesRendered;
         out.voicesStarted = m.voicesStarted;
         out.voicesDropped = m.voicesDropped;
+        out.voicesStolen = m.voicesStolen;
         out.peakVoices = m.peakVoices;
         out.peakOut = m.peakOut;
         out.limiterMinGain = m.limiterMinGain;
+    }
+    out.metered = s.meter.isOpen();
+    if (out.metered) {
+        out.loudnessLufs = s.meter.IntegratedLufs();
+        out.truePeakDb = s.meter.TruePeakDb();
     }
     if (s.sdl) {
         out.underruns = s.sdl->underruns();

@@ -10,6 +10,7 @@
 //   Null     like Offline, but nothing is heard; voices still play out and end on time.
 // Recording (StartRecording) writes what was mixed to a WAV file: offline it is written as it is
 // rendered; with SDL the callback copies its output into a lock-free ring that Pump drains.
+// Metering (StartMetering) measures the same samples.
 //
 // Voices: Play returns an AudioVoice (slot + generation) that stays valid to ask about after the
 // voice ends: IsActive is then false, and commands for it do nothing. The front end validates every
@@ -58,11 +59,15 @@ struct AudioStats {
     int underruns = 0;  // SDL: callbacks that came late enough for the device to starve
     int voicesStarted = 0;
     int voicesDropped = 0;    // by the voice cap
+    int voicesStolen = 0;     // of those, voices that gave way to a newcomer
     int commandsDropped = 0;  // the command ring was full
     int captureDropped = 0;   // recorded frames lost because the main thread fell behind
     int peakVoices = 0;
     float peakOut = 0.f;
     float limiterMinGain = 1.f;
+    bool metered = false;       // StartMetering was called: the two figures below mean something
+    double loudnessLufs = 0.0;  // integrated, gated (-inf for silence)
+    double truePeakDb = 0.0;
 };
 
 class AudioEngine {
@@ -83,6 +88,9 @@ public:
     static void SetPitch(AudioVoice v, float pitch);
     static void SetPan(AudioVoice v, float pan);
     static bool IsActive(AudioVoice v);  // playing or waiting for its delay
+    // Why a voice ended: None while it plays (or when the slot has been handed to another voice
+    // since, which takes a full round of the slots).
+    static VoiceEnd EndOf(AudioVoice v);
 
     // The global pause: voices that do not ignore it hold where they are until it is lifted.
     static void SetPause(bool paused);
@@ -92,6 +100,9 @@ public:
 
     static bool StartRecording(const std::string& path);
     static void StopRecording();
+    // Measures the loudness and true peak of everything mixed from now on (libebur128), for
+    // Stats. With SDL it reads the same copy of the output as the recording.
+    static bool StartMetering();
 
     static AudioStats Stats();
     static AudioMixCore* Core();  // for tests and benchmarks; nullptr before Init

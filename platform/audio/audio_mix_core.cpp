@@ -29,6 +29,27 @@ AudioMixCore::AudioMixCore(int sampleRate, int voiceLimit, size_t commandCapacit
     for (auto& g : _groupGain) g.store(1.f);
     // Release of about 150 ms: long enough not to pump on every ring, short enough to recover.
     _release = std::exp(-1.f / (0.15f * float(_rate)));
+    _glideFrames = GAIN_GLIDE_SEC * float(_rate);
+}
+
+void AudioMixCore::glideGains(int frames) {
+    const float k = 1.f - std::exp(-float(frames) / _glideFrames);
+    for (int g = 0; g < MAX_GROUPS; ++g) {
+        const float target = _groupGain[size_t(g)].load(std::memory_order_relaxed);
+        float& now = _gainNow[g];
+        now = _gainsStarted ? now + (target - now) * k : target;
+        if (std::fabs(now - target) < 1e-6f) now = target;
+    }
+    _gainsStarted = true;
+}
+
+float AudioMixCore::levelOf(const Voice& v) const {
+    return v.volume * _gainNow[v.group] * v.clip->LevelAt(int64_t(v.pos));
+}
+
+void AudioMixCore::publishEnd(int slot, uint32_t gen, VoiceEnd why) {
+    _endReason[size_t(slot)].store(uint8_t(why), std::memory_order_relaxed);
+    _done[size_t(slot)].store(gen, std::memory_order_release);
 }
 
 void AudioMixCore::SetGroupGain(int group, float linear) {
@@ -50,7 +71,7 @@ void AudioMixCore::apply(const AudioCommand& c) {
     if (!v.active || v.gen != c.gen) return;  // a command for a voice that has ended already
     switch (c.kind) {
         case AudioCommand::Kind::Stop:
-            release(v);
+            release(v, VoiceEnd::Stopped);
             break;
         case AudioCommand::Kind::SetVolume:
             v.volume = std::max(0.f, Finite(c.value, 0.f));
@@ -67,23 +88,28 @@ void AudioMixCore::apply(const AudioCommand& c) {
     }
 }
 
-bool AudioMixCore::makeRoom(int16_t priority) {
+bool AudioMixCore::makeRoom(int16_t priority, float level) {
     int count = 0, victim = -1;
+    float victimLevel = 0.f;
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const Voice& v = _voices[size_t(i)];
         if (!v.active || v.releasing) continue;
         ++count;
-        if (victim < 0) {
-            victim = i;
-            continue;
+        const float l = levelOf(v);
+        if (victim >= 0) {
+            const Voice& w = _voices[size_t(victim)];
+            if (v.priority < w.priority || (v.priority == w.priority && l >= victimLevel)) continue;
         }
-        const Voice& w = _voices[size_t(victim)];
-        if (v.priority > w.priority || (v.priority == w.priority && v.serial < w.serial)) victim = i;
+        victim = i;
+        victimLevel = l;
     }
     if (count < _voiceLimit) return true;
-    if (victim < 0 || _voices[size_t(victim)].priority < priority) return false;
-    release(_voices[size_t(victim)]);
+    if (victim < 0) return false;
+    const Voice& w = _voices[size_t(victim)];
+    if (w.priority < priority || (w.priority == priority && victimLevel >= level)) return false;
+    release(_voices[size_t(victim)], VoiceEnd::Stolen);
     _dropped.fetch_add(1, std::memory_order_relaxed);
+    _stolen.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -92,9 +118,12 @@ void AudioMixCore::startVoice(const AudioCommand& c) {
     if (v.active) finish(v, c.slot);  // the main thread reused a slot it thought free: a bug, but safe
     const bool playable =
         c.clip && c.clip->frames() > 0 && c.startFrame >= 0 && c.startFrame < c.clip->frames();
-    if (!playable || !makeRoom(c.priority)) {
+    const float volume = std::max(0.f, Finite(c.volume, 0.f));
+    const uint8_t group = c.group < MAX_GROUPS ? c.group : 0;
+    const float level = playable ? volume * _gainNow[group] * c.clip->LevelAt(c.startFrame) : 0.f;
+    if (!playable || !makeRoom(c.priority, level)) {
         if (playable) _dropped.fetch_add(1, std::memory_order_relaxed);
-        _done[c.slot].store(c.gen, std::memory_order_release);
+        publishEnd(c.slot, c.gen, VoiceEnd::Refused);
         return;
     }
     v = Voice{};
@@ -102,13 +131,13 @@ void AudioMixCore::startVoice(const AudioCommand& c) {
     v.pos = double(c.startFrame);
     v.pitch = std::clamp(Finite(c.pitch, 1.f), 0.01f, 8.f);
     v.step = double(c.clip->sampleRate) / _rate * v.pitch;
-    v.volume = std::max(0.f, Finite(c.volume, 0.f));
+    v.volume = volume;
     v.pan = Finite(c.pan, 0.f);
     v.delay = std::max<int64_t>(0, c.delayFrames);
     v.serial = ++_serial;
     v.gen = c.gen;
     v.priority = c.priority;
-    v.group = c.group < MAX_GROUPS ? c.group : 0;
+    v.group = group;
     v.ignorePause = c.ignorePause;
     v.loop = c.loop;
     v.active = true;
@@ -117,9 +146,10 @@ void AudioMixCore::startVoice(const AudioCommand& c) {
     if (n > _peakVoices.load(std::memory_order_relaxed)) _peakVoices.store(n, std::memory_order_relaxed);
 }
 
-void AudioMixCore::release(Voice& v) {
+void AudioMixCore::release(Voice& v, VoiceEnd why) {
     if (!v.active || v.releasing) return;
     v.releasing = true;
+    v.why = why;
     _activeCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -128,7 +158,7 @@ void AudioMixCore::finish(Voice& v, int slot) {
     if (!v.releasing) _activeCount.fetch_sub(1, std::memory_order_relaxed);
     v.active = false;
     v.releasing = false;
-    _done[size_t(slot)].store(v.gen, std::memory_order_release);
+    publishEnd(slot, v.gen, v.why);
 }
 
 void AudioMixCore::mixVoice(Voice& v, int slot, float* acc, int frames, const float* groupGain) {
@@ -216,13 +246,14 @@ void AudioMixCore::limit(const float* acc, float* out, int frames) {
 }
 
 void AudioMixCore::Render(float* out, int frames) {
+    if (!_gainsStarted) glideGains(0);  // newcomers are judged by the gains they will start with
     AudioCommand c;
     while (_commands.Pop(c)) apply(c);
     while (frames > 0) {
         const int n = std::min(frames, BLOCK);
         std::fill(_acc.begin(), _acc.begin() + size_t(n) * 2, 0.f);
-        float gains[MAX_GROUPS];
-        for (int g = 0; g < MAX_GROUPS; ++g) gains[g] = _groupGain[size_t(g)].load(std::memory_order_relaxed);
+        glideGains(n);
+        const float* gains = _gainNow;
         for (int i = 0; i < MAX_SLOTS; ++i) {
             Voice& v = _voices[size_t(i)];
             if (!v.active) continue;
@@ -244,6 +275,7 @@ AudioMixStats AudioMixCore::stats() const {
     s.framesRendered = _framesRendered.load();
     s.voicesStarted = _started.load();
     s.voicesDropped = _dropped.load();
+    s.voicesStolen = _stolen.load();
     s.peakVoices = _peakVoices.load();
     s.peakOut = _peakOut.load();
     s.limiterMinGain = _minGain.load();

@@ -12,10 +12,16 @@
 //   is how the main thread learns that a slot is free again (a slot is busy while the generation
 //   it handed out differs from the published one).
 //
+// - Group gains glide to a new value (a time constant of GAIN_GLIDE_SEC) instead of stepping, so
+//   a parameter set at once (a menu closing, a slider) rises or falls smoothly.
+//
 // Units: frames at sampleRate(), stereo interleaved float output. Priorities: 0 most important,
-// 256 least. The voice cap counts every playing or scheduled voice; when it is reached, the least
-// important voice gives way (of equal ones, the oldest), unless the newcomer is less important
-// than all of them, in which case the newcomer is dropped.
+// 256 least. The voice cap counts every playing or scheduled voice; when it is reached, a voice of
+// the least important priority gives way, and of those the quietest at this moment (its volume,
+// group gain and the clip's envelope where it is), so a fresh loud ring never displaces a ring
+// that is still loud to make room for a faint one. A newcomer less important than all of them,
+// or of equal priority but quieter than the quietest, is refused instead. Why each voice ended
+// (endReason) is published with its generation.
 // Output passes a peak limiter (instant attack, slow release) whose ceiling is below 0 dBFS, so a
 // pile of loud voices gets quieter instead of clipping.
 #include "platform/audio/audio_clip.h"
@@ -45,10 +51,14 @@ struct AudioCommand {
     bool loop = false;
 };
 
+// Why a voice ended. None: it has not (or the slot never played).
+enum class VoiceEnd : uint8_t { None = 0, Ended, Stopped, Stolen, Refused };
+
 struct AudioMixStats {
     int64_t framesRendered = 0;
     int voicesStarted = 0;
     int voicesDropped = 0;  // by the voice cap (either the newcomer or the one that gave way)
+    int voicesStolen = 0;   // of those, the ones that gave way to a newcomer
     int peakVoices = 0;
     float peakOut = 0.f;         // largest output sample magnitude so far
     float limiterMinGain = 1.f;  // deepest limiter gain so far
@@ -59,7 +69,9 @@ public:
     static constexpr int MAX_SLOTS = 128;
     static constexpr int MAX_GROUPS = 8;
     static constexpr int BLOCK = 256;
-    static constexpr float LIMIT_CEILING = 0.891f;  // -1 dBFS
+    // -1.5 dBFS on samples leaves room for the peaks between them: the true peak stays below -1.
+    static constexpr float LIMIT_CEILING = 0.841f;
+    static constexpr float GAIN_GLIDE_SEC = 0.06f;
 
     AudioMixCore(int sampleRate, int voiceLimit, size_t commandCapacity = 2048);
 
@@ -71,6 +83,10 @@ public:
     void SetGroupGain(int group, float linear);
     uint32_t doneGen(int slot) const { return _done[size_t(slot)].load(std::memory_order_acquire); }
     void MarkDone(int slot, uint32_t gen) { _done[size_t(slot)].store(gen, std::memory_order_release); }
+    // Why the slot's last voice ended; read after doneGen(slot) shows its generation.
+    VoiceEnd endReason(int slot) const {
+        return VoiceEnd(_endReason[size_t(slot)].load(std::memory_order_acquire));
+    }
 
     // Render thread: applies pending commands, then writes `frames` stereo frames to out.
     void Render(float* out, int frames);
@@ -94,15 +110,19 @@ private:
         bool active = false;
         bool fresh = true;       // no block rendered yet: starts at its target gain
         bool releasing = false;  // stopped or displaced: fades to silence over one block, then ends
+        VoiceEnd why = VoiceEnd::Ended;
     };
 
     void apply(const AudioCommand& c);
     void startVoice(const AudioCommand& c);
-    bool makeRoom(int16_t priority);
+    bool makeRoom(int16_t priority, float level);
+    float levelOf(const Voice& v) const;
+    void glideGains(int frames);
     // Ends a voice: at once (it has run out), or after a one-block fade (stopped, displaced), so
     // a cut never clicks. Either way it no longer counts toward the voice cap.
     void finish(Voice& v, int slot);
-    void release(Voice& v);
+    void release(Voice& v, VoiceEnd why);
+    void publishEnd(int slot, uint32_t gen, VoiceEnd why);
     void mixVoice(Voice& v, int slot, float* acc, int frames, const float* groupGain);
     void limit(const float* acc, float* out, int frames);
 
@@ -112,6 +132,10 @@ private:
     std::array<Voice, MAX_SLOTS> _voices{};
     std::array<std::atomic<uint32_t>, MAX_SLOTS> _done{};
     std::array<std::atomic<float>, MAX_GROUPS> _groupGain{};
+    std::array<std::atomic<uint8_t>, MAX_SLOTS> _endReason{};
+    float _gainNow[MAX_GROUPS] = {};  // render thread: where each group's glide is
+    bool _gainsStarted = false;       // the first block starts at the targets
+    float _glideFrames = 1.f;
     std::vector<float> _acc;
     uint64_t _serial = 0;
     bool _paused = false;
@@ -122,6 +146,7 @@ private:
     std::atomic<int64_t> _framesRendered{0};
     std::atomic<int> _started{0};
     std::atomic<int> _dropped{0};
+    std::atomic<int> _stolen{0};
     std::atomic<int> _peakVoices{0};
     std::atomic<float> _peakOut{0.f};
     std::atomic<float> _minGain{1.f};

@@ -44,6 +44,13 @@ bool AudioMixer::SetFloat(std::string_view name, float dB) {
     return false;
 }
 
+bool AudioMixer::SetGroupDb(int group, float dB) {
+    if (std::isnan(dB) || group < 0 || group >= int(_groups.size())) return false;
+    _groups[size_t(group)].dB = dB;
+    push();
+    return true;
+}
+
 bool AudioMixer::GetFloat(std::string_view name, float& dB) const {
     for (const Param& p : _params) {
         if (p.name != name) continue;

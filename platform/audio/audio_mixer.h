@@ -25,6 +25,9 @@ public:
 
     // Names the gain of `group`. False for an unknown group or a name already taken.
     bool ExposeParameter(std::string_view name, int group);
+    // A group's own gain, named or not (a fixed make-up gain, say). False for an unknown group or
+    // a value that is not a number.
+    bool SetGroupDb(int group, float dB);
     // False (and nothing changes) for an unknown name or a value that is not a number.
     bool SetFloat(std::string_view name, float dB);
     bool GetFloat(std::string_view name, float& dB) const;

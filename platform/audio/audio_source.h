@@ -35,6 +35,7 @@ public:
     void PlayDelayed(float seconds);
     void Stop();
     bool isPlaying() const { return AudioEngine::IsActive(_voice); }
+    AudioVoice voice() const { return _voice; }  // the last voice started (it may have ended)
 
 protected:
     void OnEnable() override;

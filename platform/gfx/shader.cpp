@@ -3,12 +3,17 @@
 #include "platform/gfx/gl_api.h"
 #include "platform/gfx/gl_program.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/storage/file_io.h"
 
 #ifndef SLOSH_GLSL_DIR
 #define SLOSH_GLSL_DIR "shaders/glsl"
@@ -214,11 +219,13 @@ std::unique_ptr<ShaderProgram> Shader::Compile(int pass, uint64_t mask) {
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         _lastError = _name + " pass " + _src.passes[pass].name + ": " + log;
+        ShaderLibrary::Default().NoteFailure(_name, _lastError);
         return nullptr;
     }
     const GLuint prog = LinkGlProgram({vs, fs}, &log);
     if (!prog) {
         _lastError = _name + " pass " + _src.passes[pass].name + ": " + log;
+        ShaderLibrary::Default().NoteFailure(_name, _lastError);
         return nullptr;
     }
     auto p = std::make_unique<ShaderProgram>();
@@ -282,13 +289,29 @@ void ShaderLibrary::AddSearchPath(std::string dir) {
 }
 
 std::optional<std::string> ShaderLibrary::ReadFile(const std::string& fileName) const {
+    _readProblem.clear();
     if (fileName.find("..") != std::string::npos) return std::nullopt;  // stay inside the folders
     for (const auto& dir : _paths) {
-        std::ifstream in(dir + "/" + fileName, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        const std::string path = dir + "/" + fileName;
+        // A FIFO would block start-up for ever and a link to a device would read without end:
+        // only a regular file of a sane size is read, as every other reader of files does.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) continue;
+            _readProblem = path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            _readProblem = path + " is not a regular file";
+            return std::nullopt;
+        }
+        if (uint64_t(st.st_size) > MAX_FILE_BYTES) {
+            _readProblem = path + " is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB";
+            return std::nullopt;
+        }
+        std::optional<std::string> text = ReadTextFile(path, MAX_FILE_BYTES);
+        if (!text) _readProblem = path + " cannot be read";
+        return text;
     }
     return std::nullopt;
 }
@@ -298,22 +321,37 @@ std::shared_ptr<Shader> ShaderLibrary::Find(std::string_view name) {
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
     std::optional<std::string> text = ReadFile(key + ".glsl");
     if (!text) {
-        _lastError = "shader not found: " + key;
+        NoteFailure(key, _readProblem.empty() ? "shader not found: " + key : _readProblem);
         return nullptr;
     }
-    std::string err;
+    std::string err, includeProblem;
     auto shader = Shader::FromSource(
-        key, *text, [this](const std::string& f) { return ReadFile(f); }, &err);
+        key, *text,
+        [&](const std::string& f) {
+            std::optional<std::string> t = ReadFile(f);
+            if (!t && includeProblem.empty()) includeProblem = _readProblem;
+            return t;
+        },
+        &err);
     if (!shader) {
-        _lastError = err;
+        NoteFailure(key, includeProblem.empty() ? err : err + " (" + includeProblem + ")");
         return nullptr;
     }
     _cache.emplace(key, shader);
     return shader;
 }
 
+void ShaderLibrary::NoteFailure(const std::string& key, std::string why) {
+    _lastError = std::move(why);
+    // Whatever uses this shader draws nothing; said once per shader, not at every frame's try.
+    if (std::find(_failed.begin(), _failed.end(), key) != _failed.end()) return;
+    _failed.push_back(key);
+    std::fprintf(stderr, "shader %s cannot be used: %s\n", key.c_str(), _lastError.c_str());
+}
+
 void ShaderLibrary::Clear() {
     _cache.clear();
+    _failed.clear();
 }
 
 int WarmUpShaders(std::span<const ShaderVariantRef> variants, ShaderLibrary& lib) {

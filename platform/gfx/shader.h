@@ -97,11 +97,22 @@ public:
     // "" when the built-in folder was found, else a sentence for the user.
     const std::string& builtInFolderProblem() const { return _folderProblem; }
 
+    // One file may hold at most this much (all pastes together are capped by the parser).
+    static constexpr size_t MAX_FILE_BYTES = size_t(4) << 20;
+
     void AddSearchPath(std::string dir);  // searched before the built-in folder
+    // Null when the shader is missing, unreadable or does not parse. The first failure of each
+    // name (here or, later, when a variant does not compile) is said on stderr, and
+    // failedShaders() lists them.
     std::shared_ptr<Shader> Find(std::string_view name);
+    void NoteFailure(const std::string& shader, std::string why);
     const std::string& lastError() const { return _lastError; }
+    // nullopt when no folder has the file, or when the first that has it holds no regular file
+    // of at most MAX_FILE_BYTES (a FIFO, a link to a device); readProblem() then says which.
     std::optional<std::string> ReadFile(const std::string& fileName) const;
-    void Clear();  // drops every cached shader
+    const std::string& readProblem() const { return _readProblem; }
+    const std::vector<std::string>& failedShaders() const { return _failed; }
+    void Clear();  // drops every cached shader and the list of failed ones
 
 private:
     ShaderLibrary();
@@ -109,6 +120,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Shader>> _cache;
     std::string _lastError;
     std::string _folderProblem;
+    mutable std::string _readProblem;
+    std::vector<std::string> _failed;
 };
 
 // Where the built-in shaders may be, in order: $SLOSH_SHADER_DIR alone when it is set; otherwise

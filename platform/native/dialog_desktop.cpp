@@ -16,19 +16,25 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
+#include "platform/ui/ui_round_rect.h"
 
 namespace pf {
 namespace {
 
 constexpr int kSortingOrder = 30000;
 constexpr float kRef = 1000.f;  // reference square of the canvas scaler, in canvas units
-constexpr float kPanelW = 820.f, kPanelH = 520.f, kPad = 40.f, kBtnH = 110.f, kBtnGap = 24.f;
-constexpr float kTitleSize = 46.f, kMsgSize = 36.f, kBtnSize = 38.f;
+// The look of the app's menus (rounded card, pill buttons, the accent blue), so a dialog reads as
+// part of the app. A button is 140 units tall: 48 dp on a phone 360 dp across.
+constexpr float kPanelW = 840.f, kPanelH = 600.f, kPad = 44.f, kBtnH = 140.f, kBtnGap = 24.f;
+constexpr float kRadius = 44.f, kBtnRadius = 30.f;
+constexpr float kTitleSize = 50.f, kMsgSize = 36.f, kBtnSize = 38.f, kMinTextScale = 0.7f;
 const Rgba kBackdrop{0.f, 0.f, 0.f, 0.45f};
-const Rgba kPanel{0.13f, 0.14f, 0.18f, 0.96f};
-const Rgba kBtnPositive{0.f, 0.48f, 0.86f, 1.f};
-const Rgba kBtnNegative{0.26f, 0.27f, 0.32f, 1.f};
-const Rgba kTextColor{1.f, 1.f, 1.f, 1.f};
+const Rgba kPanel{0.075f, 0.085f, 0.115f, 0.94f};
+const Rgba kPanelEdge{1.f, 1.f, 1.f, 0.10f};
+const Rgba kBtnPositive{0.26f, 0.62f, 1.f, 1.f};
+const Rgba kBtnNegative{1.f, 1.f, 1.f, 0.10f};
+const Rgba kBtnNegativeEdge{1.f, 1.f, 1.f, 0.16f};
+const Rgba kTextColor{0.95f, 0.96f, 0.98f, 1.f};
 
 struct Modal {
     Handle<GameObject> root;
@@ -54,6 +60,15 @@ RectTransform* place(GameObject* go, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, V
     return rt;
 }
 
+UIRoundRect* RoundFill(GameObject* go, Rgba color, float radius, float outline, Rgba outlineColor) {
+    auto* r = go->AddComponent<UIRoundRect>();
+    r->SetColor(color);
+    r->radius = radius;
+    r->outlineWidth = outline;
+    r->outlineColor = outlineColor;
+    return r;
+}
+
 Text* label(GameObject* parent, const char* name, const std::string& text, float size, TextAnchor anchor,
             Vec2 pos, Vec2 box) {
     GameObject* go = GameObject::CreateUI(name, parent);
@@ -61,6 +76,7 @@ Text* label(GameObject* parent, const char* name, const std::string& text, float
     auto* t = go->AddComponent<Text>();
     t->SetText(text);
     t->SetFontSize(size);
+    t->SetMinFontSize(size * kMinTextScale);
     t->SetAlignment(anchor);
     t->SetColor(kTextColor);
     t->SetRaycastTarget(false);
@@ -72,8 +88,8 @@ RectTransform* button(GameObject* panel, const char* name, const std::string& te
     GameObject* go = GameObject::CreateUI(name, panel);
     RectTransform* rt =
         place(go, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, -kPanelH / 2 + kPad + kBtnH / 2}, {w, kBtnH});
-    go->AddComponent<UIImage>()->SetColor(color);
-    label(go, "Label", text, kBtnSize, TextAnchor::MiddleCenter, {0, 0}, {w - 20.f, kBtnH});
+    RoundFill(go, color, kBtnRadius, color.a < 1.f ? 2.f : 0.f, kBtnNegativeEdge);
+    label(go, "Label", text, kBtnSize, TextAnchor::MiddleCenter, {0, 0}, {w - 28.f, kBtnH});
     return rt;
 }
 
@@ -145,12 +161,12 @@ void show(const DialogView& v) {
 
     GameObject* panel = GameObject::CreateUI("Panel", root);
     place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kPanelW, kPanelH});
-    panel->AddComponent<UIImage>()->SetColor(kPanel);
+    RoundFill(panel, kPanel, kRadius, 2.f, kPanelEdge);
     const float textW = kPanelW - 2 * kPad;
     if (v.title)
-        label(panel, "Title", *v.title, kTitleSize, TextAnchor::MiddleCenter, {0, kPanelH / 2 - kPad - 30.f},
-              {textW, 70.f});
-    const float msgTop = v.title ? kPanelH / 2 - kPad - 80.f : kPanelH / 2 - kPad;
+        label(panel, "Title", *v.title, kTitleSize, TextAnchor::MiddleCenter, {0, kPanelH / 2 - kPad - 36.f},
+              {textW, 72.f});
+    const float msgTop = v.title ? kPanelH / 2 - kPad - 90.f : kPanelH / 2 - kPad;
     const float msgBottom = -kPanelH / 2 + kPad + kBtnH + 20.f;
     label(panel, "Message", v.message.value_or(""), kMsgSize, TextAnchor::MiddleCenter,
           {0, (msgTop + msgBottom) / 2}, {textW, msgTop - msgBottom});

@@ -23,12 +23,14 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
+// Opened without blocking (a FIFO would wait for a writer for ever) and read only when it is a
+// regular file no longer than maxBytes, so a planted link to a device cannot feed endless bytes.
 template <class Out>
-std::optional<Out> readAll(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<Out> readAll(const std::string& path, size_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -43,6 +45,10 @@ std::optional<Out> readAll(const std::string& path) {
             return std::nullopt;
         }
         if (r == 0) break;
+        if (out.size() + size_t(r) > maxBytes) {  // it grew while being read
+            ::close(fd);
+            return std::nullopt;
+        }
         out.insert(out.end(), buf, buf + r);
     }
     ::close(fd);
@@ -139,12 +145,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view text, unsigned mo
     return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), mode);
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-    return readAll<std::vector<uint8_t>>(path);
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, size_t maxBytes) {
+    return readAll<std::vector<uint8_t>>(path, maxBytes);
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path) {
-    return readAll<std::string>(path);
+std::optional<std::string> ReadTextFile(const std::string& path, size_t maxBytes) {
+    return readAll<std::string>(path, maxBytes);
 }
 
 bool IsRegularFile(const std::string& path) {

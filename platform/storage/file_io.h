@@ -8,6 +8,7 @@
 // carries the target's name). The temporary is created exclusively under a fresh random name, so a
 // file or link planted beforehand is never written through. A target that exists and is not a
 // regular file (a symbolic link, a folder, a device node, a FIFO) is refused.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,9 +45,10 @@ private:
     std::string _tmp, _path;
 };
 
-// The whole content, or nullopt when the file is missing, not a regular file or unreadable.
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
-std::optional<std::string> ReadTextFile(const std::string& path);
+// The whole content, or nullopt when the file is missing, not a regular file (a FIFO is never
+// waited on), longer than maxBytes or unreadable.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, size_t maxBytes = SIZE_MAX);
+std::optional<std::string> ReadTextFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 bool IsRegularFile(const std::string& path);
 

@@ -54,16 +54,21 @@ std::string immutableUri(const std::string& path) {
 }
 
 // The store and its companions must be regular files (or not exist yet): SQLite would block for
-// ever on a FIFO and read endless bytes from a device.
-bool hasOnlyRegularFiles(const std::string& file) {
-    const auto regularOrMissing = [](const std::string& p) {
+// ever on a FIFO and read endless bytes from a device, and it follows links, so a link planted
+// under our name would turn a file somewhere else into a store. Links are refused, as the picture
+// writer refuses them.
+// Why the store or a companion cannot be opened as a file of ours; empty when they can.
+std::string whyNotRegular(const std::string& file) {
+    for (const std::string& p : {file, file + kCompanions[0], file + kCompanions[1], file + kCompanions[2]}) {
         struct stat st {};
-        return ::stat(p.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
-    };
-    if (!regularOrMissing(file)) return false;
-    for (const char* suffix : kCompanions)
-        if (!regularOrMissing(file + suffix)) return false;
-    return true;
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return std::strerror(errno);
+        }
+        if (S_ISLNK(st.st_mode)) return p + " is a link";
+        if (!S_ISREG(st.st_mode)) return p + " is not a regular file";
+    }
+    return {};
 }
 
 bool exists(const std::string& p) {
@@ -138,7 +143,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenReadOnly(const std::string& pa
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return fail(errno == ENOENT ? "there is no store" : "the store cannot be read");
-    if (!S_ISREG(st.st_mode) || !hasOnlyRegularFiles(path)) return fail("the store is not a regular file");
+    if (!S_ISREG(st.st_mode) || !whyNotRegular(path).empty()) return fail("the store is not a regular file");
     std::unique_ptr<KeyValueStore> kv(new KeyValueStore(path, ReadOnlyTag{}));
     // Without a log file every commit is in the main file, which is then read as immutable: no
     // shared-memory file or lock is made (a read-only folder or a full disk could not hold them).
@@ -165,26 +170,41 @@ void KeyValueStore::open() {
     }
     _persistent = r == OpenResult::Ok;
     if (!_persistent) {
+        reportUnsaved(_why.empty() ? "it cannot be opened" : _why);
         close();
         if (tryOpen(kMemory) != OpenResult::Ok) close();
     }
 }
 
+void KeyValueStore::reportUnsaved(const std::string& why) {
+    if (_reportedUnsaved || _readOnly) return;
+    _reportedUnsaved = true;
+    std::fprintf(stderr, "cannot save to %s (%s); changes last only for this run\n", _path.c_str(),
+                 why.c_str());
+}
+
 KeyValueStore::OpenResult KeyValueStore::tryOpen(const std::string& file, bool uri) {
     const bool memory = file == kMemory;
-    if (!memory && !uri && !hasOnlyRegularFiles(file)) {
-        std::fprintf(stderr, "%s is not a regular file; the store is kept in memory for this run\n",
-                     file.c_str());
-        return OpenResult::Unusable;
+    if (!memory && !uri) {
+        _why = whyNotRegular(file);
+        if (!_why.empty()) return OpenResult::Unusable;
     }
     if (!memory && !uri && hasForeignHeader(file)) return OpenResult::Damaged;
-    const int flags = SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : 0) |
+    // NOFOLLOW closes the gap between the check above and the open.
+    const int flags = SQLITE_OPEN_NOMUTEX | (uri ? SQLITE_OPEN_URI : SQLITE_OPEN_NOFOLLOW) |
                       (_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
+    if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
+        _why = _db ? sqlite3_errmsg(_db) : "out of memory";
+        return OpenResult::Unusable;
+    }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 3000);
 
-    const auto classify = [](int rc) { return isDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable; };
+    const auto classify = [this](int rc) {
+        if (isDamage(rc)) return OpenResult::Damaged;
+        _why = sqlite3_errmsg(_db);
+        return OpenResult::Unusable;
+    };
     // Nothing is written until the file has been checked: a file that turns out not to be ours is
     // set aside exactly as it was found.
     bool healthy = true;
@@ -261,6 +281,8 @@ void KeyValueStore::setAside() {
     }
     SyncFolder(FolderOf(_path));
     _setAside = aside;
+    std::fprintf(stderr, "%s was damaged and is set aside as %s; starting with an empty store\n",
+                 _path.c_str(), aside.c_str());
 }
 
 bool KeyValueStore::recoverFrom(int rc) {
@@ -269,6 +291,7 @@ bool KeyValueStore::recoverFrom(int rc) {
     setAside();
     _persistent = tryOpen(_path) == OpenResult::Ok;
     if (!_persistent) {
+        reportUnsaved(_why.empty() ? "it cannot be opened" : _why);
         close();
         if (tryOpen(kMemory) != OpenResult::Ok) close();
     }
@@ -314,7 +337,12 @@ bool KeyValueStore::write(WriteOp op, std::string_view key, std::string_view val
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc == SQLITE_DONE) return true;
-        if (!recoverFrom(rc)) break;
+        if (!recoverFrom(rc)) {
+            // A full disk, a constraint or trigger added by someone else: the stored record keeps
+            // its old value; the run goes on, and the user learns once that nothing is kept.
+            reportUnsaved(sqlite3_errmsg(_db));
+            break;
+        }
     }
     return false;
 }
@@ -335,7 +363,9 @@ bool KeyValueStore::Flush() {
     if (!_db || !_persistent) return false;
     const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // A reader of another process can hold the log back; the commits are durable in it already.
-    return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
+    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY) return true;
+    reportUnsaved(sqlite3_errmsg(_db));
+    return false;
 }
 
 namespace {

@@ -10,11 +10,13 @@
 // Damage: a file that is not a database, fails SQLite's integrity check, has content but not our
 // table, or has our table in another shape is renamed to "<name>.corrupt-<UTC timestamp>" (with its
 // -wal/-shm/-journal companions), kept for inspection and never deleted; a fresh, empty store takes its
-// place. This also happens when a later call meets a damaged page. When no file can be used at all (folder
-// not writable, file locked by another program, a path that is a FIFO or a device rather than a regular file)
-// the store runs in memory for the rest of the run: it keeps working, and isPersistent() says so. Nothing is
-// thrown; only a non-regular file is reported, with one line on stderr. Tables and indexes added
-// by others are kept and ignored.
+// place, and one line on stderr says so. This also happens when a later call meets a damaged page.
+// When no file can be used at all (folder not writable, file locked by another program, a path that
+// is a link, a FIFO or a device rather than a regular file) the store runs in memory for the rest of
+// the run: it keeps working, and isPersistent() says so. When the store cannot be used, or a write
+// fails (a full disk, a constraint or trigger someone added), one line on stderr says so, once per
+// store; the file keeps what it held. Nothing is thrown. Tables and indexes added by others are kept
+// and ignored.
 //
 // Values are stored byte for byte (embedded NULs and invalid UTF-8 come back unchanged).
 #include <cstdint>
@@ -76,6 +78,8 @@ private:
     int prepareStatements();
     void close();
     void setAside();
+    // One line on stderr, the first time this store cannot keep what it is given.
+    void reportUnsaved(const std::string& why);
     // Called after a statement failed; on damage, starts over with a fresh file and returns true so
     // the caller may retry once.
     bool recoverFrom(int rc);
@@ -89,6 +93,8 @@ private:
     bool _persistent = false;
     bool _readOnly = false;
     std::string _setAside;
+    std::string _why;  // why the last open was unusable
+    bool _reportedUnsaved = false;
 };
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 // the registration of its kernels. The model and the vectorisation are described in
 // fluid_kernels.h.
 #include "fluid/ptcl_data.h"
+#include "fluid/sph_model.h"
 #include "platform/compute/compute_device.h"
 #include "shaders/cpu/fluid_kernels.h"
 #include "shaders/cpu/grid_layout.h"
@@ -33,10 +34,11 @@ Step MakeStep(const FluidParams& p) {
     s.densityCoef = std::max(Finite(p.densityCoef), 0.f);
     s.gradCoef = Finite(p.gradPressureCoef);
     s.lapCoef = std::max(Finite(p.lapViscosityCoef), 0.f);
-    s.pressureK = std::clamp(Finite(p.pressureStiffness), 0.f, 1.0e6f);
+    s.pressureK = std::clamp(SphModel::Stiffness(Finite(p.pressureStiffness)), 0.f, 1.0e6f);
     s.restRev = 1.f / std::max(Finite(p.restDensity, 1.f), 1.0e-3f);
     s.viscosity = std::clamp(Finite(p.viscosity), 0.f, 1.0e4f);
     s.drag = DRAG;
+    s.maxSpeed = SphModel::SpeedCap(s.dt, s.h);
     // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     const float kMax = s.dt > 0.f ? 1.f / (s.dt * s.dt) : 1.0e8f;
     s.wallK = std::clamp(Finite(p.wallStiffness), 0.f, kMax);

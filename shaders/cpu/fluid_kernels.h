@@ -6,7 +6,8 @@
 // kernels run 256 threads a group.
 //
 // Model
-// - Equation of state: p = K rho (1 + (rho / rho0)^4), K = _PressureStiffness.
+// - Equation of state: p = K rho (1 + (rho / rho0)^4), K = PRESSURE_SCALE * _PressureStiffness
+//   (fluid/sph_model.h, which the solver's sub-step bound reads too).
 //   Pressure is never negative, so the fluid is a gas that fills its box (no tensile clumping);
 //   below the rest density it is nearly isothermal (sound speed sqrt(K), about 14 units/s with
 //   the defaults, twice what the syrup of old had), above it stiffens quickly, which keeps
@@ -23,6 +24,8 @@
 //   with an acceleration of power * TOUCH_ACCEL falling linearly to 0 at the radius. The records
 //   of a drag come in order along its path; they also carry the fluid along the path, towards the
 //   finger (see integrate_cs.cpp).
+// - Speed: capped at what keeps a step stable (SphModel::SpeedCap: at most MAX_SPEED, and no
+//   more than half the effect radius a step).
 // - Sound value: the particle's speed in units per second (at most MAX_SPEED). Settled fluid is
 //   far below 0.3, a finger tap splashes about 10.
 // - Robustness: inputs are sanitised once per group (time step capped, non-finite vectors taken
@@ -95,6 +98,7 @@ struct Step {
     float densityCoef, gradCoef, lapCoef;
     float pressureK, restRev;
     float viscosity, drag;
+    float maxSpeed;  // no particle moves faster in this step
     float wallK, wallDamp;
     pf::Vec2 box, limit, flow;
     pf::Vec2 gridStart;

@@ -16,7 +16,6 @@ namespace {
 using namespace integrate;
 
 constexpr float TOUCH_ACCEL = 30.f;
-constexpr float MAX_SPEED = 25.f;
 constexpr float MAX_TOUCH_POWER = 100.f;  // at the 60 Hz sub-step; see PerSubStepCap
 constexpr float MAX_TOUCH_RAD = 50.f;
 constexpr float WALL_SKIN = 0.6f;         // depth inside the box over which the walls add drag
@@ -319,9 +318,9 @@ LANES_INLINE void Move(const IntegrateArgs& g, uint32_t i, uint32_t end, Lanes8&
     const f32x8 zero = {}, dt = Splat(s.dt);
     f32x8 vx = l.vx, vy = l.vy;
     const f32x8 speed2 = vx * vx + vy * vy;
-    const i32x8 fast = speed2 > Splat(MAX_SPEED * MAX_SPEED);
+    const i32x8 fast = speed2 > Splat(s.maxSpeed * s.maxSpeed);
     if (Any8(fast)) {
-        const f32x8 cap = Splat(MAX_SPEED) / Sqrt8(speed2);
+        const f32x8 cap = Splat(s.maxSpeed) / Sqrt8(speed2);
         vx = fast ? vx * cap : vx;
         vy = fast ? vy * cap : vy;
     }

@@ -37,7 +37,10 @@ uniform float _CellRevW;
 const int MAX_MAT_CNT = 7;
 const float DRAG = 1.0;  // per second, on every particle besides the pair viscosity
 const float TOUCH_ACCEL = 30.0;
+// fluid/sph_model.h: the stiffness scale of the equation of state and the speed cap.
+const float PRESSURE_SCALE = 1.0;
 const float MAX_SPEED = 25.0;
+const float SPEED_COURANT = 0.5;
 const float MAX_FLOW = 500.0;
 const float MAX_TOUCH_POWER = 100.0;
 const float MAX_TOUCH_RAD = 50.0;
@@ -77,6 +80,7 @@ struct Step {
     float densityCoef, gradCoef, lapCoef;
     float pressureK, restRev;
     float viscosity, drag;
+    float maxSpeed;
     float wallK, wallDamp;
     vec2 box, limit, flow, gridStart;
     int dimX, dimY;
@@ -91,10 +95,11 @@ Step MakeStep() {
     s.densityCoef = max(Finite(_DensityCoef, 0.0), 0.0);
     s.gradCoef = Finite(_GradPressureCoef, 0.0);
     s.lapCoef = max(Finite(_LapViscosityCoef, 0.0), 0.0);
-    s.pressureK = clamp(Finite(_PressureStiffness, 0.0), 0.0, 1.0e6);
+    s.pressureK = clamp(PRESSURE_SCALE * Finite(_PressureStiffness, 0.0), 0.0, 1.0e6);
     s.restRev = 1.0 / max(Finite(_RestDensity, 1.0), 1.0e-3);
     s.viscosity = clamp(Finite(_Viscosity, 0.0), 0.0, 1.0e4);
     s.drag = DRAG;
+    s.maxSpeed = s.dt > 0.0 ? min(MAX_SPEED, SPEED_COURANT * s.h / s.dt) : MAX_SPEED;
     // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     float kMax = s.dt > 0.0 ? 1.0 / (s.dt * s.dt) : 1.0e8;
     s.wallK = clamp(Finite(_WallStiffness, 0.0), 0.0, kMax);
@@ -385,7 +390,7 @@ void main() {
     v /= vec2(1.0 + normalDrag * depthX, 1.0 + normalDrag * depthY);
     v /= vec2(1.0 + dampX * s.dt, 1.0 + dampY * s.dt);
     float speed2 = v.x * v.x + v.y * v.y;
-    if (speed2 > MAX_SPEED * MAX_SPEED) v *= MAX_SPEED / sqrt(speed2);
+    if (speed2 > s.maxSpeed * s.maxSpeed) v *= s.maxSpeed / sqrt(speed2);
     vec2 x = x0 + v * s.dt;
 
     if (!(IsFinite(x.x) && IsFinite(x.y) && IsFinite(v.x) && IsFinite(v.y))) {

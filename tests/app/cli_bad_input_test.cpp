@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,88 @@ TEST_F(CliBadInputTest, FailuresAreNotReportedAsSuccess) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
     EXPECT_FALSE(fs::exists(dir / "s.png")) << "no black picture passed off as one";
+}
+
+// A shader file that is no shader ends a pictures run with exit 1 and a line naming it, instead of
+// black pictures passed off as good ones; a FIFO or a link to /dev/zero must not hang the start
+// or read without end, so each run is held to a budget.
+TEST_F(CliBadInputTest, AShaderThatCannotBeUsedFailsAPicturesRun) {
+    const fs::path source = fs::path(std::getenv("SLOSH_SOURCE_DIR")) / "shaders/glsl";
+    const struct {
+        const char* name;
+        const char* file;  // replaced in a copy of the shader folder
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a FIFO", "ptcl_droplet.glsl", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }},
+        {"a FIFO as an include", "color.glsl", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }},
+        {"a link to /dev/zero", "ptcl_droplet.glsl",
+         [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"empty", "ptcl_droplet.glsl", [](const fs::path& f) { std::ofstream{f}; }},
+        {"broken", "ptcl_droplet.glsl",
+         [](const fs::path& f) {
+             std::ofstream(f) << "@vertex\nvoid main() { nonsense; }\n@fragment\nvoid main() {}\n";
+         }},
+        {"missing", "ptcl_droplet.glsl", [](const fs::path&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shaders = dir / "shaders";
+        fs::remove_all(shaders);
+        fs::copy(source, shaders);
+        fs::remove(shaders / c.file);
+        c.make(shaders / c.file);
+        const BoundedResult r =
+            RunBoundedProgram({SLOSH_BIN, "--headless", "--frames", "30", "--particles", "4096", "--size",
+                               "90x200", "--screenshot", (dir / "s.png").string(), "--data-dir", data()},
+                              {.seconds = 60, .memoryMiB = 2048}, {"SLOSH_SHADER_DIR=" + shaders.string()});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 1) << r.out;
+        const std::string shader = fs::path(c.file).stem().string();
+        EXPECT_NE(r.out.find(c.file == std::string("color.glsl") ? "color.glsl" : "shader " + shader),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(dir / "s.png")) << "no picture passed off as good";
+    }
+}
+
+// An empty --data-dir is refused instead of quietly meaning the user's own default folder.
+TEST_F(CliBadInputTest, AnEmptyDataFolderIsRefused) {
+    const fs::path home = dir / "home";
+    const BoundedResult r = RunBoundedProgram(
+        {SLOSH_BIN, "--headless", "--frames", "2", "--particles", "4096", "--data-dir", ""},
+        {.seconds = 60, .memoryMiB = 2048}, {"XDG_DATA_HOME=" + home.string(), "HOME=" + home.string()});
+    EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+    EXPECT_NE(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("--data-dir"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(home)) << "nothing is read or made in the default folder";
+}
+
+// A store the run cannot use says so in one line, and a damaged one is set aside with one line;
+// either way the run goes on.
+TEST_F(CliBadInputTest, AStoreThatCannotBeUsedIsReportedOnce) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& store)> plant;
+        const char* says;
+    } cases[] = {
+        {"damaged", [](const fs::path& s) { std::ofstream(s) << "not a database at all"; }, "set aside"},
+        {"a dangling link", [this](const fs::path& s) { fs::create_symlink(dir / "nowhere/store", s); },
+         "cannot save to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data());
+        fs::create_directories(data());
+        c.plant(fs::path(data()) / "store.sqlite3");
+        const BoundedResult r =
+            slosh({"--headless", "--frames", "30", "--particles", "4096", "--data-dir", data()});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 0) << r.out;
+        size_t n = 0;
+        for (size_t p = r.out.find(c.says); p != std::string::npos; p = r.out.find(c.says, p + 1)) ++n;
+        EXPECT_EQ(n, 1u) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
 // Values that once ran for ever, ate all memory or printed nonsense are refused at once.

@@ -35,14 +35,15 @@ TEST_F(SoundSceneTest, MusicFadesInAndOut) {
     EXPECT_TRUE(src->ignoreListenerPause);
     EXPECT_TRUE(src->enabled());
     EXPECT_TRUE(src->isPlaying());
+    const float aim = m->m_AimVol;
     Frame(45);  // 2.25 s of 4.5: half-way in an in-out-sine fade
-    EXPECT_NEAR(src->volume(), 0.175f, 0.01f);
+    EXPECT_NEAR(src->volume(), aim / 2, 0.01f);
     Frame(46);
-    EXPECT_FLOAT_EQ(src->volume(), 0.35f);
+    EXPECT_FLOAT_EQ(src->volume(), aim);
 
     m->SetEnabled(false);
     Frame(10);
-    EXPECT_NEAR(src->volume(), 0.175f, 0.01f);
+    EXPECT_NEAR(src->volume(), aim / 2, 0.01f);
     EXPECT_TRUE(src->isPlaying());
     Frame(11);
     EXPECT_EQ(src->volume(), 0.f);
@@ -59,13 +60,43 @@ TEST_F(SoundSceneTest, MusicAtZeroVolumeDoesNotFade) {
     prefs->Dat->VolBG = 0.f;
     MusicBGM* m = Build(true).music;
     pf::AudioSource* src = Src(m);
-    EXPECT_FLOAT_EQ(src->volume(), 0.35f) << "preset for when the slider comes up";
+    EXPECT_FLOAT_EQ(src->volume(), m->m_AimVol) << "preset for when the slider comes up";
     EXPECT_FALSE(src->enabled());
     Frame(5);
-    EXPECT_FLOAT_EQ(src->volume(), 0.35f);
+    EXPECT_FLOAT_EQ(src->volume(), m->m_AimVol);
     m->SetEnabled(false);
     EXPECT_EQ(src->volume(), 0.f);
     EXPECT_FALSE(src->enabled());
+}
+
+// The music slider reaches the music through the slider provider, whether dragged or reset.
+class MusicSliderTest : public SoundSceneTest {
+protected:
+    void RaiseAgain(bool offAtStart) {
+        prefs->Dat->VolBG = offAtStart ? 0.f : 1.f;
+        SoundScene s = Build(true);
+        pf::AudioSource* src = Src(s.music);
+        ICellSliderCtrlValue* slider = s.sound;
+        if (!offAtStart) {
+            Frame(5);
+            slider->SetSliderVal(1, 0.f);
+            EXPECT_FALSE(src->isPlaying());
+        }
+        Frame(5);
+        slider->SetSliderVal(1, offAtStart ? 0.4f : slider->GetSliderDefault(1));
+        EXPECT_TRUE(src->isPlaying());
+        Frame(20);  // 1 s
+        EXPECT_GT(src->volume(), 0.f);
+        EXPECT_GT(Param("VolBGM"), -80.f);
+    }
+};
+
+TEST_F(MusicSliderTest, OffInAnEarlierRunThenRaised) {
+    RaiseAgain(true);
+}
+
+TEST_F(MusicSliderTest, TurnedOffThenResetToItsDefault) {
+    RaiseAgain(false);
 }
 
 }  // namespace

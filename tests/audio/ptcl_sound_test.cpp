@@ -5,6 +5,8 @@
 #include "platform/compute/gpu_buffer.h"
 #include "sound_fixture.h"
 
+#include <random>
+
 namespace {
 
 TEST(PtclSoundDecide, EdgeCases) {
@@ -50,6 +52,47 @@ TEST(PtclSoundDecide, BaseFollowsATenthPerFrame) {
     EXPECT_FLOAT_EQ(s.baseVal(), 10.f) << "a broken value changes nothing";
 }
 
+TEST(PtclSoundDecide, RingsPerSecondDoNotFollowTheFrameRate) {
+    // 20 s of the same motion at 30, 60 and 120 frames a second. Agitated fluid rings less than once
+    // a frame; a violent stir out of calm (never counted as agitated here) several times a frame,
+    // where cutting the fraction off would ring less the more often it is cut.
+    struct Case {
+        const char* name;
+        float base, peak, threshold;
+    };
+    const Case cases[] = {{"agitated, sparse", 3.f, 5.f, 2.f}, {"violent, many a frame", 0.f, 15.f, 100.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double rate[3] = {};
+        const int hz[3] = {30, 60, 120};
+        for (int k = 0; k < 3; ++k) {
+            PtclSound s;
+            s.m_Threshold = c.threshold;
+            s.SetBaseVal(c.base);
+            std::mt19937 rng(7);
+            std::uniform_real_distribution<float> u(0.f, 1.f);
+            int rings = 0;
+            for (int f = 0; f < 20 * hz[k]; ++f)
+                rings += s.Decide(c.peak, 1.f / hz[k], u(rng), 60.f / hz[k]).n;
+            rate[k] = rings / 20.0;
+        }
+        EXPECT_GT(rate[1], 5.0);
+        EXPECT_NEAR(rate[0] / rate[1], 1.0, 0.12);
+        EXPECT_NEAR(rate[2] / rate[1], 1.0, 0.12);
+    }
+}
+
+TEST(PtclSoundDecide, StrongerMotionStepsDownTheScale) {
+    struct Case {
+        float pitch;
+        int scaleSize, steps;
+    };
+    // 0.6 is 8.8 semitones down: 3.7 steps of a five-note scale, 5.1 of a seven-note one.
+    const Case cases[] = {{1.f, 5, 0}, {0.95f, 5, 0}, {0.8f, 5, 2}, {0.6f, 5, 4}, {0.6f, 7, 5}, {0.6f, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PtclSound::StepsDown(c.pitch, c.scaleSize), c.steps) << c.pitch << " " << c.scaleSize;
+}
+
 class PtclSoundSceneTest : public SoundSceneTest {
 protected:
     void TearDown() override {
@@ -60,6 +103,8 @@ protected:
 
 TEST_F(PtclSoundSceneTest, ReadbackPlaysRingsWhereTheFluidWasStruck) {
     PtclSound* ps = Build().ptclSound;
+    ps->m_Threshold = 100.f;  // never agitated: every splash is one out of calm
+    Frame(1);                 // the frame time the readback completes in
     pf::GpuBuffer buf(64, 4);
     std::vector<float> values(64, 0.1f);
     values[17] = 10.f;
@@ -68,7 +113,8 @@ TEST_F(PtclSoundSceneTest, ReadbackPlaysRingsWhereTheFluidWasStruck) {
     EXPECT_EQ(ps->readbacksRequested(), 1);
     EXPECT_EQ(ActiveSoundObjects(), 0) << "nothing before the data is back";
     pf::ComputeDevice::PumpReadbacks();
-    EXPECT_EQ(ActiveSoundObjects(), 1) << "one ring for a splash out of calm";
+    // One ring for a splash out of calm per 60th of a second: the fixture's frames are 20ths.
+    EXPECT_EQ(ActiveSoundObjects(), 3);
 
     // Effects nearly off: no readback at all, and the base value stays.
     SoundM::ST()->SetVolSE(0.005f);
@@ -84,7 +130,7 @@ TEST_F(PtclSoundSceneTest, ReadbackPlaysRingsWhereTheFluidWasStruck) {
     ps->SetBaseVal(0.f);
     std::vector<pf::Vec2> pos(64, pf::Vec2(0.f));
     pos[17] = {-12.f, 3.f};
-    ps->OnReadback(values, pos, 0.f);
+    ps->OnReadback(values, pos, 1.f / 60.f);
     const auto srcs = Sources();
     ASSERT_FALSE(srcs.empty());
     EXPECT_NEAR(srcs.back()->panStereo(), -12.f * 0.05f * 0.98f, 1e-5f);

@@ -1,5 +1,10 @@
 // The sound manager: volumes, plays through the pool and the groups, level-sound pause.
+#include "audio/ring_log.h"
 #include "sound_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 #include <cmath>
 
@@ -137,6 +142,56 @@ TEST_F(SoundSceneTest, LevelSoundsFadeAndPauseWithTheTimeScale) {
     sm->ForceClear_LV();
     Frame();
     EXPECT_EQ(ActiveSoundObjects(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundSceneTest, FaintRingsAreSkippedAndEveryRingIsLogged) {
+    RingLog::Reset();
+    const std::string log = dir.path() + "/rings.jsonl";
+    ASSERT_TRUE(RingLog::Open(log));
+    SoundM* sm = Build().sound;
+    const pf::ClipPtr clip = SoundM::AuCon("SE_Rin")->m_Clips[0].m_Clip;
+    sm->PlaySE(PlayTyp::LV, clip, 128, pf::Vec3(0.f), 0.3f, 1.f, 0.f);
+    // -66 dB before the clip's peak: nobody would hear it, so it takes no voice.
+    sm->PlaySE(PlayTyp::LV, clip, 128, pf::Vec3(0.f), 0.0005f, 1.f, 0.f);
+    // Loud enough alone, but the effects volume turned down brings it under the line.
+    sm->SetVolSE(0.01f);
+    sm->PlaySE(PlayTyp::LV, clip, 128, pf::Vec3(0.f), 0.01f, 1.f, 0.f);
+    EXPECT_EQ(ActiveSoundObjects(), 1);
+    sm->PlaySE(PlayTyp::UI, clip, 128, pf::Vec3(0.f), 0.0005f, 1.f, 0.f);
+    EXPECT_EQ(ActiveSoundObjects(), 2) << "interface sounds are not rings";
+    for (int i = 0; i < 120 && ActiveSoundObjects() > 0; ++i) {
+        Frame(1);
+        RingLog::Poll();
+    }
+    RingLog::Close();
+    const RingCounts n = RingLog::Counts();
+    EXPECT_EQ(n.started, 1);
+    EXPECT_EQ(n.skipped, 2);
+    std::ifstream in(log);
+    std::vector<nlohmann::json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l, nullptr, false));
+    ASSERT_EQ(lines.size(), 3u);
+    int skipped = 0, ended = 0;
+    for (const auto& j : lines) {
+        ASSERT_TRUE(j.is_object());
+        EXPECT_EQ(j.value("clip", ""), clip->name);
+        skipped += j.value("end", "") == "skipped";
+        if (j.value("end", "") == "ended") {
+            ++ended;
+            // Its volume, the clip's peak and the output's make-up gain.
+            EXPECT_NEAR(j.value("level_db", 0.f), 20.f * std::log10(0.3f * clip->peak) + SoundMixer::OUT_DB,
+                        0.2f);
+            EXPECT_GT(j.value("end_t", 0.0), j.value("t", 1e9));
+        } else {
+            EXPECT_LT(j.value("level_db", 0.f), -60.f);
+        }
+    }
+    EXPECT_EQ(skipped, 2);
+    EXPECT_EQ(ended, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // sample the untouched run until the first touch, and their difference is what the touch caused.
 // Set SLOSH_E2E_OUT=DIR to keep the WAV files there.
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mix_core.h"
 #include "platform/audio/audio_signal.h"
 #include "support/run_program.h"
 
@@ -26,6 +27,9 @@ constexpr int RATE = 48000;
 constexpr double FRAME = 1.0 / 60.0;
 // Silence for these checks: 16-bit quantisation noise of a few rings that have all but died out.
 constexpr double SILENT_RMS = 0.001;  // -60 dBFS
+// What the limiter lets through, and one step of the 16-bit file above it. A WAV cannot hold more
+// than full scale, so "never clips" means "never above the limiter's ceiling".
+constexpr float CEILING = pf::AudioMixCore::LIMIT_CEILING + 1.f / 32768.f;
 
 struct SloshRun {
     Stereo wav;
@@ -54,13 +58,13 @@ std::string TapScript(const std::string& name, const std::vector<std::array<doub
     return p.string();
 }
 
-SloshRun RunSlosh(const std::string& name, int frames, const std::string& script = "") {
+SloshRun RunSlosh(const std::string& name, int frames, const std::string& script = "", int seed = 7) {
     const fs::path wav = OutDir() / (name + ".wav");
     const fs::path data = OutDir() / ("data_" + name);
     std::ostringstream cmd;
-    cmd << "'" << SLOSH_BIN
-        << "' --headless --no-music --seed 7 --threads 2 --particles 4096 --stats --frames " << frames
-        << " --data-dir '" << data.string() << "' --audio-out '" << wav.string() << "'";
+    cmd << "'" << SLOSH_BIN << "' --headless --no-music --seed " << seed
+        << " --threads 2 --particles 4096 --stats --frames " << frames << " --data-dir '" << data.string()
+        << "' --audio-out '" << wav.string() << "'";
     if (!script.empty()) cmd << " --script '" << script << "'";
     cmd << " 2>/dev/null";
     const ProgramRun r = RunProgram(cmd.str());
@@ -100,24 +104,36 @@ SloshRun* SoundWavTest::calm = nullptr;
 TEST_F(SoundWavTest, CalmFluidFallsSilentAndNeverClips) {
     const Stereo& w = calm->wav;
     EXPECT_GT(Rms(w, 0, F(2)), SILENT_RMS) << "the fill rings";
-    EXPECT_LT(Rms(w, F(6), F(10)), SILENT_RMS);
+    EXPECT_LT(Rms(w, F(8), F(10)), SILENT_RMS) << "and the last tails have died away";
     EXPECT_TRUE(Onsets(w, RATE, SILENT_RMS).empty() || Onsets(w, RATE, SILENT_RMS).back() < F(6.5))
         << "no ring starts once the fluid has settled";
-    EXPECT_LE(Peak(w), 1.f);
+    EXPECT_LE(Peak(w), CEILING);
     EXPECT_EQ(calm->stats.value("audio_device", ""), "offline");
     EXPECT_EQ(calm->stats.value("audio_underruns", -1), 0);
 }
 
 TEST_F(SoundWavTest, ATapRingsAtOnce) {
-    const SloshRun tap = RunSlosh("tap2s", 180, TapScript("tap2s", {{2.0, 0.5, 0.5}}));
+    // Once the fluid has settled, so the tap is a splash out of calm.
+    const SloshRun tap = RunSlosh("tap", 450, TapScript("tap", {{6.5, 0.5, 0.5}}));
     const Stereo d = Minus(tap.wav, calm->wav);
     const int64_t first = FirstAbove(d, 0.f);
     ASSERT_GE(first, 0) << "the tap changed the sound";
-    EXPECT_GE(first, F(2.0)) << "nothing changes before the tap: the runs are the same until then";
+    EXPECT_GE(first, F(6.5)) << "nothing changes before the tap: the runs are the same until then";
     // The tap is read back the frame after it lands; its ring sounds within 3 frames of that.
     const int64_t ring = FirstAbove(d, 0.005f);
     ASSERT_GE(ring, 0);
-    EXPECT_LE(double(ring) / RATE, 2.0 + 5 * FRAME);
+    EXPECT_LE(double(ring) / RATE, 6.5 + 5 * FRAME);
+}
+
+TEST_F(SoundWavTest, TheLaunchPourIsNeverLouderThanATap) {
+    const SloshRun tap = RunSlosh("tap_peak", 450, TapScript("tap_peak", {{6.5, 0.5, 0.5}}));
+    const Stereo d = Minus(tap.wav, calm->wav);
+    const float tapPeak = Peak(d);
+    ASSERT_GT(tapPeak, 0.05f);
+    for (int seed : {1, 2, 3, 4, 5}) {
+        const SloshRun launch = RunSlosh("launch" + std::to_string(seed), 90, "", seed);
+        EXPECT_LT(Peak(launch.wav), tapPeak) << "seed " << seed;
+    }
 }
 
 TEST_F(SoundWavTest, ARingSitsOnTheSideOfTheTap) {
@@ -155,10 +171,12 @@ TEST_F(SoundWavTest, ViolentFluidRingsMoreAndLouderThanCalmButNeverClips) {
     EXPECT_GT(v.stats.value("audio_voices_started", 0), calm->stats.value("audio_voices_started", 0) + 20);
     EXPECT_EQ(FirstAbove(Minus(v.wav, calm->wav), 0.f), FirstAbove(Minus(v.wav, calm->wav), 0.f, F(6.5)));
     EXPECT_GT(Rms(v.wav, F(6.5), F(10)), 5.0 * Rms(calm->wav, F(6.5), F(10)));
-    EXPECT_LE(Peak(v.wav), 1.f);
-    // The fill at the start piles up more rings than the cap allows.
-    EXPECT_EQ(v.stats.value("audio_peak_voices", 0), 32);
-    EXPECT_GT(v.stats.value("audio_voices_dropped", 0), 0);
+    EXPECT_LE(Peak(v.wav), CEILING);
+    // Without music every voice is a ring, and every ring the cap displaced is counted as one.
+    EXPECT_EQ(v.stats.value("rings_started", -1), v.stats.value("audio_voices_started", -2));
+    EXPECT_LE(v.stats.value("audio_peak_voices", 99), 32);
+    EXPECT_EQ(v.stats.value("rings_stolen", -1) + v.stats.value("rings_refused", -1),
+              v.stats.value("audio_voices_dropped", -2));
 }
 
 }  // namespace

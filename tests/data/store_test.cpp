@@ -129,6 +129,21 @@ TEST_F(PromptTest, UpdatePromptShowsOnceAndDecliningSkipsThatVersion) {
     EXPECT_EQ(opened[0].rfind("https://store.example/", 0), 0u);
 }
 
+// Switching apps while the prompt is up closes it: that is no answer, and must not skip the
+// version for good. The next remote data asks again.
+TEST_F(PromptTest, APromptTheAppClosesIsNotDeclined) {
+    PlzUpdate* p = addToScene<PlzUpdate>();
+    ASSERT_TRUE(p->showed());
+    DialogM::ST()->CloseAll();
+    EXPECT_FALSE(pf::DialogPlugin::Current());
+    EXPECT_EQ(prefs()->SkipUpdateVer, "") << "nothing declined";
+    EXPECT_TRUE(opened.empty());
+    settings->onDownloaded("x,\"{\"\"Update\"\":{\"\"NewestVer\"\":\"\"1.3.0\"\"}}\"");
+    ASSERT_TRUE(p->showed()) << "asked again";
+    pf::DialogPlugin::Press(false);
+    EXPECT_EQ(prefs()->SkipUpdateVer, "1.3.0") << "the user's own no declines";
+}
+
 TEST_F(PromptTest, UpdatePromptStaysQuietWhenItShould) {
     const struct {
         const char *name, *running, *newest, *under, *skip;

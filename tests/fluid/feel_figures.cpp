@@ -2,6 +2,9 @@
 //   feel_figures rates  [N]   tap, tilt and drag figures at 30, 60, 120 and 240 Hz
 //   feel_figures lively [N]   how far a tap's wave travels, slosh reversals, time to calm
 //   feel_figures calm   [N]   peak sound and mean speed 6 s after start, per screen and content
+//   feel_figures liquid [N]   a tap's reach and quiet time, the slosh, a drag's carry and wake,
+//                             pooling under a tilt, long frames and a stall, the start, a shake
+//   feel_figures shake N HZ   the hard shake alone at HZ frames a second
 // N is the particle count (default 8192). Built with the tests, not run by them.
 #include "fluid/feel_probe.h"
 
@@ -70,6 +73,76 @@ void Calm(EnumParticleCnt n) {
     std::printf("worst peak %.3f, worst mean %.3f\n", worst, worstMean);
 }
 
+void Liquid(EnumParticleCnt n) {
+    FluidWorldConfig c;
+    c.particles = n;
+    {
+        FluidTestWorld w(c);
+        w.RunSeconds(6.0);
+        int moving = 0;
+        const auto ps = w.Particles();
+        for (const PtclDataStruct& p : ps) moving += glm::length(p.velocity) > 0.05f ? 1 : 0;
+        std::printf("tap reach (> 0.05 u/s) %.0f units (before it %.1f %% moved that fast)\n",
+                    feel::TapReach(w, 0.0, 0.05f), 100.0 * moving / double(ps.size()));
+    }
+    {
+        FluidTestWorld w(c);
+        w.RunSeconds(6.0);
+        feel::Tap(w, {0.f, 0.f});
+        std::printf("tap quiet (peak <= 0.3) after %.1f s\n", feel::QuietTime(w, 12.0));
+    }
+    const feel::Liveliness l = feel::Lively(c);
+    std::printf("tip swings %d\n", l.swings);
+    {
+        FluidTestWorld w(c);
+        w.RunSeconds(6.0);
+        const feel::DragFigures d = feel::Drag(w, 8.f, 30.f);
+        std::printf(
+            "drag 30 u/s: path median at lift %.2f u/s (along %.2f, %d particles), 0.5 s later %.2f\n",
+            d.pathMedianSpeed, d.pathMeanAlong, d.pathCount, d.wakeMedianSpeed);
+    }
+    {
+        const feel::PoolFigures p = feel::Pool(c, 0.5f);
+        std::printf("0.5 g tilt: column ratio %.2f, mean x %.2f, 2 s after release %.2f\n", p.ratio,
+                    p.pooledX, p.backX);
+    }
+    for (double hz : {1.0, 6.0, 1000.0}) {
+        FluidWorldConfig k = c;
+        k.hz = hz;
+        const feel::AloneFigures a = feel::Alone(k, hz < 10.0 ? 20.0 : 6.0);
+        std::printf("%4.0f Hz alone: last second peak %.3f mean %.3f, nan %d, inside %d\n", hz, a.latePeak,
+                    a.lateMean, a.nan, int(a.inside));
+    }
+    {
+        const feel::AloneFigures a = feel::AfterStall(c, 2.0);
+        std::printf(
+            "2 s stall after a tap: stall frame peak %.2f, 5-6 s after peak %.3f mean %.3f, nan %d, inside "
+            "%d\n",
+            a.firstPeak, a.latePeak, a.lateMean, a.nan, int(a.inside));
+    }
+    {
+        FluidWorldConfig k = c;
+        k.content = "Rainbow";
+        k.contents = nullptr;
+        FluidTestWorld w(k);
+        float peak = 0.f;
+        for (int f = 0; f < w.Frames(3.0); ++f) {
+            w.Run(1);
+            peak = std::max(peak, feel::PeakSound(w));
+        }
+        const bool ordered = feel::BandsInOrder(w.Particles(), 7, false);
+        const float calm = feel::QuietTime(w, 12.0);
+        std::printf("start (Rainbow): peak over 3 s %.2f, bands in order %d, quiet %.1f s later\n", peak,
+                    int(ordered), calm);
+    }
+    for (double hz : {60.0, 120.0, 240.0}) {
+        FluidWorldConfig k = c;
+        k.hz = hz;
+        const feel::ShakeFigures s = feel::Shake(k);
+        std::printf("%3.0f Hz hard shake: mean speed %.3f, peak %.2f\n", hz, s.meanSpeed, s.peak);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,8 +154,16 @@ int main(int argc, char** argv) {
         Lively(n);
     else if (what == "calm")
         Calm(n);
-    else {
-        std::fprintf(stderr, "usage: feel_figures rates|lively|calm [particles]\n");
+    else if (what == "liquid")
+        Liquid(n);
+    else if (what == "shake") {
+        FluidWorldConfig k;
+        k.particles = n;
+        k.hz = argc > 3 ? std::atof(argv[3]) : 60.0;
+        const feel::ShakeFigures s = feel::Shake(k);
+        std::printf("%3.0f Hz hard shake: mean speed %.3f, peak %.2f\n", k.hz, s.meanSpeed, s.peak);
+    } else {
+        std::fprintf(stderr, "usage: feel_figures rates|lively|calm|liquid [particles]\n");
         return 2;
     }
     return 0;

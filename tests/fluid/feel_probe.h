@@ -74,7 +74,28 @@ struct DragFigures : Figures {
     float pathMedianSpeed = 0.f;  // particles within 1.5 units of the path, as the finger lifts
     float pathMeanAlong = 0.f;    // their mean velocity along the stroke
     int pathCount = 0;
+    float wakeMedianSpeed = 0.f;  // particles within 1.5 units of the path, 0.5 s after the lift
 };
+
+// Median speed and mean x velocity of the particles within 1.5 units of the segment y = 0,
+// x0 .. x1; their count.
+inline int NearPath(const std::vector<PtclDataStruct>& ps, float x0, float x1, float& median, float& along) {
+    std::vector<float> speeds;
+    double sum = 0.0;
+    for (const PtclDataStruct& p : ps) {
+        if (std::fabs(p.pos.y) > 1.5f || p.pos.x < std::min(x0, x1) - 1.5f ||
+            p.pos.x > std::max(x0, x1) + 1.5f)
+            continue;
+        speeds.push_back(glm::length(p.velocity));
+        sum += p.velocity.x;
+    }
+    median = along = 0.f;
+    if (speeds.empty()) return 0;
+    std::nth_element(speeds.begin(), speeds.begin() + speeds.size() / 2, speeds.end());
+    median = speeds[speeds.size() / 2];
+    along = float(sum / double(speeds.size()));
+    return int(speeds.size());
+}
 
 // A finger crossing the screen along y = 0 from x = -`half` to +`half` at `speed` units/s.
 inline DragFigures Drag(FluidTestWorld& w, float half, float speed) {
@@ -94,21 +115,11 @@ inline DragFigures Drag(FluidTestWorld& w, float half, float speed) {
         w.Run(1);
     }
     DragFigures r;
-    std::vector<float> speeds;
-    double along = 0.0;
-    for (const PtclDataStruct& p : w.Particles()) {
-        if (std::fabs(p.pos.y) > 1.5f || p.pos.x < x0 - 1.5f || p.pos.x > half + 1.5f) continue;
-        speeds.push_back(glm::length(p.velocity));
-        along += p.velocity.x;
-    }
+    r.pathCount = NearPath(w.Particles(), x0, half, r.pathMedianSpeed, r.pathMeanAlong);
     t->TchEnd(prev, float((frames + 1) / w.hz), moved);
-    r.pathCount = int(speeds.size());
-    if (!speeds.empty()) {
-        std::nth_element(speeds.begin(), speeds.begin() + speeds.size() / 2, speeds.end());
-        r.pathMedianSpeed = speeds[speeds.size() / 2];
-        r.pathMeanAlong = float(along / double(speeds.size()));
-    }
     static_cast<Figures&>(r) = After(w);
+    float along = 0.f;
+    NearPath(w.Particles(), x0, half, r.wakeMedianSpeed, along);
     return r;
 }
 
@@ -180,6 +191,197 @@ inline Liveliness Lively(const FluidWorldConfig& c) {
         }
     }
     return r;
+}
+
+}  // namespace feel
+
+namespace feel {
+
+// Left alone from the start at `hz` frames a second for `seconds`: the largest sound value and
+// mean speed seen over the last second, and whether anything went non-finite or out of the grid.
+struct AloneFigures {
+    float latePeak = 0.f, lateMean = 0.f;  // over the last second
+    float firstPeak = 0.f;                 // largest sound value over the first 3 s
+    int nan = 0;
+    bool inside = true;
+};
+
+inline void Check(FluidTestWorld& w, AloneFigures& r) {
+    const FluidSnapshotStats s = w.Stats();
+    r.nan += s.nan;
+    const pf::Vec2 m = ScSizeM::MaxSimAreaHalf;
+    if (s.bounds.x < -m.x || s.bounds.y < -m.y || s.bounds.z > m.x || s.bounds.w > m.y) r.inside = false;
+}
+
+inline AloneFigures Alone(const FluidWorldConfig& c, double seconds) {
+    FluidTestWorld w(c);
+    AloneFigures r;
+    const int frames = std::max(1, w.Frames(seconds)), last = std::max(1, w.Frames(1.0));
+    for (int f = 0; f < frames; ++f) {
+        w.Run(1);
+        const float peak = PeakSound(w);
+        if (f < w.Frames(3.0)) r.firstPeak = std::max(r.firstPeak, peak);
+        if (f >= frames - last) {
+            const FluidSnapshotStats s = w.Stats();
+            r.latePeak = std::max(r.latePeak, s.peak_sound);
+            r.lateMean = std::max(r.lateMean, s.mean_speed);
+        }
+        if (f % 10 == 0 || f == frames - 1) Check(w, r);
+    }
+    return r;
+}
+
+// A settled fluid (3 s at 60 Hz) is tapped, then one frame stalls for `stall` seconds; then 6 s at
+// 60 Hz: the figures of those 6 s.
+inline AloneFigures AfterStall(const FluidWorldConfig& c, double stall) {
+    FluidTestWorld w(c);
+    AloneFigures r;
+    w.RunSeconds(3.0);
+    Tap(w, {0.f, 0.f});
+    w.SetHz(1.0 / stall);
+    w.Run(1);
+    Check(w, r);
+    r.firstPeak = PeakSound(w);
+    w.SetHz(60.0);
+    for (int f = 0; f < w.Frames(6.0); ++f) {
+        w.Run(1);
+        if (f >= w.Frames(5.0)) {
+            const FluidSnapshotStats s = w.Stats();
+            r.latePeak = std::max(r.latePeak, s.peak_sound);
+            r.lateMean = std::max(r.lateMean, s.mean_speed);
+        }
+        if (f % 10 == 0) Check(w, r);
+    }
+    return r;
+}
+
+// The device jerked sideways and back twice, after 3 s of settling: the reading jumps by 0.8 g
+// within a 60th of a second (half as much again as the flow cap lets through), holds for a
+// quarter of a second and jumps back. The mean speed averaged over that second, and the peak
+// sound over it.
+struct ShakeFigures {
+    float meanSpeed = 0.f, peak = 0.f;
+};
+inline ShakeFigures Shake(const FluidWorldConfig& c) {
+    FluidTestWorld w(c);
+    const pf::Vec3 level{0.f, -0.7071f, -0.7071f};
+    pf::VirtualDevice::SetTilt(level);
+    w.RunSeconds(3.0);
+    ShakeFigures r;
+    const int frames = w.Frames(1.0);
+    double sum = 0.0;
+    for (int f = 1; f <= frames; ++f) {
+        const double t = std::fmod(double(f) / w.hz, 0.5);  // up over the first 60th, down from 0.25 s
+        const double x = t < 0.25 ? std::min(t * 60.0, 1.0) : std::max(1.0 - (t - 0.25) * 60.0, 0.0);
+        pf::VirtualDevice::SetTilt(level + pf::Vec3(0.8f * float(x), 0.f, 0.f));
+        w.Run(1);
+        r.peak = std::max(r.peak, PeakSound(w));
+        sum += w.Stats().mean_speed;
+    }
+    r.meanSpeed = float(sum / double(frames));
+    return r;
+}
+
+// Particle counts in eight columns across the box's width: densest over sparsest (sparsest at
+// least one particle).
+inline float ColumnRatio(const std::vector<PtclDataStruct>& ps, pf::Vec2 half) {
+    int cols[8] = {};
+    for (const PtclDataStruct& p : ps) {
+        const int k = std::clamp(int((p.pos.x + half.x) / (2.f * half.x) * 8.f), 0, 7);
+        ++cols[k];
+    }
+    const auto [lo, hi] = std::minmax_element(std::begin(cols), std::end(cols));
+    return float(*hi) / float(std::max(*lo, 1));
+}
+
+inline float MeanX(const std::vector<PtclDataStruct>& ps) {
+    double x = 0.0;
+    for (const PtclDataStruct& p : ps) x += p.pos.x;
+    return ps.empty() ? 0.f : float(x / double(ps.size()));
+}
+
+// A sideways tilt of `g` held for 2 s after 4 s of settling, then released: the largest column
+// ratio while held, the mean x at that moment, and the mean x's lowest value within 2 s of the
+// release (the fluid swinging back past the middle has a sign opposite to where it pooled).
+struct PoolFigures {
+    float ratio = 0.f, pooledX = 0.f, backX = 0.f;
+};
+inline PoolFigures Pool(const FluidWorldConfig& c, float g) {
+    FluidTestWorld w(c);
+    const pf::Vec3 level{0.f, -0.7071f, -0.7071f};
+    pf::VirtualDevice::SetTilt(level);
+    w.RunSeconds(4.0);
+    pf::VirtualDevice::SetTilt(level + pf::Vec3(g, 0.f, 0.f));
+    PoolFigures r;
+    for (int f = 0; f < w.Frames(2.0); ++f) {
+        w.Run(1);
+        const auto ps = w.Particles();
+        const float ratio = ColumnRatio(ps, ScSizeM::SimAreaHalf);
+        if (ratio > r.ratio) {
+            r.ratio = ratio;
+            r.pooledX = MeanX(ps);
+        }
+    }
+    pf::VirtualDevice::SetTilt(level);
+    r.backX = r.pooledX;
+    const float sign = r.pooledX >= 0.f ? 1.f : -1.f;
+    for (int f = 0; f < w.Frames(2.0); ++f) {
+        w.Run(1);
+        r.backX = sign * std::min(sign * r.backX, sign * MeanX(w.Particles()));
+    }
+    return r;
+}
+
+// How far a centre tap's front travels: the farthest ring (1 unit wide, around the tap) in which at
+// least a tenth of the particles move faster than `speed`, over the 3 s after the tap, with the
+// fluid settled for `settle` seconds before.
+inline float TapReach(FluidTestWorld& w, double settle, float speed) {
+    w.RunSeconds(settle);
+    Tap(w, {0.f, 0.f});
+    float reach = 0.f;
+    for (int f = 0; f < w.Frames(3.0); ++f) {
+        w.Run(1);
+        int all[64] = {}, fast[64] = {};
+        for (const PtclDataStruct& p : w.Particles()) {
+            const int ring = std::min(int(glm::length(p.pos)), 63);
+            ++all[ring];
+            if (glm::length(p.velocity) > speed) ++fast[ring];
+        }
+        for (int k = 63; k >= 0; --k) {
+            if (all[k] >= 10 && fast[k] * 10 >= all[k]) {
+                reach = std::max(reach, float(k + 1));
+                break;
+            }
+        }
+    }
+    return reach;
+}
+
+// Seconds after `w`'s current moment until the peak sound stays at or below 0.3 (checked every
+// tenth of a second, up to `limit`); -1 if it never does.
+inline float QuietTime(FluidTestWorld& w, double limit) {
+    const int step = std::max(1, w.Frames(0.1));
+    for (int f = step; f <= w.Frames(limit); f += step) {
+        w.Run(step);
+        if (w.Stats().peak_sound <= 0.3f) return float(f / w.hz);
+    }
+    return -1.f;
+}
+
+// The band centres of a divided look, in material order, along the long axis (portrait: y).
+inline bool BandsInOrder(const std::vector<PtclDataStruct>& ps, int mats, bool landscape) {
+    std::vector<double> sum(size_t(mats), 0.0);
+    std::vector<int> cnt(size_t(mats), 0);
+    for (const PtclDataStruct& p : ps) {
+        if (p.matIdx < 0 || p.matIdx >= mats) continue;
+        sum[size_t(p.matIdx)] += landscape ? p.pos.x : -p.pos.y;
+        ++cnt[size_t(p.matIdx)];
+    }
+    for (int m = 1; m < mats; ++m)
+        if (!cnt[size_t(m)] || !cnt[size_t(m - 1)] ||
+            !(sum[size_t(m)] / cnt[size_t(m)] > sum[size_t(m - 1)] / cnt[size_t(m - 1)]))
+            return false;
+    return true;
 }
 
 }  // namespace feel

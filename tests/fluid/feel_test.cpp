@@ -132,3 +132,49 @@ INSTANTIATE_TEST_SUITE_P(Screens, CalmTest,
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct LongFrameCase {
+    const char* name;
+    double hz;       // frames a second from the start
+    double seconds;  // run for, calm over the last second
+    double stall;    // > 0: a tap and then one frame this long, instead
+};
+
+class LongFrameTest : public ::testing::TestWithParam<LongFrameCase> {};
+
+// However long the frames (down to one a second) or a single stall of 2 s right after a tap, the
+// fluid (of the app's 8192 particles) stays finite and inside the grid, and calms. (At one frame a
+// second it runs at a fifth of the clock's speed.)
+TEST_P(LongFrameTest, StaysStableAndCalms) {
+    const LongFrameCase& k = GetParam();
+    FluidWorldConfig c;
+    c.particles = EnumParticleCnt::NUM_8K;
+    c.hz = k.hz;
+    const feel::AloneFigures a = k.stall > 0.0 ? feel::AfterStall(c, k.stall) : feel::Alone(c, k.seconds);
+    EXPECT_EQ(a.nan, 0);
+    EXPECT_TRUE(a.inside);
+    EXPECT_LE(a.latePeak, 0.3f);
+    EXPECT_LT(a.lateMean, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, LongFrameTest,
+                         ::testing::Values(LongFrameCase{"OneHz", 1.0, 20.0, 0.0},
+                                           LongFrameCase{"SixHz", 6.0, 7.0, 0.0},
+                                           LongFrameCase{"StallTwoSeconds", 60.0, 6.0, 2.0}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// A shake far above the flow cap moves the fluid alike at 60, 120 and 240 frames a second.
+TEST(HardShake, SameAtEveryRate) {
+    FluidWorldConfig c;
+    const feel::ShakeFigures ref = feel::Shake(c);
+    ASSERT_GT(ref.meanSpeed, 1.f);
+    for (double hz : {120.0, 240.0}) {
+        c.hz = hz;
+        const feel::ShakeFigures s = feel::Shake(c);
+        EXPECT_NEAR(s.meanSpeed, ref.meanSpeed, 0.15f * ref.meanSpeed) << hz << " Hz";
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "fluid/feel_probe.h"
 
 #include "fluid/neighbor_search.h"
+#include "platform/device/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -76,15 +77,45 @@ INSTANTIATE_TEST_SUITE_P(
                                [](pf::Vec2 p) { return pf::Vec2(-p.x, -p.y); }}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
-// A half turn is only seen when the rotation lock says so: the pixel size does not change.
-TEST(Rotation, HalfTurnWithoutTheForcedEventIsNotSeen) {
-    FluidTestWorld w;
-    w.Run(2);
-    pf::VirtualDevice::Turn(pf::DeviceOrientation::PortraitUpsideDown);
-    int events = 0;
-    ScSizeM::AddEventSizeChanged2([&] { ++events; });
-    w.Run(3);
-    EXPECT_EQ(events, 0);
+// While a menu is open the screen follows the device by itself; a half turn then keeps the pixel
+// size and only the orientation tells. The fluid must turn with the glass all the same (it once
+// stayed put, every particle ~40 units from where it belonged).
+TEST(Rotation, AHalfTurnWhileAMenuIsOpenTurnsTheFluid) {
+    const struct {
+        const char* name;
+        pf::DeviceOrientation from, to;
+    } cases[] = {
+        {"portrait to upside down", pf::DeviceOrientation::Portrait,
+         pf::DeviceOrientation::PortraitUpsideDown},
+        {"landscape left to right", pf::DeviceOrientation::LandscapeLeft,
+         pf::DeviceOrientation::LandscapeRight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FluidTestWorld w;
+        pf::VirtualDevice::Turn(c.from);
+        w.RunSeconds(0.5);
+        // What an open page that lets the screen turn sets: the screen follows the device.
+        pf::Screen::SetAutorotateToPortrait(true);
+        pf::Screen::SetAutorotateToPortraitUpsideDown(true);
+        pf::Screen::SetAutorotateToLandscapeLeft(true);
+        pf::Screen::SetAutorotateToLandscapeRight(true);
+        pf::Screen::SetOrientation(pf::ScreenOrientation::AutoRotation);
+        w.Run(2);
+        const auto before = ById(w.Particles());
+        pf::Time::SetTimeScale(0.f);  // hold the solver so only the turn moves the particles
+        pf::VirtualDevice::Turn(c.to);
+        ASSERT_EQ(int(pf::Screen::orientation()), int(c.to)) << "the screen followed the device";
+        w.Run(1);
+        EXPECT_TRUE(ScSizeM::IsRotated);
+        EXPECT_EQ(ScSizeM::RotateDeg, 180);
+        const auto after = ById(w.Particles());
+        ASSERT_EQ(after.size(), before.size());
+        float worst = 0.f;
+        for (size_t i = 0; i < before.size(); ++i)
+            worst = std::max(worst, glm::length(after[i].pos + before[i].pos));
+        EXPECT_LT(worst, 1e-3f) << "every particle at the same place of the glass";
+    }
 }
 
 }  // namespace

@@ -14,13 +14,26 @@ TEST(FluidSPH, SubStepPlanFollowsTheFrameTime) {
         float sub;
     };
     const Case cases[] = {
-        {1.f / 60.f, 4, 0.005f}, {1.f / 30.f, 8, 0.005f}, {0.025f, 8, 0.00375f}, {10.f, 8, 0.025f}, {0.f, 4, 0.f},
-        {-1.f, 4, 0.f},
+        {1.f / 60.f, 4, 0.005f}, {1.f / 30.f, 8, 0.005f}, {0.025f, 8, 0.00375f},
+        {0.f, 4, 0.f},           {-1.f, 4, 0.f},
     };
     for (const Case& k : cases) {
         const FluidSPH::StepPlan p = w.fluid()->PlanFrame(k.dt);
         EXPECT_EQ(p.iterations, k.iterations) << k.dt;
         EXPECT_NEAR(p.deltaTime, k.sub, 1e-6f) << k.dt;
+    }
+    // Long frames and stalls: the same simulated time as 8 sub-steps of at most 0.025 s, cut into
+    // stable sub-steps, 16 at most; past that the fluid runs slower.
+    const float stable = w.fluid()->StableSubStep();
+    ASSERT_GT(stable, 0.005f);  // 60 frames a second keep their plan
+    ASSERT_LT(stable, 0.025f);
+    for (float dt : {0.1f, 1.f / 6.f, 1.f, 2.f, 10.f}) {
+        const FluidSPH::StepPlan p = w.fluid()->PlanFrame(dt);
+        const float sim = std::min(0.2f, dt * 1.2f);
+        EXPECT_LE(p.deltaTime, stable) << dt;
+        EXPECT_GE(p.iterations, 8) << dt;
+        EXPECT_LE(p.iterations, 16) << dt;
+        EXPECT_NEAR(float(p.iterations) * p.deltaTime, std::min(sim, 16.f * stable), 1e-5f) << dt;
     }
     EXPECT_NEAR(w.fluid()->DensityCoef(), 6.0644288f, 1e-4f);
     EXPECT_NEAR(w.fluid()->GradPressureCoef(), -9.824376f, 1e-4f);

@@ -53,6 +53,29 @@ TEST_F(GyroTest, HoldsAfterChangesAndLongFrames) {
     EXPECT_NEAR(g->AccelDiff.x, -0.1f, 1e-6f);
 }
 
+// The hold after a change lasts as many seconds at any frame rate: a size change 1 s, a generation
+// 0.5 s, a turn 1.5 s.
+TEST_F(GyroTest, HoldsForSecondsNotFrames) {
+    const pf::Vec3 rest = pf::Input::acceleration();
+    struct Case {
+        int stop;
+        double seconds;
+    };
+    for (const Case k : {Case{60, 1.0}, Case{30, 0.5}, Case{90, 1.5}}) {
+        for (const double hz : {30.0, 60.0, 240.0}) {
+            tick(rest);
+            g->StopWhile(k.stop);
+            int held = 0;
+            for (int i = 0; i < 1000; ++i) {
+                tick(rest + pf::Vec3(0.1f * float(i % 2 + 1), 0.f, 0.f), float(1.0 / hz));
+                if (g->AccelDiff != pf::Vec3(0.f)) break;
+                ++held;
+            }
+            EXPECT_EQ(held, int(k.seconds * hz + 0.5)) << k.stop << " at " << hz << " Hz";
+        }
+    }
+}
+
 TEST_F(GyroTest, FlatDeviceKeepsTheShadowCentre) {
     g->Gravity2D = {0.3f, 0.f};  // length 0.3: lying flat
     const pf::Vec2 before = g->shadowCenter();

@@ -1,6 +1,7 @@
 // The solver and rotation kernels on small hand-made inputs: what each one writes, what it
 // carries over, and that bad inputs stay contained.
 #include "bench/fluid_scene.h"
+#include "fluid/sph_model.h"
 #include "platform/compute/cpu/cpu_backend.h"
 #include "shaders/cpu/grid_layout.h"
 #include "shaders/cpu/simd_form.h"
@@ -534,7 +535,8 @@ TEST_F(FluidKernelsTest, DensityIsTheSumOverTheParticlesWithinReachWhateverTheir
         }
         if (!(sum > 0.0)) sum = h2 * h2 * h2;  // a broken position counts itself
         const double rho = std::max(coef * sum, 1.0e-6), q = rho / double(cfg.restDensity);
-        const double prs = std::min(double(cfg.pressureStiffness) * rho * (1.0 + q * q * q * q), 1.0e9);
+        const double prs =
+            std::min(double(SphModel::Stiffness(cfg.pressureStiffness)) * rho * (1.0 + q * q * q * q), 1.0e9);
         ASSERT_NEAR(density[size_t(i)], rho, 1.0e-5 * rho) << "particle " << i;
         ASSERT_NEAR(pressure[size_t(i)], prs, 1.0e-4 * prs) << "particle " << i;
         ASSERT_EQ(sorted[size_t(i)].preDensity, density[size_t(i)]) << "particle " << i;

@@ -8,6 +8,7 @@
 #include "input/h_input_module.h"
 #include "platform/scene/rect_transform.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/text.h"
 #include "screen/sc_size_m.h"
 #include "ui/content_menu_scene.h"
 #include "ui/localize_text.h"
@@ -127,6 +128,27 @@ TEST_F(ContentMenuTest, OneTemplateSectionBecomesASectionPerPackWithAButtonPerCo
     ASSERT_EQ(ctrler->PackUIs().size(), 1u);
     EXPECT_EQ(ctrler->PackUIs()[0].Get(), first);
     EXPECT_EQ(first->BtnUIs().size(), 1u);
+}
+
+// Each look carries its name under the thumbnail: the text of its key, or its id where the table
+// has none (never a clone's old name).
+TEST_F(ContentMenuTest, EveryButtonShowsItsLooksName) {
+    for (UIContBtn* b : {Btn(0, 0), Btn(0, 3), Btn(2, 5)}) {
+        LocalizeText* name = b->m_NameLocalize.Get();
+        ASSERT_TRUE(name) << b->Content()->ID();
+        EXPECT_EQ(name->m_LocalizationKey, "Cont.Name." + b->Content()->ID());
+        pf::Text* text = name->gameObject()->GetComponent<pf::Text>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), b->Content()->ID());
+        EXPECT_TRUE(name->gameObject()->activeInHierarchy());
+        // Below the thumbnail, inside the button.
+        pf::Vec3 n[4], t[4], c[4];
+        name->gameObject()->rectTransform()->GetWorldCorners(n);
+        b->m_Thumb.Get()->rectTransform()->GetWorldCorners(t);
+        b->gameObject()->rectTransform()->GetWorldCorners(c);
+        EXPECT_LE(n[2].y, t[0].y + 20.f);
+        EXPECT_GE(n[0].y, c[0].y - 0.5f);
+    }
 }
 
 TEST_F(ContentMenuTest, TappingTheActiveLookOnlyClosesTheMenu) {

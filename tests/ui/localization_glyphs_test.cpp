@@ -29,6 +29,21 @@ TEST(ShippedLocalization, EveryKeyIsTranslatedInEveryLanguage) {
     }
 }
 
+// A button and the page it opens call the thing by one name in every language.
+TEST(ShippedLocalization, OneThingHasOneNamePerLanguage) {
+    LocalizeTable table;
+    ASSERT_EQ(ReadLocalizeCsv(pf::Resources::LoadText("Localization").value_or(""), table),
+              LocalizeCsvResult::Merged);
+    const std::pair<const char*, const char*> same[] = {{"Main.Looks", "Cont.Title"},
+                                                        {"Main.Settings", "Pref.Title"}};
+    for (const LocalizeLang& lang : table.langs)
+        for (const auto& [a, b] : same) {
+            const auto ta = lang.texts.find(a), tb = lang.texts.find(b);
+            ASSERT_TRUE(ta != lang.texts.end() && tb != lang.texts.end()) << a << " " << b;
+            EXPECT_EQ(ta->second, tb->second) << lang.name << ": " << a << " and " << b;
+        }
+}
+
 TEST(ShippedLocalization, EveryCharacterHasAGlyphInItsLanguagesFont) {
     LocalizeTable table;
     ASSERT_EQ(ReadLocalizeCsv(pf::Resources::LoadText("Localization").value_or(""), table),

@@ -17,6 +17,7 @@
 #include "render/quality_m.h"
 #include "support/test_gl.h"
 #include "ui/ui_pre_draw.h"
+#include "ui/ui_pref_btns.h"
 #include "ui/ui_swap_contents.h"
 #include "ui/ui_toggle_show.h"
 #include "ui_test_support.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -170,6 +172,44 @@ TEST_F(HiddenButtonsTest, MouseMovesAndKeyBWakeThemOnADesktop) {
 
 // Every menu page holds the draw quality's automatic checks while it shows; the last one to
 // close holds them 4 s more. The pages' pre-draw at start comes and goes the same way.
+// A device without haptics hides the switch's row; the rows below close up over it.
+class NoHapticsTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        PrefBtnServices::hapticSupported = [] { return false; };
+        ui = BuildMainUiScene({});
+        Frame();
+    }
+    void TearDown() override {
+        PrefBtnServices::hapticSupported = nullptr;
+        MenuTest::TearDown();
+    }
+    MainUiScene ui;
+};
+
+TEST_F(NoHapticsTest, SettingsRowsLeaveNoGapWhereTheHiddenRowWas) {
+    ui.pages->SetContent(PAGE_SETTINGS, false);
+    Frame(3);
+    pf::Transform* list = ui.settingsPage->transform();
+    for (const char* name : {"Area", "Panel", "View", "Content", "PrefList"})
+        if (list) list = list->Find(name);
+    ASSERT_TRUE(list);
+    std::vector<std::string> shown;
+    float lastBottom = 0.f;
+    for (int i = 0; i < list->childCount(); ++i) {
+        pf::GameObject* row = list->GetChild(i)->gameObject();
+        if (!row->activeInHierarchy()) continue;
+        pf::RectTransform* rt = row->rectTransform();
+        const float top = -rt->anchoredPosition().y, height = rt->sizeDelta().y;
+        if (!shown.empty()) EXPECT_NEAR(top - lastBottom, 18.f, 0.5f) << "above " << row->name();
+        shown.push_back(row->name());
+        lastBottom = top + height;
+    }
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Haptic"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "HideBtns"), shown.end());
+}
+
 TEST_F(MainUiSceneTest, MenuPagesHoldTheQualityChecksWhileShown) {
     QualityM::ResetForTests();
     Frame(10);

@@ -316,7 +316,7 @@ bool ExpandIncludes(const std::string& text, int depth, std::string& out, std::s
             while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
             const std::optional<std::string> inc = lib.ReadFile(name);
             if (!inc) {
-                *error = "no include " + name;
+                *error = lib.readProblem().empty() ? "no include " + name : lib.readProblem();
                 return false;
             }
             out += "#line 1\n";
@@ -324,6 +324,13 @@ bool ExpandIncludes(const std::string& text, int depth, std::string& out, std::s
             out += "\n#line " + std::to_string(lineNo + 1) + "\n";
         } else {
             out += line + "\n";
+        }
+        // Depth alone does not bound the text: a file that includes another twice at every level
+        // doubles it eight times.
+        if (out.size() > ShaderLibrary::MAX_FILE_BYTES) {
+            *error =
+                "kernel source larger than " + std::to_string(ShaderLibrary::MAX_FILE_BYTES >> 20) + " MiB";
+            return false;
         }
         pos = end + 1;
         ++lineNo;
@@ -375,7 +382,10 @@ GlBackend::Kernel GlBackend::compile(const ProgramDesc& program, int index) {
     }
     const std::optional<std::string> text = ShaderLibrary::Default().ReadFile(file);
     std::string source, log;
-    if (!text) log = "no kernel source " + file;
+    if (!text) {
+        const std::string& why = ShaderLibrary::Default().readProblem();
+        log = why.empty() ? "no kernel source " + file : why;
+    }
     if (!text || !ExpandIncludes(*text, 0, source, &log)) {
         _lastError = where + log;
         return k;

@@ -96,31 +96,86 @@ TEST_F(MixCoreTest, PanMovesEnergyBetweenChannels) {
     EXPECT_NEAR(prevRatio, 1.0, 1e-6);
 }
 
-TEST_F(MixCoreTest, VoiceCapGivesWayByPriority) {
-    // Eight voices of priority 100, then newcomers: a more important one displaces the oldest of
-    // the least important, a less important one is dropped, an equal one displaces the oldest.
-    for (int i = 0; i < 8; ++i) core.Send(play(i, i == 3 ? 200 : 100));
+TEST_F(MixCoreTest, VoiceCapGivesWayByPriorityThenToTheQuietest) {
+    // Eight voices of priority 100 at rising volumes (voice 3 of priority 200), then newcomers: a
+    // more important one displaces the least important voice, a less important one is refused, an
+    // equal one displaces the quietest of the least important, and one quieter than all of them is
+    // refused.
+    for (int i = 0; i < 8; ++i) {
+        pf::AudioCommand c = play(i, i == 3 ? 200 : 100);
+        c.volume = 0.2f + 0.1f * float(i);
+        core.Send(c);
+    }
     render(0.01);
     ASSERT_EQ(core.activeVoices(), 8);
+    struct Case {
+        const char* name;
+        int slot, priority;
+        float volume;
+        int gaveWay;  // slot of the voice that ended, -1: the newcomer was refused
+        pf::VoiceEnd why;
+    };
+    const Case cases[] = {
+        {"more important", 10, 50, 0.5f, 3, pf::VoiceEnd::Stolen},
+        {"less important", 11, 250, 0.9f, -1, pf::VoiceEnd::Refused},
+        {"equal and louder than the quietest", 12, 100, 0.5f, 0, pf::VoiceEnd::Stolen},
+        {"equal and quieter than all", 13, 100, 0.05f, -1, pf::VoiceEnd::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::AudioCommand cmd = play(c.slot, c.priority);
+        cmd.volume = c.volume;
+        core.Send(cmd);
+        render(0.02);
+        const int ended = c.gaveWay < 0 ? c.slot : c.gaveWay;
+        EXPECT_EQ(core.doneGen(ended), c.gaveWay < 0 ? cmd.gen : uint32_t(c.gaveWay + 1));
+        EXPECT_EQ(core.endReason(ended), c.why);
+        EXPECT_EQ(core.activeVoices(), 8);
+    }
+    EXPECT_EQ(core.stats().voicesDropped, 4);
+    EXPECT_EQ(core.stats().voicesStolen, 2);
+}
 
-    pf::AudioCommand important = play(10, 50);
-    core.Send(important);
-    render(0.02);
-    EXPECT_EQ(core.doneGen(3), 4u) << "the priority-200 voice gave way";
-    EXPECT_NE(core.doneGen(10), important.gen);
+TEST_F(MixCoreTest, AFadedTailGivesWayBeforeAFreshQuieterVoice) {
+    // The clip dies away by 60 dB over its second: judged by where it is, not by its volume.
+    std::vector<float> ring = Sine(1000.0, 1.0, RATE);
+    for (size_t i = 0; i < ring.size(); ++i) ring[i] *= std::pow(10.f, -3.f * float(i) / float(RATE));
+    pf::ClipPtr decaying = pf::AudioClips::FromSamples("ring", RATE, 1, ring);
+    pf::AudioMixCore two{RATE, 2};
+    pf::AudioCommand old = play(0);
+    old.clip = decaying.get();
+    old.volume = 1.f;
+    two.Send(old);
+    std::vector<float> out(size_t(RATE) * 2);
+    two.Render(out.data(), RATE / 2);  // now 30 dB down
+    pf::AudioCommand fresh = play(1);
+    fresh.volume = 0.1f;  // -20 dB, but at its start
+    two.Send(fresh);
+    two.Render(out.data(), 256);
+    pf::AudioCommand next = play(2);
+    next.volume = 0.2f;
+    two.Send(next);
+    two.Render(out.data(), 512);
+    EXPECT_EQ(two.doneGen(0), old.gen);
+    EXPECT_EQ(two.endReason(0), pf::VoiceEnd::Stolen);
+    EXPECT_NE(two.doneGen(1), fresh.gen) << "the fresh voice plays on";
+    EXPECT_NE(two.doneGen(2), next.gen);
+}
 
-    pf::AudioCommand minor = play(11, 250);
-    core.Send(minor);
-    render(0.02);
-    EXPECT_EQ(core.doneGen(11), minor.gen) << "a less important newcomer is dropped";
-
-    pf::AudioCommand equal = play(12, 100);
-    core.Send(equal);
-    render(0.02);
-    EXPECT_EQ(core.doneGen(0), 1u) << "the oldest of equals gives way";
-    EXPECT_NE(core.doneGen(12), equal.gen);
-    EXPECT_EQ(core.activeVoices(), 8);
-    EXPECT_EQ(core.stats().voicesDropped, 3);
+TEST_F(MixCoreTest, GroupGainsGlideInsteadOfStepping) {
+    pf::AudioCommand c = play(0);
+    c.loop = true;
+    core.Send(c);
+    core.SetGroupGain(0, 0.316f);  // -10 dB before the first block: starts there, no glide
+    const Stereo low = render(0.1);
+    core.SetGroupGain(0, 1.f);
+    const Stereo rise = render(0.4);
+    const auto rmsAt = [&](double t) { return Rms(rise, int64_t(t * RATE), int64_t((t + 0.01) * RATE), 0); };
+    const double lowRms = Rms(low, 0, low.frames(), 0), full = rmsAt(0.38);
+    EXPECT_NEAR(lowRms / full, 0.316, 0.01);
+    EXPECT_LT(rmsAt(0.0), 0.6 * full) << "no step up";
+    EXPECT_LT(rmsAt(0.06), 0.93 * full) << "still rising after 60 ms";
+    EXPECT_GT(rmsAt(0.25), 0.99 * full) << "there within a quarter second";
 }
 
 TEST_F(MixCoreTest, PauseHoldsOnlyVoicesThatDoNotIgnoreIt) {

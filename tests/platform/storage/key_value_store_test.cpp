@@ -11,7 +11,14 @@
 #include "platform/storage/storage_test_support.h"
 #include "support/bounded_run.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -265,6 +272,148 @@ TEST_F(KeyValueStoreTest, UnusablePlaceFallsBackToMemory) {
     EXPECT_TRUE(kv.Set("k", "v"));
     EXPECT_EQ(kv.Get("k"), "v");
     EXPECT_FALSE(kv.Flush());
+}
+
+// Runs SQL on the store file directly, as an outside tool or a later version would.
+void exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// A store that cannot keep what it is given says so once on stderr, however many saves fail, and
+// the record on disk keeps its old value. Each case runs in a child with its stderr in a file.
+TEST_F(KeyValueStoreTest, WritesThatCannotBeKeptAreReportedOnceAndLoseNothing) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> spoil;
+        std::function<void()> limitChild;
+    } cases[] = {
+        {"a column the store does not fill",
+         [](const std::string& p) {
+             exec(p,
+                  "DROP TABLE kv; CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL,"
+                  " extra TEXT NOT NULL) WITHOUT ROWID; INSERT INTO kv VALUES('k', 'v', 'x');");
+         },
+         {}},
+        {"a trigger that aborts every change",
+         [](const std::string& p) {
+             exec(p,
+                  "CREATE TRIGGER no_insert BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'frozen'); END;"
+                  "CREATE TRIGGER no_update BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'frozen'); END;");
+         },
+         {}},
+        {"a full disk", [](const std::string&) {},
+         [] {
+             // Files may not grow past 64 KiB: the write fails as it does on a disk with that much free.
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit fsize{64 << 10, 64 << 10};
+             setrlimit(RLIMIT_FSIZE, &fsize);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        const std::string path = local / "store.sqlite3";
+        {
+            pf::KeyValueStore kv(path);
+            ASSERT_TRUE(kv.Set("k", "v"));
+        }
+        c.spoil(path);
+        const std::string err = local / "stderr";
+        const BoundedResult r = RunBounded(
+            [&] {
+                if (!std::freopen(err.c_str(), "w", stderr)) return 3;
+                if (c.limitChild) c.limitChild();
+                pf::KeyValueStore kv(path);
+                int failed = 0;
+                for (int i = 0; i < 3; ++i)
+                    failed += !kv.Set("k", std::string(size_t(256) << 10, char('a' + i)));
+                std::fflush(stderr);
+                return failed == 3 ? 0 : 1;
+            },
+            {.seconds = 20});
+        EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+        EXPECT_EQ(r.code, 0) << "every save failed";
+        const std::string said = readText(err);
+        EXPECT_EQ(countOf(said, "\n"), 1) << said;
+        EXPECT_EQ(countOf(said, "cannot save to " + path), 1) << said;
+        EXPECT_EQ(pf::KeyValueStore(path).Get("k"), "v");
+    }
+}
+
+// A store that cannot be opened where it should be says so once when it falls back to memory; a
+// link under the store's name is never followed, so the file it points to stays as it was.
+TEST_F(KeyValueStoreTest, AStoreThatCannotBeOpenedSaysSoAndLinksAreNotFollowed) {
+    TempDir local;
+    const std::string outside = local / "outside.txt";
+    WriteAll(outside, {'k', 'e', 'e', 'p'});
+    const struct {
+        const char* name;
+        std::string target;  // what store.sqlite3 links to
+    } cases[] = {
+        {"a link to a file elsewhere", outside},
+        {"a dangling link", local / "nowhere/store.sqlite3"},
+        {"a link to a store", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const std::string path = d / "store.sqlite3";
+        std::string target = c.target;
+        if (target.empty()) {
+            target = d / "real.sqlite3";
+            pf::KeyValueStore(target).Set("k", "v");
+        }
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        const auto before = std::filesystem::exists(target) ? ReadAll(target) : std::vector<uint8_t>{};
+        ::testing::internal::CaptureStderr();
+        {
+            pf::KeyValueStore kv(path);
+            EXPECT_FALSE(kv.isPersistent());
+            EXPECT_TRUE(kv.Set("k", "changed"));
+            EXPECT_TRUE(kv.Set("k", "again"));
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countOf(said, "cannot save to " + path), 1) << said;
+        EXPECT_EQ(countOf(said, "\n"), 1) << said;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left alone";
+        if (std::filesystem::exists(target)) {
+            EXPECT_EQ(ReadAll(target), before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(local / "nowhere"));
+    }
+    // A folder that cannot be made says so too.
+    WriteAll(local / "blocker", {'x'});
+    ::testing::internal::CaptureStderr();
+    { pf::KeyValueStore kv(local / "blocker/sub/store.sqlite3"); }
+    EXPECT_EQ(countOf(::testing::internal::GetCapturedStderr(), "cannot save to"), 1);
+}
+
+TEST_F(KeyValueStoreTest, ADamagedStoreIsSetAsideWithOneLine) {
+    WriteAll(file, {'n', 'o', 't', ' ', 'a', ' ', 'd', 'b'});
+    ::testing::internal::CaptureStderr();
+    pf::KeyValueStore kv(file);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(kv.setAsidePath().empty());
+    EXPECT_EQ(countOf(said, "\n"), 1) << said;
+    EXPECT_NE(said.find(kv.setAsidePath()), std::string::npos) << said;
 }
 
 TEST(KeyValueStoreSharedTest, LivesInTheDataFolderAndFollowsItsMoves) {

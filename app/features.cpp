@@ -141,7 +141,9 @@ bool StartRender(AppRunner& runner) {
         return false;
     }
     std::string error;
-    r.runtime = RenderRuntime::Create(RenderRuntime::ConfigOf(r.options, !runner.windowed()), &error);
+    RenderRuntime::Config cfg = RenderRuntime::ConfigOf(r.options, !runner.windowed());
+    if (!runner.windowed() && runner.options().hz > 0) cfg.fps = runner.options().hz;
+    r.runtime = RenderRuntime::Create(cfg, &error);
     if (!r.runtime && runner.windowed()) {
         // A windowed run nobody can see would only run on unnoticed.
         std::fprintf(stderr, "slosh: cannot open a window (%s); try --headless\n", error.c_str());

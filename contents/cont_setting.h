@@ -91,6 +91,13 @@ public:
     float m_Contrast = 0.f;
     float m_HueShift = 0.f;
     float m_Saturation = 0.f;
+    // The wake, the trail that fast beads leave and that fades over game time: its strength (0:
+    // none), its colour (alpha: how much of it replaces the beads' own hue), the seconds it takes
+    // to fade to about a third, and the size of a bead's splat in bead radii.
+    float m_WakePw = 0.8f;
+    pf::Rgba m_WakeColor{1.f, 1.f, 1.f, 0.f};
+    float m_WakeTime = 0.6f;
+    float m_WakeSz = 2.5f;
 
     Vec4Ary TexShiftAry{};
     Vec4Ary ReflectionAddAry{};

@@ -140,6 +140,10 @@ void clampRecord(ContSetting& cs) {
     cs.m_Contrast = std::clamp(cs.m_Contrast, -100.f, 100.f);
     cs.m_HueShift = std::clamp(cs.m_HueShift, -180.f, 180.f);
     cs.m_Saturation = std::clamp(cs.m_Saturation, -100.f, 100.f);
+    cs.m_WakePw = std::clamp(cs.m_WakePw, 0.f, kMaxColour);
+    clampColour(cs.m_WakeColor);
+    cs.m_WakeTime = std::clamp(cs.m_WakeTime, 0.f, 60.f);
+    cs.m_WakeSz = std::clamp(cs.m_WakeSz, 0.f, 16.f);
 }
 
 // A broken file falls back quietly in the app, but whoever edits contents needs to know which.
@@ -188,6 +192,10 @@ void ContSettingFromJson(const json& j, ContSetting& cs) {
     pf::ReadField(j, "m_Contrast", cs.m_Contrast);
     pf::ReadField(j, "m_HueShift", cs.m_HueShift);
     pf::ReadField(j, "m_Saturation", cs.m_Saturation);
+    pf::ReadField(j, "m_WakePw", cs.m_WakePw);
+    readColor(j, "m_WakeColor", cs.m_WakeColor);
+    pf::ReadField(j, "m_WakeTime", cs.m_WakeTime);
+    pf::ReadField(j, "m_WakeSz", cs.m_WakeSz);
     clampRecord(cs);
 }
 

@@ -10,6 +10,7 @@
 #include "fluid/ptcl_generator.h"
 #include "fluid/ptcl_tch_ctrler.h"
 #include "fluid/sph_model.h"
+#include "platform/compute/compute_device.h"
 #include "platform/scene/application.h"
 #include "platform/scene/time.h"
 #include "screen/ptcl_flow_val.h"
@@ -231,7 +232,12 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
 
     _steppedFrame = pf::Time::frameCount();
     _lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    _heldBackAtStepEnd = pf::ComputeDevice::backend().heldBackMs();
     EvtMakeSE.Invoke(*_stepper.bufForCPU());
+}
+
+double FluidSPH::lastStepMs() const {
+    return _lastStepMs + (pf::ComputeDevice::backend().heldBackMs() - _heldBackAtStepEnd);
 }
 
 void FluidSPH::setContentParams() {

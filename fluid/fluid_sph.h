@@ -106,7 +106,10 @@ public:
     int lastIterations() const { return _lastIterations; }
     float lastDeltaTime() const { return _deltaTime; }
     int lastColorSubSteps() const { return _lastColorSubSteps; }
-    double lastStepMs() const { return _lastStepMs; }
+    // Wall time of the last frame step, with the solver's work that the compute backend held back
+    // and ran after the step returned (before this is asked; work still queued is counted in the
+    // step during which it runs).
+    double lastStepMs() const;
     int dispatchErrors() const { return _stepper.dispatchErrors(); }
 
     // One frame step with an explicit frame time and time scale (the late update passes the
@@ -143,5 +146,6 @@ private:
     int _lastIterations = 0;
     int _lastColorSubSteps = 0;
     double _lastStepMs = 0.0;
-    int64_t _steppedFrame = -1;  // engine frame of the last step
+    double _heldBackAtStepEnd = 0.0;  // the backend's heldBackMs when the last step returned
+    int64_t _steppedFrame = -1;       // engine frame of the last step
 };

@@ -63,6 +63,11 @@ void PtclTchCtrler::TchDrag(pf::Vec2 stt, pf::Vec2 end, float moveAmt, float t) 
 
 pf::GpuBuffer* PtclTchCtrler::GetTchBuffer(float frames, float pushScale) {
     if (!_bufTch) return nullptr;
+    if (pf::Time::frameCount() != _newFrame) {
+        _newFrame = pf::Time::frameCount();
+        _newCnt = _dataCnt - _carried;
+        std::copy(_data.begin() + _carried, _data.begin() + _dataCnt, _new.begin());
+    }
     if (_dataCnt == 0) return _bufTch.get();
     if (!(frames >= 0.f) || !std::isfinite(frames)) frames = 1.f;
     if (!(pushScale >= 0.f) || !std::isfinite(pushScale)) pushScale = 1.f;

@@ -44,6 +44,11 @@ public:
     // returns the buffer (nullptr while disabled). Records whose 60th outlasts the frame stay
     // pending with what is left of it; `frames` 0 keeps every record as it was.
     pf::GpuBuffer* GetTchBuffer(float frames = 1.f, float pushScale = 1.f);
+    // The records that were new in the last upload (as added, before the frame's scaling): what
+    // the fingers and the automatic tapper did in the frame the solver last stepped. The drawer
+    // shows them; empty after a frame without touches.
+    int NewTchCnt() const { return _newCnt; }
+    const PtclTchDataStruct& NewTchAt(int i) const { return _new[size_t(i)]; }
 
 protected:
     void initedSton() override {}
@@ -53,9 +58,11 @@ protected:
     void OnDisable() override;
 
 private:
-    std::array<PtclTchDataStruct, MAX_TCH_DATA_CNT> _data{}, _upload{};
+    std::array<PtclTchDataStruct, MAX_TCH_DATA_CNT> _data{}, _upload{}, _new{};
     std::array<float, MAX_TCH_DATA_CNT> _life{}, _uploadLife{};  // in reference frames
     int _dataCnt = 0;
     int _carried = 0;  // _data[0 .. _carried) are left from earlier frames
+    int _newCnt = 0;
+    int64_t _newFrame = -1;
     GpuBufferPtr _bufTch;
 };

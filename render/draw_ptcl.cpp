@@ -2,6 +2,7 @@
 
 #include "contents/content_m.h"
 #include "fluid/default_matcap.h"
+#include "fluid/ptcl_tch_ctrler.h"
 #include "platform/gfx/camera_data.h"
 #include "platform/gfx/command_buffer.h"
 #include "platform/gfx/material.h"
@@ -25,6 +26,9 @@ struct Ids {
     int reflectionTint = pf::Shader::PropertyToID("_ReflectionTint");
     int ptclKeep = pf::Shader::PropertyToID("_PtclKeep");
     int ptclCnt = pf::Shader::PropertyToID("_PtclCnt");
+    int wakeParams = pf::Shader::PropertyToID("_WakeParams");
+    int wakeColor = pf::Shader::PropertyToID("_WakeColor");
+    int wakeSmear = pf::Shader::PropertyToID("_WakeSmear");
 };
 const Ids& ids() {
     static const Ids s;
@@ -37,6 +41,19 @@ int DrawnCount(float density, int count) {
     if (count <= 0 || !std::isfinite(density) || density <= 0.f) return 0;
     if (density >= 1.f) return count;
     return std::clamp(int(density * float(count)), 0, count);
+}
+
+// The colour of the touches' light in the trail: the hue of the look's beads (their reflection
+// tints, averaged) at full brightness, turned towards the look's wake colour by its alpha.
+pf::Vec4 TouchLightOf(const ContSetting& sel) {
+    pf::Vec3 sum(0.f);
+    const int mats = std::max(sel.MatCnt(), 1);
+    for (int i = 0; i < mats && i < CONT_MAX_MAT_CNT; ++i) sum += pf::Vec3(sel.ReflectionTintAry[size_t(i)]);
+    const float top = std::max({sum.x, sum.y, sum.z});
+    const pf::Vec3 hue = top > 1e-4f ? sum / top : pf::Vec3(1.f);
+    const pf::Vec4 own = ContLinearColor(sel.m_WakeColor);
+    const float a = std::clamp(sel.m_WakeColor.a, 0.f, 1.f);
+    return pf::Vec4(glm::mix(hue, pf::Vec3(own), a), 1.f);
 }
 
 }  // namespace
@@ -60,6 +77,7 @@ void DrawPtcl::Update() {
 void DrawPtcl::OnDisable() {
     _glBuf.Release();
     _subset.Release();
+    _wake.Release();
     _matcap.reset();
     _matcapName.clear();
 }
@@ -124,6 +142,7 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     m_Mat->SetKeyword(STAR_KEYWORD, star);
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);
     const pf::Mat4& m = cam.cameraToWorld;
+    drawWakeSplats(cmd, *sel, m, vertexCount, star);
     if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
         cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, *corners);
     else
@@ -140,4 +159,30 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
             cmd.DrawProcedural(m, m_Mat.get(), drawGlare, pf::MeshTopology::Triangles, glareCount, 1,
                                _subset.Glare(n));
     }
+    if (_wake.hasTarget() && sel->m_WakePw > 0.f) _wake.Composite(cmd);
+}
+
+// The frame's splats into the trail, once a frame, before the beads (the trail goes on top of
+// them after). Splat strength and fade both follow the game time since the last drawn frame.
+void DrawPtcl::drawWakeSplats(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m,
+                              int vertexCount, bool star) {
+    if (!(sel.m_WakePw > 0.f) || vertexCount <= 0) return;
+    const float dt = _renderDeltaTime;
+    const float fade = sel.m_WakeTime > 0.f ? std::exp(-dt / sel.m_WakeTime) : 0.f;
+    if (!_wake.BeginSplats(cmd, _sceneSize, fade, pf::Time::frameCount())) return;
+    const Ids& id = ids();
+    // Splatted every frame at full speed, a pixel's trail settles at m_WakePw.
+    const float splat = sel.m_WakeTime > 0.f ? sel.m_WakePw * (1.f - fade) : sel.m_WakePw;
+    m_Mat->SetVector(id.wakeParams, pf::Vec4(splat, WAKE_SPEED_START, WAKE_SPEED_FULL, sel.m_WakeSz));
+    const pf::Rgba& c = sel.m_WakeColor;
+    const pf::Vec4 lin = ContLinearColor(c);
+    m_Mat->SetVector(id.wakeColor, pf::Vec4(lin.x, lin.y, lin.z, c.a));
+    m_Mat->SetFloat(id.wakeSmear, dt);
+    _wake.DrawTouches(cmd, PtclTchCtrler::ST(), dt, TouchLightOf(sel), sel.m_WakePw);
+    if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
+        cmd.DrawProcedural(m, m_Mat.get(), drawWake, pf::MeshTopology::Triangles, vertexCount, *corners);
+    else
+        cmd.DrawProcedural(m, m_Mat.get(), drawWake, pf::MeshTopology::Triangles, vertexCount, 1,
+                           _subset.Shapes(vertexCount / (star ? STAR_VERTS : PENTAGON_VERTS), star));
+    cmd.SetRenderTarget(pf::RenderTargetId::CameraColor());
 }

@@ -28,6 +28,7 @@
 #include "platform/scene/object.h"
 #include "render/ptcl_gl_buffer.h"
 #include "render/ptcl_vertex_subset.h"
+#include "render/ptcl_wake.h"
 
 #include <memory>
 #include <string>
@@ -44,7 +45,7 @@ struct CameraData;
 class DrawPtcl : public pf::Component {
 public:
     // Shader passes of the particle material.
-    enum dropletPass : int { drawPtcl = 0, drawPtclAdd = 1, drawGlare = 2 };
+    enum dropletPass : int { drawPtcl = 0, drawPtclAdd = 1, drawGlare = 2, drawWake = 3 };
     static constexpr int PENTAGON_VERTS = 9;
     static constexpr int STAR_VERTS = 12;
     static constexpr int GLARE_VERTS = 9;
@@ -52,6 +53,9 @@ public:
     static constexpr const char* STAR_KEYWORD = "PTCL_STAR";
     // On while the shader reads the solver's own records (the GL compute backend).
     static constexpr const char* SOLVER_BUF_KEYWORD = "PTCL_SOLVER_BUF";
+    // Speeds (units a second) at which a bead starts to leave a wake, and leaves all of it.
+    static constexpr float WAKE_SPEED_START = 0.4f;
+    static constexpr float WAKE_SPEED_FULL = 3.f;
 
     pf::Handle<FluidSPH> m_FluidSPH;
     std::shared_ptr<pf::Material> m_Mat;
@@ -61,6 +65,10 @@ public:
 
     // Records the particle draw (and the glare draw) for one camera.
     void Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam);
+    // The size of the camera target the next draws go to (the wake's target follows it; 0 x 0:
+    // no wake). The particle pass sets it before every Draw.
+    void SetSceneSize(pf::Vec2Int size) { _sceneSize = size; }
+    const PtclWake& wake() const { return _wake; }
 
     // Without a solver: draw from this buffer of PtclDataStruct records (all of them count).
     // The buffer must outlive its use here; nullptr forgets it.
@@ -83,6 +91,8 @@ private:
     void setParams(const ContSetting& sel);
     void setLookParams(const ContSetting& sel);
     void updateMatcap(const std::string& name);
+    void drawWakeSplats(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
+                        bool star);
 
     static inline pf::Handle<DrawPtcl> s_st;
 
@@ -91,6 +101,8 @@ private:
     const pf::GpuBuffer* _source = nullptr;
     PtclGlBuffer _glBuf;
     PtclVertexSubset _subset;
+    PtclWake _wake;
+    pf::Vec2Int _sceneSize{0, 0};
     std::shared_ptr<pf::Texture> _matcap;
     std::string _matcapName;
     pf::TextureView _matcapView;  // the same matcap's pixels, valid for the run

@@ -2,12 +2,15 @@
 
 #include "platform/gfx/command_buffer.h"
 #include "platform/gfx/render_context.h"
+#include "platform/gfx/render_target.h"
 #include "render/draw_ptcl.h"
 
 void DrawPtclPass::Execute(pf::RenderContext& ctx, const pf::CameraData& camera) {
     DrawPtcl* drawer = DrawPtcl::ST();
     if (!drawer) return;
     pf::CommandBuffer* cmd = pf::CommandBufferPool::Get(k_RenderTag);
+    const pf::RenderTargetDesc scene = ctx.cameraTargetDesc();
+    drawer->SetSceneSize({scene.width, scene.height});
     drawer->Draw(*cmd, camera);
     ctx.ExecuteCommandBuffer(*cmd);
     pf::CommandBufferPool::Release(cmd);

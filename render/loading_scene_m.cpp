@@ -174,6 +174,7 @@ std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(bool sol
             const bool star = cs->m_PtclShape == ContSetting::PtclShape::Star;
             ptcl.insert({cs->m_BlendAdd ? "drawPtclAdd" : "drawPtcl", star});
             if (cs->m_UseGlare) ptcl.insert({"drawGlare", star});
+            if (cs->m_WakePw > 0.f) ptcl.insert({"drawWake", star});
         }
     }
     const auto particles = [&ptcl](bool direct) {
@@ -191,6 +192,7 @@ std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(bool sol
     std::vector<std::vector<pf::ShaderVariantRef>> entries{particles(false)};
     if (solverBuffer) entries.push_back(particles(true));
     entries.push_back(PostShaderVariantsOfContents());
-    entries.push_back({{"blit", "", {}}, {"normal_map_blur", "", {}}, {"ui_canvas", "", {}}});
+    entries.push_back(
+        {{"blit", "", {}}, {"normal_map_blur", "", {}}, {"ui_canvas", "", {}}, {"ptcl_wake", "", {}}});
     return entries;
 }

@@ -1,6 +1,7 @@
 #include "render/render_setup.h"
 
 #include "contents/content_m.h"
+#include "platform/capture/clip_encoder.h"
 #include "platform/device/screen.h"
 #include "platform/device/virtual_device.h"
 #include "platform/gfx/camera.h"
@@ -22,7 +23,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -49,6 +53,44 @@ std::string NextShotPath(int& counter) {
     return fmt::format("slosh_shot_{:03d}.png", counter);
 }
 
+// The user's pictures folder (XDG_PICTURES_DIR, else ~/Pictures), made when missing; the working
+// folder when there is no home.
+std::string PicturesFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string dir;
+    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x) dir = x;
+    const char* home = std::getenv("HOME");
+    if (dir.empty() && home && *home) dir = std::string(home) + "/Pictures";
+    if (dir.empty()) return ".";
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec) ? dir : ".";
+}
+
+// slosh_2024-05-01_12-30-05.mp4; a second clip within the same second gets _2, _3...
+std::string NextClipPath() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    const std::string base = PicturesFolder() + "/slosh_" + stamp;
+    std::error_code ec;
+    std::string path = base + ".mp4";
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) path = fmt::format("{}_{}.mp4", base, n);
+    return path;
+}
+
+// A --record name that asks for a kind of file the program does not write would otherwise become
+// a folder of pictures under that name.
+bool LooksLikeOtherMedia(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* e : {".mov", ".mkv", ".avi", ".m4v", ".ogv", ".apng", ".png", ".jpg", ".jpeg", ".webp"})
+        if (ext == e) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string PreparePictureTargets(const RenderOptions& o) {
@@ -64,7 +106,15 @@ std::string PreparePictureTargets(const RenderOptions& o) {
             !fs::is_regular_file(fs::symlink_status(o.screenshot, ec)))
             return "--screenshot: " + o.screenshot + " is not a regular file";
     }
-    if (!o.record.empty()) {
+    if (!o.record.empty() && LooksLikeOtherMedia(o.record))
+        return "--record: a clip is FILE.mp4, FILE.webm or FILE.gif, anything else a folder: " + o.record;
+    if (!o.record.empty() && pf::ClipFormatOf(o.record) != pf::ClipFormat::None) {
+        const std::string folder = pf::FolderOf(o.record);
+        if (!fs::is_directory(folder, ec)) return "--record: there is no folder " + folder;
+        if (::access(folder.c_str(), W_OK) != 0) return "--record: the folder " + folder + " is not writable";
+        if (fs::exists(fs::symlink_status(o.record, ec)) && !fs::is_regular_file(fs::symlink_status(o.record, ec)))
+            return "--record: " + o.record + " is not a regular file";
+    } else if (!o.record.empty()) {
         fs::create_directories(o.record, ec);
         if (!fs::is_directory(o.record, ec)) return "--record: cannot make the folder " + o.record;
         if (::access(o.record.c_str(), W_OK) != 0)
@@ -76,7 +126,9 @@ std::string PreparePictureTargets(const RenderOptions& o) {
 void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
     app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
         ->type_name("FILE");
-    app.add_option("--record", opts.record, "Save a PNG of every rendered frame into DIR")->type_name("DIR");
+    app.add_option("--record", opts.record,
+                   "Record a clip with sound (FILE.mp4, FILE.webm, FILE.gif) or a PNG of every rendered frame into DIR")
+        ->type_name("FILE|DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
     app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
         ->check(CLI::IsMember({"auto", "high", "mid", "low"}));
@@ -126,7 +178,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
             stderr,
             "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
 
-    if (!cfg.record.empty()) {
+    if (!cfg.record.empty() && pf::ClipFormatOf(cfg.record) == pf::ClipFormat::None) {
         std::error_code ec;
         std::filesystem::create_directories(cfg.record, ec);
         if (ec) {
@@ -229,9 +281,31 @@ void RenderRuntime::PumpEvents() {
 }
 
 bool RenderRuntime::onWindowKey(int key) {
+    if (key == SDLK_F9) {
+        toggleWindowClip();
+        return true;
+    }
     if (key != SDLK_F12) return false;
     _shotRequested = true;
     return true;
+}
+
+// F9: a clip of the window into the pictures folder; the second press finishes it. A clip given
+// on the command line is not interrupted.
+void RenderRuntime::toggleWindowClip() {
+    if (!_cfg.record.empty()) return;
+    if (_clip && _clip->recording()) {
+        const std::string path = _clip->path();
+        if (_clip->Stop()) std::fprintf(stderr, "slosh: clip saved to %s\n", path.c_str());
+        return;
+    }
+    if (!_clip) _clip = std::make_unique<ClipCapture>();
+    const std::string path = NextClipPath();
+    std::string why;
+    if (_clip->Start(path, *_device, 60, /*waitForEncoder=*/false, why))
+        std::fprintf(stderr, "slosh: recording %s (F9 stops)\n", path.c_str());
+    else
+        std::fprintf(stderr, "slosh: cannot record %s: %s\n", path.c_str(), why.c_str());
 }
 
 void RenderRuntime::syncPostProfile() {
@@ -260,17 +334,7 @@ void RenderRuntime::RenderNow() {
     const pf::Vec2Int size = _device->size();
     pf::CollectCameraData(float(size.x) / float(std::max(1, size.y)), _cams);
     _pipeline->RenderFrame(_cams);
-    if (!_cfg.record.empty()) {
-        const std::string path = RecordPath(_cfg.record, _recorded + 1);
-        if (SaveScreenshot(path)) {
-            ++_recorded;
-        } else {
-            // One line for the first lost frame; the run then ends with a failure.
-            if (!_picturesFailed)
-                std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
-            _picturesFailed = true;
-        }
-    }
+    recordFrame();
     if (_shotRequested) {
         _shotRequested = false;
         const std::string path = NextShotPath(_f12Shots);
@@ -288,6 +352,39 @@ void RenderRuntime::RenderNow() {
         _device->Flush();
         _presentPending = true;
         _pendingFrame = pf::Time::frameCount();
+    }
+}
+
+bool RenderRuntime::recordingClip() const {
+    return _clip && _clip->recording();
+}
+
+void RenderRuntime::recordFrame() {
+    if (_cfg.record.empty()) {
+        if (_clip) _clip->AddFrame(*_device);
+        return;
+    }
+    if (pf::ClipFormatOf(_cfg.record) != pf::ClipFormat::None) {
+        // Begun with the first frame, when the sound runs too, so both tracks start together.
+        if (!_clipStarted) {
+            _clipStarted = true;
+            _clip = std::make_unique<ClipCapture>();
+            std::string why;
+            if (!_clip->Start(_cfg.record, *_device, _cfg.fps, _device->headless(), why)) {
+                std::fprintf(stderr, "slosh: cannot record %s: %s\n", _cfg.record.c_str(), why.c_str());
+                _picturesFailed = true;
+            }
+        }
+        _clip->AddFrame(*_device);
+        return;
+    }
+    const std::string path = RecordPath(_cfg.record, _recorded + 1);
+    if (SaveScreenshot(path)) {
+        ++_recorded;
+    } else {
+        // One line for the first lost frame; the run then ends with a failure.
+        if (!_picturesFailed) std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
+        _picturesFailed = true;
     }
 }
 
@@ -326,6 +423,8 @@ void RenderRuntime::Finish() {
             _picturesFailed = true;
         }
     }
+    if (_clip && !_clip->Stop()) _picturesFailed = true;
+    _clip.reset();
     if (_sdlInput) pf::Input::RemoveSource(_sdlInput.get());
     if (_pipeline) {
         if (_profile) _pipeline->postStack().RemoveProfile(_profile.get());

@@ -25,6 +25,7 @@
 // Failure: Create returns nullptr and says why; the program may go on without drawing.
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/render_pipeline.h"
+#include "render/clip_capture.h"
 #include "render/draw_ptcl_pass.h"
 #include "render/normal_map_blur_pass.h"
 
@@ -43,7 +44,8 @@ struct PostProfile;
 
 struct RenderOptions {
     std::string screenshot;   // --screenshot FILE: PNG of the last frame
-    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on
+    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on;
+                              // --record FILE.mp4|.webm|.gif: a clip with the sound
     bool fullscreen = false;  // --fullscreen
     bool es = false;          // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
     std::string quality;      // --quality auto, high, mid or low: the draw-quality mode of this run
@@ -69,6 +71,7 @@ public:
         bool es = false;
         std::string screenshot;
         std::string record;
+        int fps = 60;  // the frame rate of a headless run's clock (a clip's nominal rate)
         bool installHook = true;  // false: the caller calls RenderNow itself (tools, benchmarks)
     };
     static Config ConfigOf(const RenderOptions& o, bool headless, int width = 0, int height = 0);
@@ -109,6 +112,8 @@ public:
     double lastDrawMs() const { return _drawMs; }
     double lastShowMs() const { return _showMs; }
     int recordedFrames() const { return _recorded; }
+    // A clip is being recorded (--record FILE, or F9 in a window).
+    bool recordingClip() const;
     // A recorded frame or the screenshot could not be written (each said so on stderr).
     bool picturesFailed() const { return _picturesFailed; }
 
@@ -121,6 +126,8 @@ private:
     bool onWindowKey(int key);  // an SDL key code; true when the window took it (F12)
     // Shows a window frame drawn earlier: `now`, or once a later frame has run.
     void presentLate(bool now);
+    void recordFrame();
+    void toggleWindowClip();
 
     Config _cfg;
     std::unique_ptr<pf::GfxDevice> _device;
@@ -129,6 +136,8 @@ private:
     std::unique_ptr<NormalMapBlurRenderFeature> _blurFeature;
     std::unique_ptr<pf::SdlInputSource> _sdlInput;
     std::unique_ptr<pf::SdlEventPump> _pump;
+    std::unique_ptr<ClipCapture> _clip;
+    bool _clipStarted = false;  // --record FILE began with the first frame
     std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
     std::vector<pf::CameraData> _cams;
     pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen

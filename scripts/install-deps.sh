@@ -13,6 +13,12 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-droid-fallback fonts-noto-cjk libstb-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   libsndfile1-dev
+  libavcodec-dev
+  libavformat-dev
+  libavfilter-dev
+  libavutil-dev
+  libswscale-dev
+  zlib1g-dev
   libebur128-dev
   libharfbuzz-dev
   libfontconfig-dev

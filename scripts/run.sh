@@ -8,6 +8,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 out="$build/run-record"
 rm -rf "$out"; mkdir -p "$out"
-echo "No display found: recording 3 seconds headless (180 frames at 540x1200)."
-"$bin" --headless --frames 180 --size 540x1200 --stats --record "$out" --screenshot "$out/last.png" "$@"
-echo "Pictures of the run are in $out (frame_00001.png ... and last.png)"
+echo "No display found: recording 5 seconds headless (300 frames at 540x1200, with sound)."
+"$bin" --headless --frames 300 --size 540x1200 --stats --record "$out/run.mp4" --screenshot "$out/last.png" "$@"
+echo "The run is in $out/run.mp4 (and its last frame in last.png)"

@@ -28,6 +28,7 @@ struct State {
     std::unique_ptr<SpscQueue<float>> capture;
     WavWriter recorder;
     LoudnessMeter meter;
+    AudioEngine::MixTap tap;
     std::vector<float> scratch;
     std::array<uint32_t, AudioMixCore::MAX_SLOTS> owner{};  // generation handed out per slot
     uint32_t nextGen = 0;
@@ -102,6 +103,7 @@ void AudioEngine::Shutdown() {
     s.sdl.reset();
     s.recorder.Close();
     s.meter.Close();
+    s.tap = nullptr;
     MixerInstance().Bind(nullptr);
     s.core.reset();
     s.capture.reset();
@@ -235,11 +237,12 @@ void AudioEngine::Pump() {
     const auto take = [&s](const float* buf, int frames) {
         if (s.recorder.isOpen()) s.recorder.Write(buf, frames);
         s.meter.Add(buf, frames);
+        if (s.tap && frames > 0) s.tap(buf, frames);
     };
     if (s.sdl) {
         // An app in the background is not heard, as on a phone; it resumes where it was.
         s.sdl->SetSuspended(Application::isPaused());
-        if (!s.recorder.isOpen() && !s.meter.isOpen()) return;
+        if (!s.recorder.isOpen() && !s.meter.isOpen() && !s.tap) return;
         float buf[1024];
         int n = 0;
         while (s.capture->Pop(buf[n])) {
@@ -276,11 +279,27 @@ bool AudioEngine::StartMetering() {
     return true;
 }
 
+void AudioEngine::SetMixTap(MixTap tap) {
+    State& s = S();
+    if (!s.core) return;
+    if (tap) {
+        s.tap = std::move(tap);
+        if (s.sdl) s.sdl->SetCapture(s.capture.get());
+        return;
+    }
+    if (s.sdl && !s.recorder.isOpen() && !s.meter.isOpen()) {
+        // Detach first, then drain: what the last callbacks copied must reach the tap too.
+        s.sdl->DetachCapture();
+        Pump();
+    }
+    s.tap = nullptr;
+}
+
 void AudioEngine::StopRecording() {
     State& s = S();
     if (s.sdl) {
         // Detach first, then drain: what the last callbacks copied must reach the file too.
-        if (!s.meter.isOpen()) s.sdl->DetachCapture();
+        if (!s.meter.isOpen() && !s.tap) s.sdl->DetachCapture();
         Pump();
     }
     s.recorder.Close();

@@ -21,6 +21,7 @@
 #include "platform/audio/audio_mixer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pf {
@@ -103,6 +104,10 @@ public:
     // Measures the loudness and true peak of everything mixed from now on (libebur128), for
     // Stats. With SDL it reads the same copy of the output as the recording.
     static bool StartMetering();
+    // Hands what is mixed from now on (interleaved stereo, the WAV recording's samples) to `tap`
+    // on the main thread, in Pump; an empty tap stops it after the last mixed samples.
+    using MixTap = std::function<void(const float* interleaved, int frames)>;
+    static void SetMixTap(MixTap tap);
 
     static AudioStats Stats();
     static AudioMixCore* Core();  // for tests and benchmarks; nullptr before Init

@@ -46,6 +46,10 @@ public:
     virtual uint32_t GlBufferName(BufferHandle buffer) const { return 0; }
     // Kernels dispatched so far (benchmarks; backends that do not count say 0).
     virtual uint64_t dispatchCount() const { return 0; }
+    // Milliseconds spent so far running dispatches that were held back and run later than their
+    // Dispatch call (the CPU backend's batch queue), so that a caller timing its own step can add
+    // what ran after it; 0 for backends that hold nothing back.
+    virtual double heldBackMs() const { return 0.0; }
 
     // Parallelism of backends that run on the CPU; others ignore it.
     virtual void SetThreadCount(int threads) {}

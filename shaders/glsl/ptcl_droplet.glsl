@@ -5,6 +5,10 @@
 //   drawPtclAdd  the same shapes, added onto the scene
 //   drawGlare    9 vertices a particle: a soft halo (one triangle) and a thin horizontal streak
 //                (two triangles), added onto the scene, only on beads that catch the key light
+//   drawWake     the shapes' corners again, drawn into the small trail target: a soft splat for
+//                every bead that moves fast enough, larger and brighter the faster it goes,
+//                stretched over the way it came since the last drawn frame (PtclWake fades the
+//                target and adds it onto the scene)
 // Per pixel the bead's normal (a dome over the shape) looks up the content's matcap, so its
 // highlights and reflections show on every bead; the material's tint, lift and density colour
 // go on top, as the colour kernel mixes them. The bead's own turn (its quaternion) tilts the
@@ -23,6 +27,7 @@
 @pass drawPtcl blend=alpha
 @pass drawPtclAdd blend=add
 @pass drawGlare blend=add
+@pass drawWake blend=add
 @common
 const int MAX_MAT = 7;
 const float PI2 = 6.2831853;
@@ -88,6 +93,10 @@ uniform float _MotionBlurCoef;
 uniform vec4 _ZShift;  // applied in the drawer's copy (radius and dimming)
 uniform float _GlarePw;
 uniform float _GlareSz;
+const float GLARE_GAIN = 3.5;  // _GlarePw of the looks (0.02-0.05) gives a faint halo at 1
+uniform vec4 _WakeParams;  // x strength of one frame's splat, y speed it starts at, z full speed, w size in radii
+uniform vec4 _WakeColor;   // rgb linear colour, a how much of it replaces the bead's own hue
+uniform float _WakeSmear;  // seconds of travel each splat covers (the time since the last drawn frame)
 
 // Few varyings: a software GL sets each one up for every triangle on one thread.
 out vec2 vLocal;               // position inside the shape: bead radius (star tip) = 1
@@ -229,6 +238,28 @@ void main() {
     float glareR = radius * _GlareSz;
     shape = kind == 2 ? local * glareR * mix(0.55, 1.0, glint)
                       : local * vec2(glareR * 2.2 * glint, radius * 0.14);
+#elif defined(PASS_DRAWWAKE)
+    // Calm beads leave nothing: only what moves shows in the trail.
+    float speed = length(p.spinVel.zw);
+    float fast = smoothstep(_WakeParams.y, _WakeParams.z, speed);
+    if (fast <= 0.0) {
+        Discard();
+        return;
+    }
+#if defined(PTCL_STAR)
+    local = StarCorner(v);
+#else
+    local = BeadCorner(v);
+#endif
+    kind = 0;
+    shape = local * radius * _WakeParams.w * (0.6 + 0.4 * fast);
+    vec2 travel = p.spinVel.zw * _WakeSmear;
+    float travelLen = length(travel);
+    if (travelLen > 1e-5) {
+        vec2 dir = travel / travelLen;
+        float r = radius * _WakeParams.w;
+        shape += dir * dot(shape, dir) * (travelLen / (2.0 * r)) - travel * 0.5;
+    }
 #else
     vec2 sd = p.spinVel.xy;
 #if defined(PTCL_STAR)
@@ -259,7 +290,14 @@ void main() {
     float mat = clamp(floor(p.facingMat.w + 0.5), 0.0, float(MAX_MAT - 1));
     vCol = vec4(p.col.rgb * dim, clamp(p.col.a, 0.0, 1.0));
 #if defined(PASS_DRAWGLARE)
-    vCol.rgb *= glint * _GlarePw;
+    // A glint is the key light's colour more than the bead's: mostly white, so it reads at rest
+    // as a sparkle on every look, dark or tinted.
+    vCol.rgb = mix(vCol.rgb, vec3(dim), 0.6) * glint * _GlarePw * GLARE_GAIN;
+#elif defined(PASS_DRAWWAKE)
+    // The bead's hue at a steady brightness (dark looks wake as brightly as light ones), turned
+    // towards the look's own wake colour.
+    vec3 hue = p.col.rgb / max(max(p.col.r, max(p.col.g, p.col.b)), 0.02);
+    vCol = vec4(mix(hue, _WakeColor.rgb, clamp(_WakeColor.a, 0.0, 1.0)) * (_WakeParams.x * fast * fast), 1.0);
 #endif
     vTiltDimKind = vec4(facing.xy, dim, float(kind) + 4.0 * mat);
     vLocal = local;
@@ -270,6 +308,7 @@ in vec2 vLocal;
 flat in vec4 vCol;
 flat in vec4 vTiltDimKind;
 out vec4 fragColor;
+const float WHITE_HIGHLIGHT = 0.15;  // linear, added at the highlight's heart
 
 // How far the star's edge lies in the direction of p (tips 1, waist 0.34): the larger of the
 // two diamonds' edges.
@@ -282,7 +321,12 @@ float StarEdge(vec2 p) {
 // A software GL runs both sides of every branch (masked), so each pass keeps only its own shapes.
 void main() {
     int code = int(vTiltDimKind.w + 0.5);
-#if defined(PASS_DRAWGLARE)
+#if defined(PASS_DRAWWAKE)
+    float d2 = dot(vLocal, vLocal);
+    if (d2 >= 1.0) discard;
+    float fall = 1.0 - d2;
+    fragColor = vec4(vCol.rgb * fall * fall, 1.0);
+#elif defined(PASS_DRAWGLARE)
     int kind = code - (code / 4) * 4;
     if (kind == 2) {
         float d2 = dot(vLocal, vLocal);
@@ -315,6 +359,13 @@ void main() {
     // The colour kernel mixes one matcap spot per particle into its colour; the copy took that
     // share out, and every pixel adds its own spot's share, so highlights and reflections show.
     vec3 c = vCol.rgb + vTiltDimKind.z * _ReflectionTint[mat].rgb * mc;
+    // The brightest part of the matcap is the key light's own reflection: it goes on white, over
+    // the tinted colour, as light off a glossy surface does (a matte matcap has none).
+    // It turns the colour white at the brightness of its brightest channel (and a little above),
+    // so a tinted look gains no glare-bright pixels from it.
+    float key = smoothstep(0.6, 0.92, max(mc.r, max(mc.g, mc.b)));
+    float peak = max(c.r, max(c.g, c.b));
+    c = mix(c, vec3(peak + WHITE_HIGHLIGHT * vTiltDimKind.z), key * key);
     fragColor = vec4(max(c, vec3(0.0)), vCol.a * alpha);
 #endif
 }

@@ -132,6 +132,23 @@ TEST_F(DrawPtclPixels, ABeadIsRoundWithASoftEdgeAndShowsTheMatcapHighlight) {
     EXPECT_LT(bx, cx) << "highlight on the left";
     EXPECT_LT(by, cy) << "highlight at the top (the picture runs top row first)";
     EXPECT_GT(best, Px(shaded, cx + 12, cy + 12)[0] + 60);
+
+    // A deep blue tint colours the bead but not the key light's reflection: the highlight is
+    // white, where the tint alone would leave it blue.
+    DrawScene blue([](ContSetting& cs) {
+        cs.m_UseGlare = false;
+        cs.m_MatList[0].m_ReflectionPw = 1.f;
+        cs.m_MatList[0].m_ReflectionTint = {0.1f, 0.25f, 1.f, 1.f};
+    });
+    blue.UsePtcls(CentreBead({0.02f, 0.05f, 0.3f, 1.f}));
+    const Image tinted = Render(blue, {0, 0, 0, 1});
+    std::array<int, 3> top{0, 0, 0};
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x)
+            if (auto c = Px(tinted, x, y); c[0] + c[1] + c[2] > top[0] + top[1] + top[2]) top = c;
+    EXPECT_GT(top[0], top[2] * 3 / 4) << "the highlight is near white";
+    const auto body = Px(tinted, cx + 8, cy + 8);
+    EXPECT_GT(body[2], body[0] * 2) << "the body keeps its tint";
 }
 
 TEST_F(DrawPtclPixels, AdditiveAndNormalBlendingDiffer) {
@@ -177,6 +194,7 @@ TEST_F(DrawPtclPixels, DrawsSubmitOnlyTheCornersThatMakePixelsAndGlareOnlyWhereA
             cs.m_UseGlare = true;
             cs.m_GlarePw = 0.5f;
             cs.m_GlareSz = 2.f;
+            cs.m_WakePw = 0.f;  // the beads' and the glare's draws alone
             cs.m_PtclShape = star ? ContSetting::PtclShape::Star : ContSetting::PtclShape::Pentagon;
         });
         scene.UsePtcls(MakePtclBuffer({{{0.f, 5.f}, 1.5f, {1.f, 1.f, 1.f, 1.f}},
@@ -223,8 +241,45 @@ TEST_F(DrawPtclPixels, BeadsCutByTheScreensEdgesShowTheirInsidePart) {
     }
 }
 
+// A fast bead leaves a glow where it went that stays after the bead has gone and fades with game
+// time; a still bead leaves none, and a look with no wake strength draws none.
+TEST_F(DrawPtclPixels, AFastBeadLeavesAWakeThatLingersAndFadesAndAStillOneLeavesNone) {
+    const float pxPerUnit = kH / (2 * kHalfH);
+    auto at = [&](Vec2 p) { return std::pair{int(kW / 2 + p.x * pxPerUnit), int(kH / 2 - p.y * pxPerUnit)}; };
+    const Vec2 still{-2.f, 5.f}, fast{2.f, -5.f};
+    for (const float pw : {1.f, 0.f}) {
+        DrawScene scene([pw](ContSetting& cs) {
+            cs.m_UseGlare = false;
+            cs.m_WakePw = pw;
+            cs.m_WakeTime = 0.5f;
+            cs.m_WakeColor = {1.f, 1.f, 1.f, 1.f};
+        });
+        scene.UsePtcls(MakePtclBuffer(
+            {{still, 0.5f, {1.f, 1.f, 1.f, 1.f}}, {fast, 0.5f, {1.f, 1.f, 1.f, 1.f}, {20.f, 0.f}}}));
+        for (int i = 0; i < 30; ++i) Render(scene, {0, 0, 0, 1});
+        // Both beads leave the screen.
+        scene.UsePtcls(MakePtclBuffer({{{0.f, 100.f}, 0.5f, {1.f, 1.f, 1.f, 1.f}}}));
+        const Image after = Render(scene, {0, 0, 0, 1});
+        for (int i = 0; i < 29; ++i) Render(scene, {0, 0, 0, 1});
+        const Image later = Render(scene, {0, 0, 0, 1});
+        const auto [fx, fy] = at(fast);
+        const auto [sx, sy] = at(still);
+        if (pw == 0.f) {
+            EXPECT_LE(Px(after, fx, fy)[0], 2) << "no wake strength, no wake";
+            continue;
+        }
+        EXPECT_GT(Px(after, fx, fy)[0], 60) << "the fast bead's wake";
+        EXPECT_LE(Px(after, sx, sy)[0], 2) << "the still bead leaves nothing";
+        EXPECT_LT(Px(later, fx, fy)[0], Px(after, fx, fy)[0] * 3 / 4) << "half a second later it has faded";
+        EXPECT_GT(Px(later, fx, fy)[0], 2) << "but not at once";
+    }
+}
+
 TEST_F(DrawPtclPixels, HalfRenderScaleRendersSmallAndStillFillsTheScreen) {
-    DrawScene scene([](ContSetting& cs) { cs.m_UseGlare = false; });
+    DrawScene scene([](ContSetting& cs) {
+        cs.m_UseGlare = false;
+        cs.m_WakePw = 0.f;
+    });
     scene.UsePtcls(CentreBead({1.f, 1.f, 1.f, 1.f}));
     DrawList list;
     const Image img = Render(scene, {0.2f, 0.4f, 0.6f, 1.f}, 0.5f, &list);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +239,7 @@ void CpuBackend::enqueue(const DispatchCall& call) {
 
 void CpuBackend::flush(bool makeRoom) {
     if (_queuedCount == 0) return;
+    const auto t0 = std::chrono::steady_clock::now();
     const std::span<const CpuDispatch> queue(_queued, _queuedCount);
     const bool batching = g_batching.load(std::memory_order_relaxed);
     size_t i = 0;
@@ -263,6 +265,7 @@ void CpuBackend::flush(bool makeRoom) {
         _queued[k].ctx.textures = to.textures;
     }
     _queuedCount = left;
+    _heldBackMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void CpuBackend::RequestReadback(BufferHandle buffer, ReadbackCallback callback) {

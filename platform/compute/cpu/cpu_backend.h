@@ -42,6 +42,7 @@ public:
     void RequestReadback(BufferHandle buffer, ReadbackCallback callback) override;
     void PumpReadbacks() override;
     int pendingReadbacks() const override { return int(_readbacks.size()); }
+    double heldBackMs() const override { return _heldBackMs; }
 
     void SetThreadCount(int threads) override;
     int threadCount() const override { return _pool->threadCount(); }
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<Queued[]> _queue;  // kQueueLength entries, reused
     CpuDispatch _queued[kQueueLength];
     size_t _queuedCount = 0;
+    double _heldBackMs = 0.0;
     std::vector<BufferSlot> _buffers;
     std::vector<uint32_t> _freeBuffers;
     std::vector<TextureSlot> _textures;

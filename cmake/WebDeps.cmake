@@ -48,7 +48,7 @@ target_include_directories(slosh_stb SYSTEM INTERFACE ${SLOSH_WEB_DEPS}/headers/
 
 # What the browser replaces.
 foreach(t SDL2::SDL2 PkgConfig::EPOXY PkgConfig::EGL CURL::libcurl PkgConfig::FONTCONFIG ICU::uc ICU::data
-          OpenSSL::SSL)
+          OpenSSL::SSL PkgConfig::LIBAV ZLIB::ZLIB)
   string(MAKE_C_IDENTIFIER ${t} id)
   add_library(slosh_web_none_${id} INTERFACE)
   add_library(${t} ALIAS slosh_web_none_${id})

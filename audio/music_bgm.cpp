@@ -1,11 +1,17 @@
 #include "audio/music_bgm.h"
 
+#include "audio/music_score.h"
 #include "audio/sound_m.h"
 #include "audio/sound_tween.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/random.h"
+#include "platform/scene/time.h"
 #include "platform/storage/resources.h"
 #include "platform/tween/tween.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -74,6 +80,41 @@ void MusicBGM::OnDisable() {
 
 void MusicBGM::VolSliderChanged(float slider) {
     if (pf::AudioSource* a = asc()) a->SetEnabled(slider > VOL_EPS);
+}
+
+void MusicBGM::Update() {
+    pf::AudioSource* a = asc();
+    if (!m_Melody || !a || !a->isPlaying()) {
+        _wasPlaying = false;
+        return;
+    }
+    if (!_wasPlaying) {
+        _clock = 0.0;
+        _chord = -1;
+        _wasPlaying = true;
+    } else {
+        _clock += pf::Time::unscaledDeltaTime();
+    }
+    const double len = a->clip ? a->clip->length() : double(music::CHORD_SEC * music::CHORD_COUNT);
+    const double pos = std::fmod(_clock, len);
+    const int chord = int(pos / music::CHORD_SEC) % music::CHORD_COUNT;
+    if (chord != _chord) {
+        _chord = chord;
+        _chordStart = _clock - (pos - chord * double(music::CHORD_SEC));
+        _melody.Phrase(chord, _phrase);
+        _next = 0;
+    }
+    // The notes sit in the music at the music's own volume, through its fades.
+    for (; _next < _phrase.size() && _chordStart + _phrase[_next].at <= _clock; ++_next)
+        playNote(_phrase[_next], a->volume());
+}
+
+void MusicBGM::playNote(const MelodyNote& n, float volume) {
+    ::AuCon* note = SoundM::AuCon("BGM_Note");
+    if (!note || volume <= 0.f) return;
+    // A little to one side or the other, as a player would sit.
+    const pf::Vec3 where(pf::Random::Range(-8.f, 8.f), 0.f, 0.f);
+    note->PlaySE_BG(where, n.vel * volume, std::exp2(float(n.midi - MusicMelody::LOW) / 12.f), 0.f);
 }
 
 void MusicBGM::OnDestroy() {

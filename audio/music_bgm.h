@@ -5,7 +5,11 @@
 // volume, disabling silences and stops at once. VolSliderChanged follows the music slider: the
 // source stops at or below 0.01 and plays again above it; while enabled it hears the slider
 // through SoundM::EvtMusicSlider.
+// While the loop plays, a melody is improvised over it (MusicMelody, one phrase per chord of every
+// pass, played on "BGM_Note" as background sounds that follow the music's own fades), so the music
+// does not repeat the way the 64 s loop alone would.
 // The clip is the resource "sounds/bgm_calm" unless m_Asc already has one. Main thread only.
+#include "audio/music_melody.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
@@ -18,12 +22,14 @@ public:
     pf::Handle<pf::AudioSource> m_Asc;  // the object's own source when left empty
     float m_AimVol = 0.35f;
     float m_FadeInDur = 4.5f;
+    bool m_Melody = true;
 
     void VolSliderChanged(float slider);
 
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -31,4 +37,13 @@ private:
     void onMusicSlider(float v) { VolSliderChanged(v); }
     pf::AudioSource* asc() const { return m_Asc.Get(); }
     void fadeTo(float to, float dur, bool disableAtEnd);
+    void playNote(const MelodyNote& n, float volume);
+
+    MusicMelody _melody;
+    std::vector<MelodyNote> _phrase;
+    size_t _next = 0;
+    double _clock = 0.0;  // seconds the loop has played since it (re)started
+    double _chordStart = 0.0;
+    int _chord = -1;
+    bool _wasPlaying = false;
 };

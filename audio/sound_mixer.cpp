@@ -13,6 +13,9 @@ SoundMixer SoundMixer::Build() {
     layout.grpLV = m.AddGroup("LV", se);
     layout.grpUI = m.AddGroup("UI", se);
     layout.grpBGM = m.AddGroup("BGM", master);
+    // One soft room for the rings and the music; the buttons' ticks stay dry and close.
+    m.SetGroupSend(layout.grpLV, RING_REVERB);
+    m.SetGroupSend(layout.grpBGM, MUSIC_REVERB);
     // Taken names are refused, so a second build changes nothing.
     m.ExposeParameter("VolByScript", master);
     m.ExposeParameter("VolSE", se);

@@ -1,6 +1,7 @@
 // Mixing cost: 32 voices with pitch (resampling) and pan, rendered the way the device callback
-// asks for them (512 frames at 48 kHz). "core_percent" is the percentage of one core the mix takes (the goal
-// is below 2; the library prints it with an "s" after it, as it does for every inverted rate).
+// asks for them (512 frames at 48 kHz), with and without the shared reverb (every voice sending).
+// "core_percent" is the percentage of one core the mix takes (the goal is below 2; the library prints it with
+// an "s" after it, as it does for every inverted rate).
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mix_core.h"
 
@@ -24,8 +25,10 @@ pf::ClipPtr MakeClip(int channels) {
 void BM_Mix(benchmark::State& state) {
     const int voices = int(state.range(0));
     const int channels = int(state.range(1));
+    const bool reverb = state.range(2) != 0;
     const pf::ClipPtr clip = MakeClip(channels);
     pf::AudioMixCore core(RATE, voices);
+    core.SetGroupSend(0, reverb ? 0.35f : 0.f);
     for (int i = 0; i < voices; ++i) {
         pf::AudioCommand c;
         c.kind = pf::AudioCommand::Kind::Play;
@@ -53,9 +56,10 @@ void BM_Mix(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Mix)
-    ->ArgNames({"voices", "channels"})
-    ->Args({32, 1})
-    ->Args({32, 2})
-    ->Args({8, 1})
-    ->Args({64, 1});
+    ->ArgNames({"voices", "channels", "reverb"})
+    ->Args({32, 1, 0})
+    ->Args({32, 1, 1})
+    ->Args({32, 2, 1})
+    ->Args({8, 1, 1})
+    ->Args({64, 1, 1});
 BENCHMARK_MAIN();

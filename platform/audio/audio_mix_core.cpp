@@ -25,6 +25,8 @@ AudioMixCore::AudioMixCore(int sampleRate, int voiceLimit, size_t commandCapacit
     : _rate(sampleRate > 0 ? sampleRate : 48000),
       _voiceLimit(std::clamp(voiceLimit, 1, MAX_SLOTS)),
       _commands(commandCapacity),
+      _reverb(_rate),
+      _send(size_t(BLOCK)),
       _acc(size_t(BLOCK) * 2) {
     for (auto& g : _groupGain) g.store(1.f);
     // Release of about 150 ms: long enough not to pump on every ring, short enough to recover.
@@ -55,6 +57,11 @@ void AudioMixCore::publishEnd(int slot, uint32_t gen, VoiceEnd why) {
 void AudioMixCore::SetGroupGain(int group, float linear) {
     if (group < 0 || group >= MAX_GROUPS) return;
     _groupGain[size_t(group)].store(std::max(0.f, Finite(linear, 0.f)), std::memory_order_relaxed);
+}
+
+void AudioMixCore::SetGroupSend(int group, float linear) {
+    if (group < 0 || group >= MAX_GROUPS) return;
+    _groupSend[size_t(group)].store(std::clamp(Finite(linear, 0.f), 0.f, 4.f), std::memory_order_relaxed);
 }
 
 void AudioMixCore::apply(const AudioCommand& c) {
@@ -161,7 +168,7 @@ void AudioMixCore::finish(Voice& v, int slot) {
     publishEnd(slot, v.gen, v.why);
 }
 
-void AudioMixCore::mixVoice(Voice& v, int slot, float* acc, int frames, const float* groupGain) {
+void AudioMixCore::mixVoice(Voice& v, int slot, float* acc, float* send, int frames, const float* groupGain) {
     int off = 0;
     if (v.releasing && (v.delay > 0 || v.fresh)) {  // never sounded: nothing to fade
         finish(v, slot);
@@ -190,6 +197,7 @@ void AudioMixCore::mixVoice(Voice& v, int slot, float* acc, int frames, const fl
     const int64_t last = c.frames() - 1;
     const float* s = c.samples.data();
     const bool stereo = c.channels == 2;
+    const float wet = _sendNow[v.group] * 0.5f;  // of the two channels' gains
     double pos = v.pos;
     for (int i = off; i < frames; ++i) {
         if (pos > double(last)) {
@@ -209,13 +217,17 @@ void AudioMixCore::mixVoice(Voice& v, int slot, float* acc, int frames, const fl
             const float l0 = s[i0 * 2], r0 = s[i0 * 2 + 1];
             const float l1 = i1 >= 0 ? s[i1 * 2] : 0.f, r1 = i1 >= 0 ? s[i1 * 2 + 1] : 0.f;
             // A stereo clip keeps its two channels; the pan only balances them.
-            acc[i * 2] += (l0 + (l1 - l0) * t) * gl * 1.41421356f;
-            acc[i * 2 + 1] += (r0 + (r1 - r0) * t) * gr * 1.41421356f;
+            const float l = (l0 + (l1 - l0) * t) * gl * 1.41421356f;
+            const float r = (r0 + (r1 - r0) * t) * gr * 1.41421356f;
+            acc[i * 2] += l;
+            acc[i * 2 + 1] += r;
+            if (wet > 0.f) send[i] += (l + r) * wet;
         } else {
             const float a = s[i0], b = i1 >= 0 ? s[i1] : 0.f;
             const float x = a + (b - a) * t;
             acc[i * 2] += x * gl;
             acc[i * 2 + 1] += x * gr;
+            if (wet > 0.f) send[i] += x * (gl + gr) * wet;
         }
         pos += v.step;
     }
@@ -252,7 +264,10 @@ void AudioMixCore::Render(float* out, int frames) {
     while (frames > 0) {
         const int n = std::min(frames, BLOCK);
         std::fill(_acc.begin(), _acc.begin() + size_t(n) * 2, 0.f);
+        std::fill(_send.begin(), _send.begin() + n, 0.f);
         glideGains(n);
+        for (int g = 0; g < MAX_GROUPS; ++g)
+            _sendNow[g] = _groupSend[size_t(g)].load(std::memory_order_relaxed);
         const float* gains = _gainNow;
         for (int i = 0; i < MAX_SLOTS; ++i) {
             Voice& v = _voices[size_t(i)];
@@ -261,8 +276,9 @@ void AudioMixCore::Render(float* out, int frames) {
                 if (v.releasing) finish(v, i);  // held silent already: nothing to fade
                 continue;
             }
-            mixVoice(v, i, _acc.data(), n, gains);
+            mixVoice(v, i, _acc.data(), _send.data(), n, gains);
         }
+        _reverb.Process(_send.data(), _acc.data(), n);
         limit(_acc.data(), out, n);
         out += size_t(n) * 2;
         frames -= n;

@@ -22,9 +22,12 @@
 // that is still loud to make room for a faint one. A newcomer less important than all of them,
 // or of equal priority but quieter than the quietest, is refused instead. Why each voice ended
 // (endReason) is published with its generation.
+// A share of each group (its send, 0 by default) also feeds one shared reverb (Reverb), whose
+// tail joins the output before the limiter.
 // Output passes a peak limiter (instant attack, slow release) whose ceiling is below 0 dBFS, so a
 // pile of loud voices gets quieter instead of clipping.
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/reverb.h"
 #include "platform/audio/spsc_queue.h"
 
 #include <array>
@@ -81,6 +84,7 @@ public:
     // Main thread.
     bool Send(const AudioCommand& c) { return _commands.Push(c); }
     void SetGroupGain(int group, float linear);
+    void SetGroupSend(int group, float linear);  // how much of the group reaches the reverb
     uint32_t doneGen(int slot) const { return _done[size_t(slot)].load(std::memory_order_acquire); }
     void MarkDone(int slot, uint32_t gen) { _done[size_t(slot)].store(gen, std::memory_order_release); }
     // Why the slot's last voice ended; read after doneGen(slot) shows its generation.
@@ -123,7 +127,7 @@ private:
     void finish(Voice& v, int slot);
     void release(Voice& v, VoiceEnd why);
     void publishEnd(int slot, uint32_t gen, VoiceEnd why);
-    void mixVoice(Voice& v, int slot, float* acc, int frames, const float* groupGain);
+    void mixVoice(Voice& v, int slot, float* acc, float* send, int frames, const float* groupGain);
     void limit(const float* acc, float* out, int frames);
 
     int _rate;
@@ -133,6 +137,10 @@ private:
     std::array<std::atomic<uint32_t>, MAX_SLOTS> _done{};
     std::array<std::atomic<float>, MAX_GROUPS> _groupGain{};
     std::array<std::atomic<uint8_t>, MAX_SLOTS> _endReason{};
+    std::array<std::atomic<float>, MAX_GROUPS> _groupSend{};
+    float _sendNow[MAX_GROUPS] = {};
+    Reverb _reverb;
+    std::vector<float> _send;         // the block's mono reverb input
     float _gainNow[MAX_GROUPS] = {};  // render thread: where each group's glide is
     bool _gainsStarted = false;       // the first block starts at the targets
     float _glideFrames = 1.f;

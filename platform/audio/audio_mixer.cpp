@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_mix_core.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pf {
@@ -51,6 +52,13 @@ bool AudioMixer::SetGroupDb(int group, float dB) {
     return true;
 }
 
+bool AudioMixer::SetGroupSend(int group, float linear) {
+    if (std::isnan(linear) || group < 0 || group >= int(_groups.size())) return false;
+    _groups[size_t(group)].send = std::clamp(linear, 0.f, 4.f);
+    push();
+    return true;
+}
+
 bool AudioMixer::GetFloat(std::string_view name, float& dB) const {
     for (const Param& p : _params) {
         if (p.name != name) continue;
@@ -81,8 +89,10 @@ void AudioMixer::Clear() {
 
 void AudioMixer::push() const {
     if (!_core) return;
-    for (int g = 0; g < MAX_GROUPS; ++g)
+    for (int g = 0; g < MAX_GROUPS; ++g) {
         _core->SetGroupGain(g, g < int(_groups.size()) ? EffectiveGain(g) : 1.f);
+        _core->SetGroupSend(g, g < int(_groups.size()) ? _groups[size_t(g)].send : 0.f);
+    }
 }
 
 }  // namespace pf

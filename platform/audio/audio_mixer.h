@@ -28,6 +28,9 @@ public:
     // A group's own gain, named or not (a fixed make-up gain, say). False for an unknown group or
     // a value that is not a number.
     bool SetGroupDb(int group, float dB);
+    // How much of what is routed straight into `group` also feeds the shared reverb (0 … 4, linear,
+    // after the group's gain). False for an unknown group or a value that is not a number.
+    bool SetGroupSend(int group, float linear);
     // False (and nothing changes) for an unknown name or a value that is not a number.
     bool SetFloat(std::string_view name, float dB);
     bool GetFloat(std::string_view name, float& dB) const;
@@ -45,6 +48,7 @@ private:
         std::string name;
         int parent = -1;
         float dB = 0.f;
+        float send = 0.f;
     };
     struct Param {
         std::string name;

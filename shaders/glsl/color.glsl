@@ -28,3 +28,10 @@ vec3 HsvToRgb(vec3 c) {
     vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
     return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
 }
+// Half a step of 8-bit noise, different in every pixel (a hash of the pixel's position), added
+// to an encoded colour before it is stored: smooth gradients (a vignette, a glow, a dark
+// background) then dissolve into fine grain instead of showing bands.
+vec3 Dither8(vec3 encoded, vec2 pixel) {
+    float n = fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+    return encoded + (n - 0.5) / 255.0;
+}

@@ -1,9 +1,9 @@
 // The last full-screen pass: applies bloom, exposure, contrast, hue shift, saturation,
 // lift/gamma/gain and the vignette to the scene, then (when asked) a highlight shoulder, and
-// encodes for display. It runs at the scene's own size; a scaled-down scene is then copied up
-// to the screen. The shoulder leaves everything below its start
-// alone and rolls brighter values off towards white, so highlights and bright backgrounds keep
-// their shape instead of flattening at full white.
+// encodes for display, with half a step of noise against banding. It runs at the scene's own
+// size; a scaled-down scene is then copied up to the screen. The shoulder leaves everything below
+// its start alone and rolls brighter values off towards white, so highlights and bright
+// backgrounds keep their shape instead of flattening at full white.
 // A software GL runs both sides of every branch, so the costly steps are variants the pipeline
 // picks from the frame's values: POST_CONTRAST, POST_HUE, POST_GAMMA. POST_UPSCALE: the result
 // stays linear for the copy that stretches it to the screen and encodes it.
@@ -60,6 +60,6 @@ void main() {
 #if defined(POST_UPSCALE)
     fragColor = vec4(c, 1.0);
 #else
-    fragColor = vec4(LinearToSrgbFast(c), 1.0);
+    fragColor = vec4(Dither8(LinearToSrgbFast(c), gl_FragCoord.xy), 1.0);
 #endif
 }

@@ -16,7 +16,8 @@
 // pixel.
 // Order: slots go from far beads to near ones, so near ones cover them. With PTCL_SOLVER_BUF
 // the shader reads the solver's own records instead (the GL compute backend: no copy); it then
-// works out each draw record itself, and the records come in the solver's grid order.
+// works out each draw record itself, and the records come in the solver's grid order: the
+// beads' draw then runs one instance per depth band, far bands first (_DepthBands).
 // Inputs: _MotionBlurCoef (seconds of travel to smear behind each particle), _ZShift
 // (x = depth spread, y = 1 - x: particles further back draw smaller and dimmer), _GlarePw
 // (glare brightness), _GlareSz (glare radius in particle radii). The draw's matrix is the
@@ -57,6 +58,7 @@ const int W_POS = 2, W_VEL = 4, W_QUAT = 7, W_COL = 11, W_SIZE = 15, W_ZSHIFT = 
 // the same evenly spread particles the copy puts first.
 uniform int _PtclKeep;
 uniform int _PtclCnt;
+uniform int _DepthBands;  // instances of the bead draw: depth bands, far first
 #else
 // The copy's record, packed (PtclDrawRecord): a software GL reads storage words lane by lane.
 struct PtclPacked {
@@ -93,6 +95,7 @@ uniform float _MotionBlurCoef;
 uniform vec4 _ZShift;  // applied in the drawer's copy (radius and dimming)
 uniform float _GlarePw;
 uniform float _GlareSz;
+const float GLARE_GAIN = 3.5;  // _GlarePw of the looks (0.02-0.05) gives a faint halo at 1
 uniform vec4 _WakeParams;  // x strength of one frame's splat, y speed it starts at, z full speed, w size in radii
 uniform vec4 _WakeColor;   // rgb linear colour, a how much of it replaces the bead's own hue
 uniform float _WakeSmear;  // seconds of travel each splat covers (the time since the last drawn frame)
@@ -212,6 +215,17 @@ void main() {
         Discard();
         return;
     }
+#if !defined(PASS_DRAWGLARE) && !defined(PASS_DRAWWAKE)
+    // Depth order without a sort: the draw has one instance per depth band, far bands first,
+    // and each instance draws only the beads of its band, so near beads cover far ones (within
+    // a band they come in the solver's order). Blended light (glare, wake) needs no order.
+    float z = _raw[slot * PTCL_WORDS + W_ZSHIFT];
+    int band = z > 0.0 ? min(int(min(z, 1.0) * float(_DepthBands)), _DepthBands - 1) : 0;
+    if (band != gl_InstanceID) {
+        Discard();
+        return;
+    }
+#endif
     PtclDraw p;
     bool drawn = SolverRecord(slot, p);
     float radius = p.posRadiusDim.z;
@@ -289,7 +303,9 @@ void main() {
     float mat = clamp(floor(p.facingMat.w + 0.5), 0.0, float(MAX_MAT - 1));
     vCol = vec4(p.col.rgb * dim, clamp(p.col.a, 0.0, 1.0));
 #if defined(PASS_DRAWGLARE)
-    vCol.rgb *= glint * _GlarePw;
+    // A glint is the key light's colour more than the bead's: mostly white, so it reads at rest
+    // as a sparkle on every look, dark or tinted.
+    vCol.rgb = mix(vCol.rgb, vec3(dim), 0.6) * glint * _GlarePw * GLARE_GAIN;
 #elif defined(PASS_DRAWWAKE)
     // The bead's hue at a steady brightness (dark looks wake as brightly as light ones), turned
     // towards the look's own wake colour.
@@ -305,6 +321,7 @@ in vec2 vLocal;
 flat in vec4 vCol;
 flat in vec4 vTiltDimKind;
 out vec4 fragColor;
+const float WHITE_HIGHLIGHT = 0.15;  // linear, added at the highlight's heart
 
 // How far the star's edge lies in the direction of p (tips 1, waist 0.34): the larger of the
 // two diamonds' edges.
@@ -355,6 +372,13 @@ void main() {
     // The colour kernel mixes one matcap spot per particle into its colour; the copy took that
     // share out, and every pixel adds its own spot's share, so highlights and reflections show.
     vec3 c = vCol.rgb + vTiltDimKind.z * _ReflectionTint[mat].rgb * mc;
+    // The brightest part of the matcap is the key light's own reflection: it goes on white, over
+    // the tinted colour, as light off a glossy surface does (a matte matcap has none).
+    // It turns the colour white at the brightness of its brightest channel (and a little above),
+    // so a tinted look gains no glare-bright pixels from it.
+    float key = smoothstep(0.6, 0.92, max(mc.r, max(mc.g, mc.b)));
+    float peak = max(c.r, max(c.g, c.b));
+    c = mix(c, vec3(peak + WHITE_HIGHLIGHT * vTiltDimKind.z), key * key);
     fragColor = vec4(max(c, vec3(0.0)), vCol.a * alpha);
 #endif
 }

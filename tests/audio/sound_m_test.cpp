@@ -123,7 +123,7 @@ TEST_F(SoundSceneTest, LevelSoundsFadeAndPauseWithTheTimeScale) {
     Frame(5);  // past 0.35 s
     EXPECT_FLOAT_EQ(Param("VolLV"), -40.f);
     EXPECT_TRUE(pf::AudioEngine::IsPaused());
-    Frame(60);  // 3 s: the interface ring has ended, the paused level ring is kept
+    Frame(150);  // 7.5 s: the interface ring has rung out, the paused level ring is kept
     EXPECT_EQ(ActiveSoundObjects(), 1);
     EXPECT_FALSE(Sources()[0]->ignoreListenerPause);
 
@@ -163,7 +163,7 @@ TEST_F(SoundSceneTest, FaintRingsAreSkippedAndEveryRingIsLogged) {
     EXPECT_EQ(ActiveSoundObjects(), 1);
     sm->PlaySE(PlayTyp::UI, clip, 128, pf::Vec3(0.f), 0.0005f, 1.f, 0.f);
     EXPECT_EQ(ActiveSoundObjects(), 2) << "interface sounds are not rings";
-    for (int i = 0; i < 120 && ActiveSoundObjects() > 0; ++i) {
+    for (int i = 0; i < 400 && ActiveSoundObjects() > 0; ++i) {
         Frame(1);
         RingLog::Poll();
     }

@@ -17,14 +17,22 @@ struct Partial {
 
 // A struck tone (bell, glass, chime): each partial decays on its own; `attack` seconds of raised
 // cosine onset keep it from clicking. `detune` adds a second copy of the lowest partial that
-// many Hz higher, whose slow beating gives glass its shimmer.
+// many Hz higher, whose slow beating gives glass its shimmer. The strike itself is a short burst
+// of noise (`noise` of the partials' level, `noiseSec` long, brightened above `noiseHz`): the
+// mallet or fingertip meeting the material, which tells glass from wood more than the ringing.
 struct Strike {
     float freq = 440.f;
     float attack = 0.002f;
-    float length = 1.5f;  // seconds written
+    float length = 1.5f;  // seconds written; 0: until every partial is 60 dB down
     float detune = 0.f;
     std::vector<Partial> partials;
+    float noise = 0.f;
+    float noiseSec = 0.003f;
+    float noiseHz = 3000.f;
 };
+
+// Seconds until the slowest partial has fallen 60 dB.
+float TailSeconds(const Strike& s);
 
 // Mixes a tone into `out` (mono) starting at frame `start`; indices wrap when `wrap`.
 void AddStrike(std::vector<float>& out, int64_t start, const Strike& s, float gain, bool wrap);
@@ -47,6 +55,13 @@ void AddMonoToStereo(std::vector<float>& stereo, const std::vector<float>& mono,
                      float pan, bool wrap);
 
 void Normalize(std::vector<float>& buf, float peak);
+
+// Second-order Butterworth high-pass over an interleaved buffer. With `loop`, the buffer is a
+// loop: the filter runs over it once to settle first, so its start continues its end seamlessly.
+void HighPass(std::vector<float>& buf, int channels, float hz, bool loop);
+
+// Quiet noise above `hz`, its level breathing slowly, mixed into a stereo loop (wrapping): air.
+void AddAir(std::vector<float>& stereo, float hz, float gain, uint32_t seed);
 float NoteHz(int midi);
 
 // xorshift; the same numbers everywhere.

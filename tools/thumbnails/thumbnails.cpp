@@ -2,11 +2,12 @@
 //
 //   slosh_thumbnails <output folder> [--frames N] [--shots DIR] [--sheet FILE.png]
 //
-// Each content runs headless on a 1080 x 2400 phone for N frames (default 150: the fluid has
-// settled), then one frame is drawn. The thumbnail (thumb_<id>.png, 256 x 256) is the square at
-// the bottom of the screen where the fluid rests. --shots also keeps each full screen as
-// <id>.png (and a 1:1 detail, <id>_detail.png); --sheet puts all of them side by side, scaled down, into one
-// contact sheet. Without a GL device every thumbnail is the content's background colour, so the build goes
+// Each content runs headless on a square screen for N frames (default 150: the fluid has settled),
+// then one frame is drawn: the thumbnail (thumb_<id>.png, 256 x 256) shows the whole look, every
+// band of it, as the menu's disc is round and the fluid fills the square box from top to bottom.
+// --shots also runs each content on a 1080 x 2400 phone and keeps that screen as <id>.png (and a
+// 1:1 detail, <id>_detail.png); --sheet puts those side by side, scaled down, into one contact
+// sheet. Without a GL device every picture is the content's background colour, so the build goes
 // on.
 #include "tools/thumbnails/picture_ops.h"
 
@@ -53,37 +54,37 @@ pf::Image Flat(pf::Rgba c, int w, int h) {
     return pf::Image::Filled(w, h, b(c.r), b(c.g), b(c.b));
 }
 
+// One content after `frames` frames on a w x h screen (its background colour without GL).
+pf::Image Render(const std::string& id, int w, int h, int frames, bool& warned) {
+    LookWorld world({.width = w, .height = h, .particles = 8192, .content = id});
+    world.Run(frames - 1);
+    if (world.hasRenderer()) return world.Capture();
+    if (!warned)
+        std::fprintf(stderr, "slosh_thumbnails: no GL (%s); flat thumbnails\n", world.error().c_str());
+    warned = true;
+    const ContSetting* cs = world.parts().content ? world.parts().content->Selected() : nullptr;
+    return Flat(cs ? cs->m_BGColor : pf::Rgba(0.5f, 0.5f, 0.5f, 1.f), w, h);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Args args;
     if (const int r = Parse(argc, argv, args); r != 0) return r < 0 ? 0 : r;
-    constexpr int kW = 1080, kH = 2400, kThumb = 256;
+    constexpr int kW = 1080, kH = 2400, kSquare = 768, kThumb = 256;
     const std::vector<std::string> ids = ShippedContentIds();
     std::vector<pf::Image> screens;
     int failed = 0;
     bool warned = false;
     for (const std::string& id : ids) {
-        pf::Image screen;
-        {
-            LookWorld world({.width = kW, .height = kH, .particles = 8192, .content = id});
-            world.Run(args.frames - 1);
-            if (world.hasRenderer()) {
-                screen = world.Capture();
-            } else {
-                if (!warned)
-                    std::fprintf(stderr, "slosh_thumbnails: no GL (%s); flat thumbnails\n",
-                                 world.error().c_str());
-                warned = true;
-                const ContSetting* cs = world.parts().content ? world.parts().content->Selected() : nullptr;
-                screen = Flat(cs ? cs->m_BGColor : pf::Rgba(0.5f, 0.5f, 0.5f, 1.f), kW, kH);
-            }
-        }
-        const pf::Image thumb = thumbs::Downscale(thumbs::Crop(screen, 0, kH - kW, kW, kW), kThumb, kThumb);
+        const pf::Image square = Render(id, kSquare, kSquare, args.frames, warned);
+        const pf::Image thumb = thumbs::Downscale(square, kThumb, kThumb);
         if (!pf::SavePng(args.out + "/thumb_" + id + ".png", thumb)) {
             std::fprintf(stderr, "slosh_thumbnails: cannot write thumb_%s.png\n", id.c_str());
             ++failed;
         }
+        if (args.shots.empty() && args.sheet.empty()) continue;
+        const pf::Image screen = Render(id, kW, kH, args.frames, warned);
         if (!args.shots.empty()) {
             if (!pf::SavePng(args.shots + "/" + id + ".png", screen)) ++failed;
             // A 1:1 detail from the middle, to judge the beads themselves.

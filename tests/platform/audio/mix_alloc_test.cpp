@@ -37,6 +37,7 @@ TEST(MixAlloc, RenderAllocatesNothing) {
                 core.Send(p);
             }
             core.SetGroupGain(0, float(block % 7) / 7.f);
+            core.SetGroupSend(0, block % 100 < 60 ? 0.5f : 0.f);  // the reverb wakes, rings out, sleeps
             core.Render(out.data(), 1024);
         }
         allocations = counting.count();

@@ -359,6 +359,38 @@ TEST_F(GfxPost, AHalfSizeSceneIsGradedThenFillsTheScreen) {
     EXPECT_NEAR(Px(half, kW - 1, kH - 1)[0], Px(full, kW - 1, kH - 1)[0], 8) << "the far corner is filled";
 }
 
+// A flat colour that falls between two 8-bit levels comes out as a fine mix of both (in the
+// share that keeps its mean), not as one level: gradients dissolve into grain instead of bands.
+// Both ways to the screen: graded at full size, and graded small and stretched.
+TEST_F(GfxPost, TheEncodedPictureIsDitheredBetweenNeighbouringLevels) {
+    // The final pass's encoding (LinearToSrgbFast), to find a grey that lands halfway.
+    auto encoded = [](float display) {
+        const float lin =
+            display <= 0.04045f ? display / 12.92f : std::pow((display + 0.055f) / 1.055f, 2.4f);
+        const float s1 = std::sqrt(lin), s2 = std::sqrt(s1), s3 = std::sqrt(s2);
+        return (0.585122381f * s1 + 0.783140355f * s2 - 0.368262736f * s3) * 255.f;
+    };
+    float grey = 0.3f;
+    for (float g = 0.3f; g < 0.31f; g += 0.0001f)
+        if (std::abs(std::fmod(encoded(g), 1.f) - 0.5f) < std::abs(std::fmod(encoded(grey), 1.f) - 0.5f))
+            grey = g;
+    const int low = int(std::floor(encoded(grey)));
+    for (const float scale : {1.f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        const Image img = Render(Neutral(), {grey, grey, grey, 1}, false, scale);
+        int lows = 0, highs = 0, others = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const int v = img.pixel(x, y)[1];
+                (v == low ? lows : v == low + 1 ? highs : others)++;
+            }
+        const double share = double(highs) / double(lows + highs + others);
+        EXPECT_EQ(others, 0) << "never more than the two neighbouring levels";
+        EXPECT_GT(share, 0.3);
+        EXPECT_LT(share, 0.7);
+    }
+}
+
 TEST_F(GfxPixels, CustomEffectPassRewritesTheCameraTarget) {
     // The hook a custom post effect uses: a pass before post-processing that reads its blended
     // settings and runs the camera target through its material (in place).

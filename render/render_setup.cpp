@@ -25,9 +25,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -77,7 +77,8 @@ std::string NextClipPath() {
     const std::string base = PicturesFolder() + "/slosh_" + stamp;
     std::error_code ec;
     std::string path = base + ".mp4";
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) path = fmt::format("{}_{}.mp4", base, n);
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
+        path = fmt::format("{}_{}.mp4", base, n);
     return path;
 }
 
@@ -85,7 +86,8 @@ std::string NextClipPath() {
 // a folder of pictures under that name.
 bool LooksLikeOtherMedia(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* e : {".mov", ".mkv", ".avi", ".m4v", ".ogv", ".apng", ".png", ".jpg", ".jpeg", ".webp"})
         if (ext == e) return true;
     return false;
@@ -112,7 +114,8 @@ std::string PreparePictureTargets(const RenderOptions& o) {
         const std::string folder = pf::FolderOf(o.record);
         if (!fs::is_directory(folder, ec)) return "--record: there is no folder " + folder;
         if (::access(folder.c_str(), W_OK) != 0) return "--record: the folder " + folder + " is not writable";
-        if (fs::exists(fs::symlink_status(o.record, ec)) && !fs::is_regular_file(fs::symlink_status(o.record, ec)))
+        if (fs::exists(fs::symlink_status(o.record, ec)) &&
+            !fs::is_regular_file(fs::symlink_status(o.record, ec)))
             return "--record: " + o.record + " is not a regular file";
     } else if (!o.record.empty()) {
         fs::create_directories(o.record, ec);
@@ -127,7 +130,8 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
     app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
         ->type_name("FILE");
     app.add_option("--record", opts.record,
-                   "Record a clip with sound (FILE.mp4, FILE.webm, FILE.gif) or a PNG of every rendered frame into DIR")
+                   "Record a clip with sound (FILE.mp4, FILE.webm, FILE.gif) or a PNG of every rendered "
+                   "frame into DIR")
         ->type_name("FILE|DIR");
     app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
     app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
@@ -383,7 +387,8 @@ void RenderRuntime::recordFrame() {
         ++_recorded;
     } else {
         // One line for the first lost frame; the run then ends with a failure.
-        if (!_picturesFailed) std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
+        if (!_picturesFailed)
+            std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
         _picturesFailed = true;
     }
 }

@@ -71,7 +71,7 @@ public:
         bool es = false;
         std::string screenshot;
         std::string record;
-        int fps = 60;  // the frame rate of a headless run's clock (a clip's nominal rate)
+        int fps = 60;             // the frame rate of a headless run's clock (a clip's nominal rate)
         bool installHook = true;  // false: the caller calls RenderNow itself (tools, benchmarks)
     };
     static Config ConfigOf(const RenderOptions& o, bool headless, int width = 0, int height = 0);
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<pf::SdlInputSource> _sdlInput;
     std::unique_ptr<pf::SdlEventPump> _pump;
     std::unique_ptr<ClipCapture> _clip;
-    bool _clipStarted = false;  // --record FILE began with the first frame
+    bool _clipStarted = false;                  // --record FILE began with the first frame
     std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
     std::vector<pf::CameraData> _cams;
     pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen

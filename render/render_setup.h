@@ -43,15 +43,20 @@ struct PostProfile;
 }  // namespace pf
 
 struct RenderOptions {
-    std::string screenshot;   // --screenshot FILE: PNG of the last frame
-    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on;
-                              // --record FILE.mp4|.webm|.gif: a clip with the sound
-    bool fullscreen = false;  // --fullscreen
-    bool es = false;          // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
-    std::string quality;      // --quality auto, high, mid or low: the draw-quality mode of this run
+    std::string screenshot;    // --screenshot FILE: PNG of the last frame
+    std::string record;        // --record DIR: a PNG per rendered frame, frame_00001.png on;
+                               // --record FILE.mp4|.webm|.gif: a clip with the sound
+    bool fullscreen = false;   // --fullscreen (F11 toggles in a window)
+    bool screensaver = false;  // --screensaver: full screen, no cursor, quits on a key, click or move
+    std::string windowId;      // --window-id ID: draw into that X11 window (a screensaver host's)
+    bool root = false;         // --root: draw into the X11 root window
+    bool es = false;           // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
+    std::string quality;       // --quality auto, high, mid or low: the draw-quality mode of this run
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
+// The run is a screensaver (--screensaver, --window-id, --root): the fluid alone, tapping itself.
+bool RunsAsScreensaver(const RenderOptions& opts);
 
 // Checks before the run what would keep the pictures asked for from being written: a --screenshot
 // folder that exists but is not writable, a target that is a link or a device; the --record folder
@@ -68,6 +73,8 @@ public:
         bool headless = false;
         int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display
         bool fullscreen = false;
+        bool screensaver = false;   // cursor hidden, the first key, click or mouse move quits
+        uint64_t nativeWindow = 0;  // draw into this X11 window
         bool es = false;
         std::string screenshot;
         std::string record;
@@ -123,7 +130,8 @@ private:
     void followDevice();
     void syncPostProfile();
     void reportWindowSize();
-    bool onWindowKey(int key);  // an SDL key code; true when the window took it (F12)
+    bool onWindowKey(int key);
+    void toggleFullscreen();  // an SDL key code; true when the window took it (F12)
     // Shows a window frame drawn earlier: `now`, or once a later frame has run.
     void presentLate(bool now);
     void recordFrame();

@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc)
 ARGS   ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps configure clean format fuzz web-kernels
+.PHONY: run test bench build deps configure clean format fuzz web-kernels web web-test
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,6 +37,12 @@ fuzz: deps
 web-kernels: build
 	@bash scripts/install-deps.sh web
 	@bash scripts/web-kernels.sh $(BUILD)
+
+# The page: build/web (index.html, slosh.js/.wasm, packed files, manifest, service worker), built
+# offline with Debian's emscripten; serve it with `python3 build/web/serve.py build/web`.
+web: build
+	@bash scripts/install-deps.sh web
+	@bash scripts/web-build.sh $(BUILD)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -6,6 +6,7 @@
 #include "platform/scene/application.h"
 #include "platform/scene/clock.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/host_loop.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/time.h"
 #include "platform/storage/data_folder.h"
@@ -29,12 +30,6 @@ std::atomic<bool> g_quitSignal{false};
 
 extern "C" void OnQuitSignal(int) {
     g_quitSignal.store(true);
-}
-
-bool HasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
 }
 
 uint32_t FreshSeed() {
@@ -85,7 +80,7 @@ int AppRunner::Run() {
     }
 
     // A window needs a display; without one the run goes on headless and says so.
-    _windowed = !_opt.headless && HasDisplay();
+    _windowed = !_opt.headless && pf::HostLoop::HasDisplay();
     if (!_opt.headless && !_windowed) std::fprintf(stderr, "slosh: no display found; running headless\n");
 
     if (!startEngine()) {
@@ -150,19 +145,22 @@ void AppRunner::loop() {
     using Clock = std::chrono::steady_clock;
     int frame = 0;
     Clock::time_point deadline = Clock::now();
-    while (!pf::Engine::IsQuitRequested()) {
+    pf::HostLoop::Run([&] {
+        if (pf::Engine::IsQuitRequested()) return false;
         if (g_quitSignal.load() || (_opt.frames > 0 && frame >= _opt.frames)) {
             pf::Application::Quit();  // outside a frame: delivered at once
-            break;
+            return false;
         }
         for (const Hook& h : _beforeFrame) h();
         pf::Engine::Step();
         for (const Hook& h : _afterFrame) h();
         ++frame;
-        // Without a window frames run as fast as they can; in a window at the app's frame rate.
+        // Without a window frames run as fast as they can; in a window at the app's frame rate
+        // (which a page's browser keeps itself).
         const int fps = pf::Application::targetFrameRate();
-        if (_windowed && fps > 0) deadline = PaceFrame(deadline, fps);
-    }
+        if (_windowed && fps > 0 && !pf::HostLoop::PacesFrames()) deadline = PaceFrame(deadline, fps);
+        return true;
+    });
 }
 
 void AppRunner::shutdown() {

@@ -1,8 +1,8 @@
 # The browser build's libraries: those scripts/web-deps.sh built with emscripten from Debian's
 # source packages (SQLite, FreeType, HarfBuzz, libsndfile, libebur128, libcrypto) and Debian's header-only
-# ones, linked into its prefix. The browser itself stands in for SDL2, GL loading, EGL, libcurl,
-# fontconfig and ICU, so those targets are empty here; the web backends in platform/ replace
-# the code that used them.
+# ones, linked into its prefix (SDL2 with its browser backend; libunibreak standing in for ICU's
+# line breaking). The browser itself stands in for GL loading, EGL, libcurl and fontconfig, so
+# those targets are empty here; the web backends in platform/ replace the code that used them.
 set(SLOSH_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH "Prefix of the libraries built by scripts/web-deps.sh")
 set(SLOSH_HOST_BUILD "${PROJECT_SOURCE_DIR}/build/release" CACHE PATH "Native build whose generated assets the page packs")
 if(NOT EXISTS ${SLOSH_WEB_DEPS}/lib/libsqlite3.a)
@@ -31,6 +31,11 @@ add_library(PkgConfig::SNDFILE ALIAS slosh_web_sndfile)
 slosh_web_library(slosh_web_ebur128 libebur128.a ${SLOSH_WEB_DEPS}/include)
 add_library(PkgConfig::EBUR128 ALIAS slosh_web_ebur128)
 slosh_web_library(OpenSSL::Crypto libcrypto.a ${SLOSH_WEB_DEPS}/include)
+slosh_web_library(SDL2::SDL2 libSDL2.a ${SLOSH_WEB_DEPS}/include/SDL2 ${SLOSH_WEB_DEPS}/include)
+# Searched before emscripten's own SDL 1 headers, which it puts on the system include path.
+set_target_properties(SDL2::SDL2 PROPERTIES SYSTEM OFF)
+slosh_web_library(slosh_web_unibreak libunibreak.a ${SLOSH_WEB_DEPS}/include)
+add_library(ICU::uc ALIAS slosh_web_unibreak)
 
 # Debian's header-only libraries, through links in the prefix (the whole of /usr/include would
 # bring the host's C library into the build).
@@ -47,7 +52,7 @@ add_library(slosh_stb INTERFACE)
 target_include_directories(slosh_stb SYSTEM INTERFACE ${SLOSH_WEB_DEPS}/headers/stb)
 
 # What the browser replaces.
-foreach(t SDL2::SDL2 PkgConfig::EPOXY PkgConfig::EGL CURL::libcurl PkgConfig::FONTCONFIG ICU::uc ICU::data
+foreach(t PkgConfig::EPOXY PkgConfig::EGL CURL::libcurl PkgConfig::FONTCONFIG ICU::data
           OpenSSL::SSL PkgConfig::LIBAV ZLIB::ZLIB)
   string(MAKE_C_IDENTIFIER ${t} id)
   add_library(slosh_web_none_${id} INTERFACE)

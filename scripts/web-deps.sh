@@ -4,8 +4,9 @@
 # once; a stamp file per library and version keeps a second run quick. Nothing comes from
 # anywhere but Debian's archive.
 #
-# SDL2 is left out (the web platform layer talks to the browser directly), and so is libcurl
-# (requests go through the browser's fetch). OpenSSL contributes libcrypto only.
+# SDL2 is built with its own browser backend (canvas, WebGL2 context, touch, mouse, keys, Web
+# Audio), so the app's window and input code is the desktop's. libcurl is left out (requests go
+# through the browser's fetch). OpenSSL contributes libcrypto only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -21,6 +22,7 @@ PACKAGES=(
   dpkg-dev
   tcl
   python3-fonttools
+  sox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -158,6 +160,38 @@ build_libebur128() {
   stamp ebur128 "$ver"
 }
 
+build_libunibreak() {
+  local src ver
+  src=$(fetch libunibreak)
+  ver=$(basename "$src")
+  built unibreak "$ver" && return 0
+  echo "web-deps: libunibreak ($ver)"
+  local b=$DEPS/build-unibreak
+  rm -rf "$b" && mkdir -p "$b"
+  # The line breaker is three C files and a table: compiled directly, no configure run needed.
+  for c in linebreak linebreakdata linebreakdef; do emcc $CFLAGS_WEB -c "$src/src/$c.c" -o "$b/$c.o"; done
+  emar rcs "$PREFIX/lib/libunibreak.a" "$b"/linebreak*.o
+  cp "$src/src/linebreak.h" "$PREFIX/include/"
+  stamp unibreak "$ver"
+}
+
+build_sdl2() {
+  local src ver
+  src=$(fetch libsdl2)
+  ver=$(basename "$src")
+  built sdl2 "$ver" && return 0
+  echo "web-deps: SDL2 ($ver)"
+  local b=$DEPS/build-sdl2
+  rm -rf "$b"
+  # The page has no threads; sound is pulled by the browser's audio callback on the main thread.
+  emcmake cmake -S "$src" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+    -DSDL_STATIC_PIC=OFF >/dev/null
+  cmake --build "$b" -j "$JOBS" >/dev/null
+  cmake --install "$b" >/dev/null
+  stamp sdl2 "$ver"
+}
+
 build_libcrypto() {
   local src ver
   src=$(fetch openssl)
@@ -191,4 +225,6 @@ build_harfbuzz
 build_libsndfile
 build_libebur128
 build_libcrypto
+build_sdl2
+build_libunibreak
 echo "web-deps: ready in $PREFIX"

@@ -1,14 +1,20 @@
 #include "platform/device/open_url.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <utility>
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace pf {
 namespace {
@@ -20,6 +26,16 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page opens links in a new tab that cannot reach back into it.
+EM_JS(int, openInNewTab, (const char* url),
+      { return window.open(UTF8ToString(url), "_blank", "noopener") != = undefined ? 1 : 0; });
+
+bool spawnXdgOpen(const std::string& url) {
+    openInNewTab(url.c_str());
+    return true;
+}
+#else
 // Double fork so that the browser launcher never becomes a zombie of ours and we never wait on it.
 bool spawnXdgOpen(const std::string& url) {
     posix_spawn_file_actions_t fa;
@@ -42,6 +58,7 @@ bool spawnXdgOpen(const std::string& url) {
     }
     return true;
 }
+#endif
 
 UrlOpener& opener() {
     static UrlOpener o;
@@ -52,16 +69,19 @@ UrlOpener& opener() {
 
 bool IsOpenableUrl(std::string_view url) {
     size_t hostStart = 0;
-    if (startsWithNoCase(url, "https://")) hostStart = 8;
-    else if (startsWithNoCase(url, "http://")) hostStart = 7;
-    else return false;
+    if (startsWithNoCase(url, "https://"))
+        hostStart = 8;
+    else if (startsWithNoCase(url, "http://"))
+        hostStart = 7;
+    else
+        return false;
     for (const char c : url) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7f) return false;  // control characters and spaces
     }
     const size_t hostEnd = url.find_first_of("/?#", hostStart);
-    const std::string_view host = url.substr(hostStart, hostEnd == std::string_view::npos ? url.npos
-                                                                                           : hostEnd - hostStart);
+    const std::string_view host =
+        url.substr(hostStart, hostEnd == std::string_view::npos ? url.npos : hostEnd - hostStart);
     if (host.empty() || host.front() == '-') return false;  // "-..." could read as an option
     return true;
 }
@@ -72,6 +92,8 @@ bool OpenURL(const std::string& url) {
     return spawnXdgOpen(url);
 }
 
-void SetUrlOpener(UrlOpener o) { opener() = std::move(o); }
+void SetUrlOpener(UrlOpener o) {
+    opener() = std::move(o);
+}
 
 }  // namespace pf

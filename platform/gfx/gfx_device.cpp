@@ -3,7 +3,9 @@
 #include "platform/gfx/gl_api.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <epoxy/egl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +21,20 @@ uint32_t g_generation = 0;
 void SetError(std::string* error, std::string msg) {
     if (error) *error = std::move(msg);
 }
+
+// A browser offers WebGL2 (GLES 3.0) and nothing else: every context is an ES one, without
+// storage blocks, and there is no EGL to draw headless with.
+#ifdef __EMSCRIPTEN__
+constexpr bool kEsOnly = true;
+constexpr int kEsVersion = 30;
+constexpr bool kStorageBlocks = false;
+const std::string kEsName = "WebGL2";
+#else
+constexpr bool kEsOnly = false;
+constexpr int kEsVersion = 31;
+constexpr bool kStorageBlocks = true;
+const std::string kEsName = "OpenGL ES 3.1";
+#endif
 }  // namespace
 
 constexpr float kMargin = 0.92f;  // leave room for the title bar and panels
@@ -51,13 +67,13 @@ std::unique_ptr<GfxDevice> GfxDevice::Create(const GfxDeviceConfig& cfg, std::st
         return nullptr;
     }
     std::unique_ptr<GfxDevice> dev(new GfxDevice());
-    dev->_es = cfg.es;
+    dev->_es = cfg.es || kEsOnly;
     bool ok = cfg.headless ? dev->InitHeadless(cfg, error) : dev->InitWindow(cfg, error);
     if (!ok) return nullptr;  // the destructor releases whatever was made
-    const bool versionOk = cfg.es ? !epoxy_is_desktop_gl() && epoxy_gl_version() >= 31
-                                  : epoxy_is_desktop_gl() && epoxy_gl_version() >= 43;
+    const bool versionOk =
+        dev->_es ? !GlIsDesktop() && GlVersion() >= kEsVersion : GlIsDesktop() && GlVersion() >= 43;
     if (!versionOk) {
-        SetError(error, cfg.es ? "OpenGL ES 3.1 is not available" : "OpenGL 4.3 is not available");
+        SetError(error, dev->_es ? kEsName + " is not available" : "OpenGL 4.3 is not available");
         return nullptr;
     }
     dev->DetectFeatures();
@@ -81,7 +97,10 @@ bool GfxDevice::InitHeadless(const GfxDeviceConfig& cfg, std::string* error) {
     _headless = true;
     _w = cfg.width > 0 ? cfg.width : 1080;
     _h = cfg.height > 0 ? cfg.height : 2400;
-
+#ifdef __EMSCRIPTEN__
+    SetError(error, "a page draws into its canvas only");
+    return false;
+#else
     EGLDisplay dpy = EGL_NO_DISPLAY;
     bool surfaceless = false;
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -155,6 +174,7 @@ bool GfxDevice::InitHeadless(const GfxDeviceConfig& cfg, std::string* error) {
     _eglSurface = surf;
     _eglContext = ctx;
     return true;
+#endif
 }
 
 namespace {
@@ -182,10 +202,10 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
         SetError(error, std::string("no display can be reached at DISPLAY=") + (display ? display : ""));
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, cfg.es ? 3 : 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, cfg.es ? 1 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, _es ? 3 : 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, _es ? kEsVersion % 10 : 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        cfg.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+                        _es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 
@@ -272,12 +292,14 @@ bool GfxDevice::fullscreen() const {
 
 void GfxDevice::DetectFeatures() {
     // Float colour targets are core in desktop GL; GLES needs EXT_color_buffer_float.
-    _floatTargets = epoxy_is_desktop_gl() || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    // WebGL2 renders to half floats with either extension (phones often offer the half one only).
+    _floatTargets = GlIsDesktop() || GlHasExtension("GL_EXT_color_buffer_float") ||
+                    (!kStorageBlocks && GlHasExtension("GL_EXT_color_buffer_half_float"));
     GLint tex = 0, rb = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
     _maxSide = std::max(1, std::min(tex, rb));
-    glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
+    if (kStorageBlocks) glGetIntegerv(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS, &_vertexStorageBlocks);
     const std::string name = rendererName();
     _software = IsSoftwareRendererName(name);
 }
@@ -390,6 +412,7 @@ std::string GfxDevice::rendererName() const {
 
 GfxDevice::~GfxDevice() {
     if (_eglContext || _glContext) DestroyScreenTarget();
+#ifndef __EMSCRIPTEN__
     if (_eglDisplay) {
         auto dpy = static_cast<EGLDisplay>(_eglDisplay);
         eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -397,6 +420,7 @@ GfxDevice::~GfxDevice() {
         if (_eglSurface) eglDestroySurface(dpy, static_cast<EGLSurface>(_eglSurface));
         eglTerminate(dpy);
     }
+#endif
     if (_glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_glContext));
     if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
     if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to platform/gfx: the one place GL entry points come from. Nothing outside this
 // folder includes it, so the rest of the program never sees a GL type.
-#include <epoxy/gl.h>
+#include "platform/gfx/gl_headers.h"
 
 #include "platform/gfx/gfx_device.h"
 

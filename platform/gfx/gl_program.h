@@ -2,7 +2,7 @@
 // Compiling and linking GL programs, shared by the renderer's shaders and the GL compute backend.
 // Main thread, with a current GL context. Failures return 0 and leave the driver's info log in
 // *log, prefixed by what failed; nothing is left allocated on failure.
-#include <epoxy/gl.h>
+#include "platform/gfx/gl_headers.h"
 
 #include <initializer_list>
 #include <string>

@@ -66,6 +66,18 @@ void SetGlobal(int id, Vec4 v, bool isFloat) {
     GlobalValues().push_back({id, v, isFloat});
 }
 
+// WebGL2's GLSL ES 3.00 lacks ES 3.10's byte unpacking, which the particle records use; the
+// same sources compile there with it written out (two's complement bytes, as ES 3.10 defines).
+constexpr const char* kGlslEs300Head =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "vec4 unpackSnorm4x8(uint p) {\n"
+    "    vec4 b = vec4(uvec4(p, p >> 8, p >> 16, p >> 24) & 0xFFu);\n"
+    "    return clamp((b - 256.0 * step(127.5, b)) / 127.0, -1.0, 1.0);\n"
+    "}\n"
+    "vec4 unpackUnorm4x8(uint p) {\n"
+    "    return vec4(uvec4(p, p >> 8, p >> 16, p >> 24) & 0xFFu) / 255.0;\n"
+    "}\n";
+
 std::string UpperIdent(std::string_view s) {
     std::string u(s);
     for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -198,9 +210,9 @@ std::vector<std::string> Shader::KeywordNames(uint64_t mask) const {
 }
 
 std::unique_ptr<ShaderProgram> Shader::Compile(int pass, uint64_t mask) {
-    std::string head = epoxy_is_desktop_gl()
-                           ? "#version 430 core\n"
-                           : "#version 310 es\nprecision highp float;\nprecision highp int;\n";
+    std::string head = GlIsDesktop()       ? "#version 430 core\n"
+                       : GlVersion() >= 31 ? "#version 310 es\nprecision highp float;\nprecision highp int;\n"
+                                           : kGlslEs300Head;
     head += "#define PASS_INDEX " + std::to_string(pass) + "\n";
     head += "#define PASS_" + UpperIdent(_src.passes[pass].name) + " 1\n";
     for (const auto& k : KeywordNames(mask)) head += "#define " + k + " 1\n";

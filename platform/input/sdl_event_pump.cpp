@@ -1,5 +1,6 @@
 #include "platform/input/sdl_event_pump.h"
 
+#include "platform/input/page_events.h"
 #include "platform/input/sdl_gamepads.h"
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
@@ -14,6 +15,7 @@ SdlEventPump::SdlEventPump(SdlInputSource* input, Handlers handlers)
     : _input(input), _on(std::move(handlers)) {
     openSensorsFound();
     _pads = std::make_unique<SdlGamepads>(input);
+    WatchPageEvents(input);
 }
 
 int SdlEventPump::gamepads() const {
@@ -21,6 +23,7 @@ int SdlEventPump::gamepads() const {
 }
 
 SdlEventPump::~SdlEventPump() {
+    StopWatchingPageEvents();
     _pads.reset();
     for (SDL_Sensor* s : _sensors) {
         if (_input) _input->RemoveAccelerometer(SDL_SensorGetInstanceID(s));

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <algorithm>
 
 namespace pf {
@@ -19,6 +23,24 @@ constexpr Rumble SELECTION{0.25f, 15};
 SDL_GameController* Pad(void* p) {
     return static_cast<SDL_GameController*>(p);
 }
+
+// In a browser the phone's own motor answers through navigator.vibrate (lengths only: it has no
+// strength), where the browser offers it; a game controller still takes precedence.
+#ifdef __EMSCRIPTEN__
+EM_JS(int, canVibrate, (), { return typeof navigator.vibrate == = "function" ? 1 : 0; });
+EM_JS(void, vibrate, (int ms), {
+    try {
+        navigator.vibrate(ms);
+    } catch (e) {
+    }
+});
+#else
+int canVibrate() {
+    return 0;
+}
+void vibrate(int) {
+}
+#endif
 
 }  // namespace
 
@@ -50,11 +72,12 @@ SdlGamepadHaptic::~SdlGamepadHaptic() {
 
 bool SdlGamepadHaptic::IsSupport() {
     findPad();  // a pad plugged in (or out) since the last request
-    return _pad != nullptr;
+    return _pad != nullptr || canVibrate();
 }
 
 void SdlGamepadHaptic::rumble(float strength, int ms) {
     if (!IsSupport()) return;
+    if (!_pad) return vibrate(ms);
     const auto level = Uint16(std::clamp(strength, 0.f, 1.f) * 0xFFFF);
     SDL_GameControllerRumble(Pad(_pad), level, level, Uint32(ms));
 }

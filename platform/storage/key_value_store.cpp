@@ -1,5 +1,7 @@
 #include "platform/storage/key_value_store.h"
 
+#include "platform/storage/persist.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -336,7 +338,10 @@ bool KeyValueStore::write(WriteOp op, std::string_view key, std::string_view val
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_DONE) {
+            if (_persistent) PersistFiles();  // a page's files reach IndexedDB only when told
+            return true;
+        }
         if (!recoverFrom(rc)) {
             // A full disk, a constraint or trigger added by someone else: the stored record keeps
             // its old value; the run goes on, and the user learns once that nothing is kept.

@@ -2,6 +2,7 @@
 // (the script's own first), then a last-resort face. The paths Debian installs them at follow as a
 // quiet fallback, for a system whose fontconfig finds nothing or is not set up.
 #include "platform/ui/font.h"
+#include "platform/ui/font_regions.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -23,9 +24,6 @@ struct Region {
     FcChar32 probe;
 };
 constexpr Region kRegions[4] = {{"ja", 0x3042}, {"ko", 0xAC00}, {"zh-cn", 0x4E2D}, {"zh-tw", 0x7E41}};
-// Han characters are drawn differently in Japan, China, Taiwan and Korea: each script takes the
-// face of its region first, then the others for characters it lacks.
-constexpr int kRegionOrder[kFontScriptCount][4] = {{0, 2, 3, 1}, {1, 0, 2, 3}, {2, 3, 0, 1}, {3, 2, 0, 1}};
 
 // The file (and face, "#N") fontconfig picks for `pattern`, if it has the code point `probe`.
 std::optional<std::string> Match(const char* pattern, FcChar32 probe) {

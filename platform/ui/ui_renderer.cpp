@@ -1,12 +1,14 @@
 #include "platform/ui/ui_renderer.h"
 
 #include "platform/gfx/command_buffer.h"
+#include "platform/gfx/gfx_device.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/render_context.h"
 #include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/storage_buffer.h"
 #include "platform/gfx/texture.h"
+#include "platform/gfx/vertex_buffer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 
@@ -19,11 +21,14 @@ constexpr int kFloatsPerVertex = 8;
 constexpr int kVertexStride = kFloatsPerVertex * 4;
 
 // A texture the draw list points at without owning it; the image keeps it alive for the frame.
-std::shared_ptr<const Texture> Borrow(const Texture* t) { return std::shared_ptr<const Texture>(std::shared_ptr<void>(), t); }
+std::shared_ptr<const Texture> Borrow(const Texture* t) {
+    return std::shared_ptr<const Texture>(std::shared_ptr<void>(), t);
+}
 
 }  // namespace
 
-UIRenderer::UIRenderer() : _cmd(std::make_unique<CommandBuffer>("UI")) {}
+UIRenderer::UIRenderer() : _cmd(std::make_unique<CommandBuffer>("UI")) {
+}
 UIRenderer::~UIRenderer() = default;
 
 void UIRenderer::Install(RenderPipeline& pipeline) {
@@ -39,6 +44,14 @@ bool UIRenderer::EnsureMaterial() {
         return false;
     }
     _material = std::make_unique<Material>(shader, "UICanvas");
+    const GfxDevice* device = GfxDevice::current();
+    _attribs = device && device->vertexStorageBlocks() < 1;
+    if (_attribs) {
+        const VertexAttribute layout[] = {{0, 4, VertexAttribType::Float32, 0},
+                                          {1, 4, VertexAttribType::Float32, 16}};
+        _drawVerts = VertexBuffer::Create(kVertexStride, layout);
+        _material->EnableKeyword("UI_VERTEX_ATTRIBS");
+    }
     _idVerts = Shader::PropertyToID("_UIVerts");
     _idFirst = Shader::PropertyToID("_FirstVertex");
     _idAlphaTex = Shader::PropertyToID("_AlphaTex");
@@ -47,7 +60,7 @@ bool UIRenderer::EnsureMaterial() {
 }
 
 void UIRenderer::EnsureBuffer(size_t vertices) {
-    if (_buffer && vertices <= _bufferVertices) return;
+    if (_attribs || (_buffer && vertices <= _bufferVertices)) return;
     size_t cap = std::max<size_t>(_bufferVertices * 2, 4096);
     while (cap < vertices) cap *= 2;
     _buffer = StorageBuffer::Create(static_cast<int>(cap), kVertexStride);
@@ -80,7 +93,7 @@ const std::shared_ptr<Texture>& UIRenderer::AtlasTexture(Font* font) {
 void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
     const size_t n = list.indices.size();
     EnsureBuffer(n);
-    if (!_buffer) return;
+    if (!_buffer && !_attribs) return;
     _staging.resize(n * kFloatsPerVertex);
     for (size_t i = 0; i < n; ++i) {
         const UIVertex& v = list.vertices[list.indices[i]];
@@ -94,8 +107,11 @@ void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
         o[6] = v.color.b;
         o[7] = v.color.a;
     }
-    _buffer->SetData(_staging.data(), _staging.size() * sizeof(float), 0);
-    _material->SetBuffer(_idVerts, _buffer);
+    if (_attribs && !_drawVerts) return;
+    if (!_attribs) {
+        _buffer->SetData(_staging.data(), _staging.size() * sizeof(float), 0);
+        _material->SetBuffer(_idVerts, _buffer);
+    }
 
     Font* font = Font::Default();
     for (const UIDrawCmd& c : list.cmds) {
@@ -119,7 +135,15 @@ void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
         // Values are read when the list executes, so each draw runs before the next is set up.
         _cmd->Clear();
         _cmd->SetRenderTarget(RenderTargetId::Screen());
-        _cmd->DrawProcedural(Mat4(1.f), _material.get(), 0, MeshTopology::Triangles, static_cast<int>(c.indexCount), 1);
+        if (_attribs) {
+            _drawVerts->SetData(&_staging[size_t(c.firstIndex) * kFloatsPerVertex],
+                                static_cast<int>(c.indexCount));
+            _cmd->DrawProcedural(Mat4(1.f), _material.get(), 0, MeshTopology::Triangles,
+                                 static_cast<int>(c.indexCount), *_drawVerts);
+        } else {
+            _cmd->DrawProcedural(Mat4(1.f), _material.get(), 0, MeshTopology::Triangles,
+                                 static_cast<int>(c.indexCount), 1);
+        }
         ctx.ExecuteCommandBuffer(*_cmd);
         ++_lastDraws;
         _lastTriangles += static_cast<int>(c.indexCount / 3);

@@ -5,7 +5,8 @@
 // Install hooks it into the pipeline's UI step (full screen resolution, after post-processing).
 // The renderer owns its GPU objects: the vertex buffer (grown by doubling, never per frame once
 // warm) and the glyph atlas texture of the default font, re-made when glyphs were added. Without
-// a device or without the "ui_canvas" shader it draws nothing. Main thread only.
+// a device or without the "ui_canvas" shader it draws nothing. Where vertex shaders read no
+// storage blocks (WebGL2) the vertices go as attributes instead, one upload per draw. Main thread only.
 #include "platform/ui/ui_mesh.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class Material;
 class RenderContext;
 class RenderPipeline;
 class StorageBuffer;
+class VertexBuffer;
 class Texture;
 class CommandBuffer;
 class Font;
@@ -46,6 +48,9 @@ private:
     std::unique_ptr<Material> _material;
     bool _materialFailed = false;
     std::shared_ptr<StorageBuffer> _buffer;
+    // Without vertex storage blocks (WebGL2): each draw's own vertices as attributes.
+    bool _attribs = false;
+    std::shared_ptr<VertexBuffer> _drawVerts;
     size_t _bufferVertices = 0;
     std::vector<float> _staging;  // 8 floats per expanded vertex
     std::shared_ptr<Texture> _atlasTex;

@@ -206,10 +206,6 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     }
     rt->_device = pf::GfxDevice::Create(dc, error);
     if (!rt->_device) return nullptr;
-    if (rt->_device->vertexStorageBlocks() < 1)  // allowed by GLES 3.1; no phone we target does it
-        std::fprintf(
-            stderr,
-            "slosh: this GL gives vertex shaders no storage buffers; the particles cannot be drawn\n");
 
     if (!cfg.record.empty() && pf::ClipFormatOf(cfg.record) == pf::ClipFormat::None) {
         std::error_code ec;

@@ -54,5 +54,20 @@ rm "$STAGE/fonts/chars.txt"
 /usr/bin/python3 /usr/share/emscripten/tools/file_packager.py "$OUT/slosh-files.data" \
   --preload "$STAGE@/" --js-output="$OUT/slosh-files.js" --no-node >/dev/null
 cp build/web-cmake/app/slosh.js build/web-cmake/app/slosh.wasm "$OUT/"
-cp web/index.html web/serve.py "$OUT/" 2>/dev/null || cp web/index.html "$OUT/"
+cp web/index.html web/serve.py web/manifest.webmanifest "$OUT/"
+
+# The icons: a look rendered by the native program itself (headless, no buttons, a fresh data
+# folder so no one's settings are read or written), square, at the two sizes installs ask for.
+ICON_DIR=$(mktemp -d)
+for side in 192 512; do
+  "$NATIVE/app/slosh" --headless --hide-buttons --frames 150 --seed 3 --size ${side}x${side} --content Sapphire \
+    --data-dir "$ICON_DIR/data" --screenshot "$OUT/icon-$side.png" >/dev/null 2>&1
+done
+rm -rf "$ICON_DIR"
+
+# The service worker caches exactly this build's files, under a name that changes with them.
+files=$(cd "$OUT" && ls index.html manifest.webmanifest icon-*.png slosh.js slosh.wasm slosh-files.js slosh-files.data)
+build_id=$(cd "$OUT" && cat $files | sha256sum | cut -c1-16)
+list=$(printf '"./"'; for f in $files; do printf ', "./%s"' "$f"; done)
+sed -e "s|@BUILD@|$build_id|" -e "s|@FILES@|[$list]|" web/sw.js > "$OUT/sw.js"
 echo "web-build: $(du -sb "$OUT" | cut -f1) bytes in $OUT"

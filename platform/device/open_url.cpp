@@ -29,7 +29,7 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 #ifdef __EMSCRIPTEN__
 // A page opens links in a new tab that cannot reach back into it.
 EM_JS(int, openInNewTab, (const char* url),
-      { return window.open(UTF8ToString(url), "_blank", "noopener") != = undefined ? 1 : 0; });
+      { return window.open(UTF8ToString(url), "_blank", "noopener") != undefined ? 1 : 0; });
 
 bool spawnXdgOpen(const std::string& url) {
     openInNewTab(url.c_str());

@@ -3,7 +3,7 @@
 // build; elsewhere these do nothing): device-motion readings become the accelerometer of the SDL
 // input source (and the gravity the tilt follows), and a page hidden or left (visibilitychange,
 // pagehide) pauses the app at once, as a phone app is paused, so it saves before the tab may be
-// frozen. Main thread only.
+// frozen. The screen's safe area follows the page's safe-area insets. Main thread only.
 namespace pf {
 
 class SdlInputSource;

@@ -27,7 +27,7 @@ SDL_GameController* Pad(void* p) {
 // In a browser the phone's own motor answers through navigator.vibrate (lengths only: it has no
 // strength), where the browser offers it; a game controller still takes precedence.
 #ifdef __EMSCRIPTEN__
-EM_JS(int, canVibrate, (), { return typeof navigator.vibrate == = "function" ? 1 : 0; });
+EM_JS(int, canVibrate, (), { return typeof navigator.vibrate == "function" ? 1 : 0; });
 EM_JS(void, vibrate, (int ms), {
     try {
         navigator.vibrate(ms);

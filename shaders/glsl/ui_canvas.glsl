@@ -4,8 +4,9 @@
 // pixels, origin bottom left). Colours are display colours, as the screen holds.
 // _AlphaTex = 1 samples a one-channel coverage mask (glyphs) as alpha only; 0 multiplies the
 // texture's colour in (images; plain shapes bind white).
-// With UI_VERTEX_ATTRIBS the same two vec4 come as vertex attributes, for a GL whose vertex
-// shaders read no storage blocks (WebGL2); the draw then submits just its own vertices.
+// With UI_VERTEX_ATTRIBS, and always in GLSL ES 3.00 (WebGL2), the same two vec4 come as vertex
+// attributes, for a GL whose vertex shaders read no storage blocks; the draw then submits just its
+// own vertices.
 @keywords UI_VERTEX_ATTRIBS
 @pass ui blend=alpha
 @common
@@ -13,7 +14,7 @@ uniform float _AlphaTex;
 uniform sampler2D _MainTex;
 
 @vertex
-#if defined(UI_VERTEX_ATTRIBS)
+#if defined(UI_VERTEX_ATTRIBS) || __VERSION__ < 310
 layout(location = 0) in vec4 aPosUv;
 layout(location = 1) in vec4 aColor;
 #else
@@ -25,7 +26,7 @@ uniform int _FirstVertex;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-#if defined(UI_VERTEX_ATTRIBS)
+#if defined(UI_VERTEX_ATTRIBS) || __VERSION__ < 310
     vec4 a = aPosUv;
     vColor = aColor;
 #else

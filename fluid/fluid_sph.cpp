@@ -220,6 +220,8 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         tchCnt = 0;
     }
     f.tchCnt = tchCnt;
+    f.tchStrokeTime = std::max(tp.frames, 1.f) * FrameTimeH::REF_FRAME_TIME;
+    _stepper.FrameDrag(tchCnt > 0, f.extraDrag, f.maxSpeed);
     _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;
@@ -230,6 +232,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         RunFluidSolver(i == plan.iterations - 1, willRender);
     }
 
+    _stepper.EndFrame(plan.deltaTime * float(plan.iterations));
     _steppedFrame = pf::Time::frameCount();
     _lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     _heldBackAtStepEnd = pf::ComputeDevice::backend().heldBackMs();

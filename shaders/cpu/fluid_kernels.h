@@ -81,7 +81,10 @@ struct FluidParams {
     int32_t gridDimX;
     int32_t gridDimY;
     float cellRevW;
-    float pad;
+    float tchStrokeTime;
+    float extraDrag;
+    float maxSpeed;
+    float pad[2];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -97,13 +100,14 @@ struct Step {
     float h, h2, dt;
     float densityCoef, gradCoef, lapCoef;
     float pressureK, restRev;
-    float viscosity, drag;
-    float maxSpeed;  // no particle moves faster in this step
+    float viscosity, drag;  // drag: per second on every particle, the frame's extra drag included
+    float maxSpeed;         // no particle moves faster in this step
     float wallK, wallDamp;
     pf::Vec2 box, limit, flow;
     pf::Vec2 gridStart;
     int32_t dimX, dimY;
     float cellRev;
+    float strokeTime;  // seconds of a finger's path the touch records cover
 };
 
 Step MakeStep(const FluidParams& p);

@@ -28,8 +28,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Fluid toy: stir, tap and tilt a screen fu
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The shared libraries' packages come from dpkg-shlibdeps; what is loaded at run time by name
-# (Mesa's drivers, the fonts) is named here.
+# (libglvnd and Mesa through libepoxy, the fonts) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0, libgl1-mesa-dri, fonts-dejavu-core, fonts-droid-fallback")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1, libgles2, libegl-mesa0, libgl1-mesa-dri, fonts-dejavu-core, fonts-droid-fallback")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)

@@ -51,7 +51,7 @@ if run 'test -f /home/u/data/slosh/store.sqlite3 && ! test -e store.sqlite3'; th
 else
   echo "FAIL no store in \$XDG_DATA_HOME/slosh"; fails=$((fails + 1))
 fi
-if run 'slosh --headless --frames 30 --screenshot shot.png && test -s shot.png' >/dev/null 2>&1; then
+if run 'slosh --headless --frames 180 --screenshot shot.png && test -s shot.png' >/dev/null 2>&1; then
   echo "ok   it draws there (shaders and assets from /usr/share/slosh)"
 else
   echo "FAIL the installed program could not draw"; fails=$((fails + 1))

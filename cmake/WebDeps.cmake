@@ -52,7 +52,7 @@ add_library(slosh_stb INTERFACE)
 target_include_directories(slosh_stb SYSTEM INTERFACE ${SLOSH_WEB_DEPS}/headers/stb)
 
 # What the browser replaces.
-foreach(t PkgConfig::EPOXY PkgConfig::EGL CURL::libcurl PkgConfig::FONTCONFIG ICU::data
+foreach(t PkgConfig::EPOXY PkgConfig::EGL PkgConfig::X11 CURL::libcurl PkgConfig::FONTCONFIG ICU::data
           OpenSSL::SSL PkgConfig::LIBAV ZLIB::ZLIB)
   string(MAKE_C_IDENTIFIER ${t} id)
   add_library(slosh_web_none_${id} INTERFACE)

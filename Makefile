@@ -51,6 +51,12 @@ web: build
 	@bash scripts/install-deps.sh web
 	@bash scripts/web-build.sh $(BUILD)
 
+# The page in Debian's headless Chromium (puppeteer-core): loading, the fluid against the native
+# picture, a drag, device motion, sound, a setting over a reload, frame times. Needs `make web`.
+web-test:
+	@bash scripts/web-deps.sh >/dev/null
+	@bash scripts/web-test.sh $(BUILD)
+
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
 

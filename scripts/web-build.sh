@@ -61,7 +61,9 @@ cp web/index.html web/serve.py web/manifest.webmanifest "$OUT/"
 ICON_DIR=$(mktemp -d)
 for side in 192 512; do
   "$NATIVE/app/slosh" --headless --hide-buttons --frames 150 --seed 3 --size ${side}x${side} --content Sapphire \
-    --data-dir "$ICON_DIR/data" --screenshot "$OUT/icon-$side.png" >/dev/null 2>&1
+    --data-dir "$ICON_DIR/data" --screenshot "$ICON_DIR/icon-$side.png" >/dev/null 2>&1
+  # A palette of 256 colours keeps a look's sparkle at a quarter of the bytes.
+  convert "$ICON_DIR/icon-$side.png" -colors 256 "PNG8:$OUT/icon-$side.png"
 done
 rm -rf "$ICON_DIR"
 

@@ -23,7 +23,11 @@ PACKAGES=(
   tcl
   python3-fonttools
   sox
+  imagemagick
+  chromium
 )
+# The page's test drives Chromium from Node; a machine whose Node came with its own npm keeps it.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(npm); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -18,10 +18,10 @@ SdlInputSource* g_input = nullptr;
 bool g_hidden = false;
 
 EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
-    if (!g_input ||
-        !(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
-        return EM_FALSE;
+    if (!g_input) return EM_FALSE;
     // The page reports the reaction to gravity in the screen's frame, in m/s², as SDL's sensors do.
+    // Emscripten 3.1.6 never fills supportedFields: a missing reading comes as NaN, which the input
+    // source drops.
     const float ms2[3] = {float(e->accelerationIncludingGravityX), float(e->accelerationIncludingGravityY),
                           float(e->accelerationIncludingGravityZ)};
     g_input->ReportAcceleration(ms2);

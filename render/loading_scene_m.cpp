@@ -114,6 +114,9 @@ pf::Task LoadingSceneM::run() {
     pf::Time::SetTimeScale(TimeM::CurScale());
     _canTouch = true;
     _isProgBarSpeedUp = true;
+    // The bar fills up before the screen fades, so the player sees the loading finish; a bar that
+    // cannot get there (no load operation to report it) holds the fade back a moment at most.
+    for (int i = 0; i < BAR_FILL_FRAMES && _progBarAmt < 1.f; ++i) co_await pf::WaitFrame{};
     const float outRate = 1.f / std::max(m_FadeOutDuration, MIN_DURATION);
     float t = 0.f;
     while (true) {

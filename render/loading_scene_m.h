@@ -37,6 +37,7 @@ public:
     static constexpr float DEFAULT_QUALITY_CHECK_SKIP_TIME = 3.f;
     static constexpr float FAST_PROG_BAR_SPD = 20.f;
     static constexpr int SETTLE_FRAMES = 6;
+    static constexpr int BAR_FILL_FRAMES = 30;  // the longest the fade waits for a full bar
     static constexpr float LOAD_HELD_PROGRESS = 0.9f;
     static constexpr float MIN_DURATION = 1e-4f;
 

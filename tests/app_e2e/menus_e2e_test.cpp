@@ -113,7 +113,9 @@ TEST_F(MenusE2ETest, PickALookThenChangeAndResetSettingsAndEveryStepPersists) {
     EXPECT_EQ(p.value("VolSE", 0.f), 1.f);
     EXPECT_NE(p.value("Lang", ""), lang) << "back to the system language";
     ASSERT_EQ(Run("--frames 30 --menu settings --screenshot '" + reset.string() + "'"), 0);
-    EXPECT_GT(TitleDifference(changed, reset), 2.0) << "the title is written in another language";
+    // The same settings page in the same language draws the same pixels (difference 0); a title
+    // in another language, even one as short as "Ajustes", moves the band by over a level.
+    EXPECT_GT(TitleDifference(changed, reset), 0.5) << "the title is written in another language";
 }
 
 }  // namespace

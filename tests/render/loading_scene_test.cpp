@@ -136,6 +136,9 @@ TEST_F(LoadingSceneTest, SequenceFreezesTimeHoldsTouchesAndFadesOut) {
         last = f.bar;
     }
     EXPECT_EQ(last, 1.f);
+    // The screen starts to fade only once the bar is full.
+    for (const Frame& f : log)
+        if (f.screenAlpha >= 0.f && f.screenAlpha < 1.f) EXPECT_EQ(f.bar, 1.f) << "frame " << f.frame;
     EXPECT_FALSE(QualityM::existCanceller()) << "destroyed with scene 0, it unregisters";
     EXPECT_GT(QualityM::cancelTimer(), pf::Time::realtimeSinceStartup() + 1.5f)
         << "checks held for the skip time";

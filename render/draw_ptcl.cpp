@@ -26,6 +26,7 @@ struct Ids {
     int reflectionTint = pf::Shader::PropertyToID("_ReflectionTint");
     int ptclKeep = pf::Shader::PropertyToID("_PtclKeep");
     int ptclCnt = pf::Shader::PropertyToID("_PtclCnt");
+    int depthBands = pf::Shader::PropertyToID("_DepthBands");
     int wakeParams = pf::Shader::PropertyToID("_WakeParams");
     int wakeColor = pf::Shader::PropertyToID("_WakeColor");
     int wakeSmear = pf::Shader::PropertyToID("_WakeSmear");
@@ -136,6 +137,7 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     m_Mat->SetKeyword(SOLVER_BUF_KEYWORD, direct);
     m_Mat->SetInt(ids().ptclKeep, kept);
     m_Mat->SetInt(ids().ptclCnt, count);
+    m_Mat->SetInt(ids().depthBands, SOLVER_DEPTH_BANDS);
 
     const int pass = sel->m_BlendAdd ? drawPtclAdd : drawPtcl;
     const bool star = sel->m_PtclShape == ContSetting::PtclShape::Star;
@@ -146,8 +148,8 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
         cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, *corners);
     else
-        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, 1,
-                           _subset.Shapes(n, star));
+        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount,
+                           direct ? SOLVER_DEPTH_BANDS : 1, _subset.Shapes(n, star));
 
     if (sel->m_UseGlare && sAllowGlare) {
         m_Mat->SetFloat(ids().glarePw, sel->m_GlarePw);

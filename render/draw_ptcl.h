@@ -53,6 +53,9 @@ public:
     static constexpr const char* STAR_KEYWORD = "PTCL_STAR";
     // On while the shader reads the solver's own records (the GL compute backend).
     static constexpr const char* SOLVER_BUF_KEYWORD = "PTCL_SOLVER_BUF";
+    // Depth bands of the draw straight from the solver's buffer (one instance each): beads
+    // whose depths differ by more than a band's width are always drawn far before near.
+    static constexpr int SOLVER_DEPTH_BANDS = 32;
     // Speeds (units a second) at which a bead starts to leave a wake, and leaves all of it.
     static constexpr float WAKE_SPEED_START = 0.4f;
     static constexpr float WAKE_SPEED_FULL = 3.f;

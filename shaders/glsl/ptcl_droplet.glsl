@@ -16,7 +16,8 @@
 // pixel.
 // Order: slots go from far beads to near ones, so near ones cover them. With PTCL_SOLVER_BUF
 // the shader reads the solver's own records instead (the GL compute backend: no copy); it then
-// works out each draw record itself, and the records come in the solver's grid order.
+// works out each draw record itself, and the records come in the solver's grid order: the
+// beads' draw then runs one instance per depth band, far bands first (_DepthBands).
 // Inputs: _MotionBlurCoef (seconds of travel to smear behind each particle), _ZShift
 // (x = depth spread, y = 1 - x: particles further back draw smaller and dimmer), _GlarePw
 // (glare brightness), _GlareSz (glare radius in particle radii). The draw's matrix is the
@@ -57,6 +58,7 @@ const int W_POS = 2, W_VEL = 4, W_QUAT = 7, W_COL = 11, W_SIZE = 15, W_ZSHIFT = 
 // the same evenly spread particles the copy puts first.
 uniform int _PtclKeep;
 uniform int _PtclCnt;
+uniform int _DepthBands;  // instances of the bead draw: depth bands, far first
 #else
 // The copy's record, packed (PtclDrawRecord): a software GL reads storage words lane by lane.
 struct PtclPacked {
@@ -213,6 +215,17 @@ void main() {
         Discard();
         return;
     }
+#if !defined(PASS_DRAWGLARE) && !defined(PASS_DRAWWAKE)
+    // Depth order without a sort: the draw has one instance per depth band, far bands first,
+    // and each instance draws only the beads of its band, so near beads cover far ones (within
+    // a band they come in the solver's order). Blended light (glare, wake) needs no order.
+    float z = _raw[slot * PTCL_WORDS + W_ZSHIFT];
+    int band = z > 0.0 ? min(int(min(z, 1.0) * float(_DepthBands)), _DepthBands - 1) : 0;
+    if (band != gl_InstanceID) {
+        Discard();
+        return;
+    }
+#endif
     PtclDraw p;
     bool drawn = SolverRecord(slot, p);
     float radius = p.posRadiusDim.z;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace pf;
@@ -369,6 +370,80 @@ TEST_F(DrawPtclPixels, DrawsStraightFromAGpuBufferTheSameShareAsACopy) {
     EXPECT_EQ(lit[0], kCols * kRows / 2);
     EXPECT_EQ(lit[1], kCols * kRows / 2);
     EXPECT_EQ(differing, 0) << "the same beads, drawn alike";
+}
+
+// A far bead never covers a near one, whichever comes first in the buffer, on the copy and
+// straight from the solver's buffer: a small near red bead over a large far green one.
+TEST_F(DrawPtclPixels, NearBeadsCoverFarOnesWhateverTheBufferOrderOnEitherBackend) {
+    const StandInPtcl nearRed{{0.f, 0.f}, 1.f, {1.f, 0.f, 0.f, 1.f}, {}, {0.f, 0.f, 0.f, 1.f}, 0.95f};
+    const StandInPtcl farGreen{{0.f, 0.f}, 2.5f, {0.f, 1.f, 0.f, 1.f}, {}, {0.f, 0.f, 0.f, 1.f}, 0.05f};
+    for (int gpu = 0; gpu < 2; ++gpu) {
+        if (gpu) {
+            std::string error;
+            std::unique_ptr<GlBackend> gl = GlBackend::Create(&error);
+            ASSERT_TRUE(gl) << error;
+            ComputeDevice::Init(std::move(gl));
+        } else {
+            ComputeDevice::Init({ComputeBackendKind::Cpu, 1});
+        }
+        for (const bool nearFirst : {true, false}) {
+            SCOPED_TRACE(std::string(gpu ? "solver's buffer" : "copy") +
+                         (nearFirst ? ", near first" : ", far first"));
+            DrawScene scene([](ContSetting& cs) {
+                cs.m_UseGlare = false;
+                cs.m_MatList[0].m_ReflectionPw = 0.f;  // the beads' own colours alone
+            });
+            scene.UsePtcls(
+                MakePtclBuffer(nearFirst ? std::vector{nearRed, farGreen} : std::vector{farGreen, nearRed}));
+            const Image img = Render(scene, {0, 0, 0, 1});
+            EXPECT_EQ(scene.drawer->ptclUploads(), gpu ? 0u : 1u);
+            const auto centre = Px(img, kW / 2, kH / 2);
+            EXPECT_GT(centre[0], 150) << "the near bead on top";
+            EXPECT_LT(centre[1], 30);
+            EXPECT_GT(Px(img, kW / 2 + 17, kH / 2)[1], 150) << "the far bead around it";
+        }
+        ComputeDevice::Shutdown();
+    }
+}
+
+// A crowd of overlapping beads of every depth, size, colour and turn looks the same drawn
+// straight from the solver's buffer as through the copy: within a few levels on average (the
+// two order beads of nearly the same depth differently, nothing else).
+TEST_F(DrawPtclPixels, ACrowdDrawnFromTheSolversBufferLooksLikeTheCopy) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    std::vector<StandInPtcl> crowd(3000);
+    for (StandInPtcl& b : crowd) {
+        b.pos = {(u(rng) * 2.f - 1.f) * kHalfW, (u(rng) * 2.f - 1.f) * kHalfH};
+        b.size = 0.1f + 0.4f * u(rng);
+        b.color = {u(rng), u(rng), u(rng), 1.f};
+        b.velocity = {u(rng) * 4.f - 2.f, u(rng) * 4.f - 2.f};
+        b.quaternion = glm::normalize(Vec4(u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f));
+        b.zShift = u(rng);
+    }
+    Image shots[2];
+    for (int gpu = 0; gpu < 2; ++gpu) {
+        if (gpu) {
+            std::string error;
+            std::unique_ptr<GlBackend> gl = GlBackend::Create(&error);
+            ASSERT_TRUE(gl) << error;
+            ComputeDevice::Init(std::move(gl));
+        } else {
+            ComputeDevice::Init({ComputeBackendKind::Cpu, 1});
+        }
+        DrawScene scene([](ContSetting& cs) {
+            cs.m_UseGlare = true;
+            cs.m_GlarePw = 0.3f;
+            cs.m_ZShift = 0.3f;
+        });
+        scene.UsePtcls(MakePtclBuffer(crowd));
+        shots[gpu] = Render(scene, {0.1f, 0.1f, 0.2f, 1});
+        ComputeDevice::Shutdown();
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < shots[0].rgba.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(int(shots[0].rgba[i]) - int(shots[1].rgba[i]));
+    EXPECT_LE(sum / (double(kW) * kH * 3.0), 3.0);
 }
 
 TEST_F(DrawPtclPixels, FrostedGlassBlurSpreadsTheBeadIntoItsSurroundings) {

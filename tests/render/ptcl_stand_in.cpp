@@ -14,7 +14,7 @@ std::shared_ptr<pf::GpuBuffer> MakePtclBuffer(const std::vector<StandInPtcl>& pt
         recs[i].size = ptcls[i].size;
         recs[i].finalCol = ptcls[i].color;
         recs[i].quaternion = ptcls[i].quaternion;
-        recs[i].zShift = 0.5f;
+        recs[i].zShift = ptcls[i].zShift;
     }
     buf->SetData(recs);
     return buf;

@@ -16,6 +16,7 @@ struct StandInPtcl {
     pf::Vec4 color{1.f};  // linear, alpha
     pf::Vec2 velocity{0.f};
     pf::Vec4 quaternion{0.f, 0.f, 0.f, 1.f};  // facing the viewer (and the key light, so it glints)
+    float zShift = 0.5f;                      // depth: 0 far, 1 near
 };
 
 // A compute buffer of PtclDataStruct records, identities 0..n-1 in order.

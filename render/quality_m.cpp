@@ -167,6 +167,15 @@ void QualityM::LateUpdate() {
         if (p_qualityAuto() < 0 && ScSizeM::ScrnPixels < _scrnPixels) QualityUp();
         _scrnPixels = ScSizeM::ScrnPixels;
     }
-    if (p_qualityAuto() <= _minQ) return;
-    if (pf::Time::frameCount() % FPS_INTERVAL == 0 && FpsM::s_fps < LOW_FPS) QualityDn();
+    if (pf::Time::frameCount() % FPS_INTERVAL != 0) return;
+    const float now = pf::Time::realtimeSinceStartup();
+    if (FpsM::s_fps < LOW_FPS && canDn()) {
+        // The level a good frame rate reached did not hold: wait longer before trying it again.
+        if (now - _lastUp < UP_TRIAL_SEC) _upWait = std::min(_upWait * 2.f, MAX_UP_WAIT_SEC);
+        _lastChange = now;
+        QualityDn();
+    } else if (FpsM::s_fps >= HIGH_FPS && canUp() && now - _lastChange >= _upWait) {
+        _lastChange = _lastUp = now;
+        QualityUp();
+    }
 }

@@ -5,7 +5,12 @@
 // Modes (stored as the preference DrawQMode): Auto, High, Mid, Low. In Auto the automatic level
 // DrawQAuto (0 best … -4 worst) selects the set; it goes down one step at a check (every
 // FPS_INTERVAL frames) while FpsM measures under LOW_FPS, up one step when the screen gets fewer
-// pixels, and one step back on every third launch. Nothing steps up because of a good frame rate.
+// pixels, and one step back on every third launch. It also steps up again while frames are fast
+// (at least HIGH_FPS) once the level has held for _upWait seconds; a step up that has to be taken
+// back soon after (within UP_TRIAL_SEC) doubles that wait, so a level the device cannot hold is
+// tried ever more rarely instead of back and forth.
+// The sets lower the render scale to 0.707 first, then drop the menu blur and the glare there,
+// and only the last set goes to half scale: beads stay sharp as long as anything else can go.
 //
 // Checks are held while a canceller is registered (menus, the loading scene, adverts), until the
 // cancel timer (real seconds since start) has passed, and while the time scale is not 1. The
@@ -46,11 +51,13 @@ public:
     static constexpr int LOW_FPS = 50;
     static constexpr float CHANGE_CANCEL_SEC = 4.f;
     static constexpr float SIZE_CANCEL_SEC = 5.f;
+    static constexpr int HIGH_FPS = 58;
+    static constexpr float UP_WAIT_SEC = 8.f, MAX_UP_WAIT_SEC = 128.f, UP_TRIAL_SEC = 20.f;
     static constexpr std::array<QualitySet, 5> _qAry{{
         {1.0f, true, true, 1},
         {0.707f, true, true, 1},
-        {0.5f, true, false, 1},
-        {0.5f, false, false, 1},
+        {0.707f, true, false, 1},
+        {0.707f, false, false, 1},
         {0.5f, false, false, 2},
     }};
 
@@ -99,6 +106,9 @@ private:
     int _minQ = 1 - int(_qAry.size());
     int _scrnPixels = 0;
     int _lastIdx = -1;
+    float _upWait = UP_WAIT_SEC;
+    float _lastChange = 0.f;  // real time of the last automatic step
+    float _lastUp = -1e9f;    // real time of the last step up for a good frame rate
     QualitySet _lastQS;
 
     static inline std::unordered_set<int> s_cHash;  // instance ids

@@ -96,6 +96,39 @@ TEST_F(QualityTest, SustainedLowFrameRateStepsDownFourSecondsApartToTheLastSet) 
     EXPECT_EQ(QualityM::s_fallbackDat.DrawQAuto, -4) << "the level is stored";
 }
 
+// Fast frames step the level back up; a device that holds 60 frames a second one set below the
+// best but not at the best is moved up ever more rarely (the wait doubles after each failed try)
+// instead of back and forth. From the worst set fast frames climb all the way back.
+TEST_F(QualityTest, FastFramesStepBackUpAndALevelThatDoesNotHoldIsTriedEverMoreRarely) {
+    Start(60.0);
+    std::vector<Change> changes;
+    int last = quality->appliedSet();
+    for (int i = 0; i < 60 * 240; ++i) {
+        clock->SetStep(quality->appliedSet() == 0 ? 1.0 / 45.0 : 1.0 / 60.0);
+        pf::Engine::Step();
+        if (quality->appliedSet() != last) {
+            last = quality->appliedSet();
+            changes.push_back({pf::Time::realtimeSinceStartupAsDouble(), pf::Time::frameCount(), last});
+        }
+    }
+    ASSERT_GE(changes.size(), 6u);
+    ASSERT_LE(changes.size(), 12u) << "not back and forth";
+    double wait = QualityM::UP_WAIT_SEC;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].set, i % 2 == 0 ? 1 : 0) << "change " << i;
+        if (i % 2 == 0) continue;
+        EXPECT_GE(changes[i].t - changes[i - 1].t, wait - 1e-3) << "try " << i / 2;
+        wait = std::min(wait * 2.0, double(QualityM::MAX_UP_WAIT_SEC));
+    }
+    TearDown();
+
+    Start(60.0, /*mode=*/0, /*drawQAuto=*/-4, /*launches=*/1);
+    EXPECT_EQ(quality->appliedSet(), 4);
+    Run(60 * 60);
+    EXPECT_EQ(quality->appliedSet(), 0) << "fast frames climb back to the best set";
+    EXPECT_EQ(QualityM::s_fallbackDat.DrawQAuto, 0);
+}
+
 TEST_F(QualityTest, NothingChangesAtFullFrameRateOrInAFixedMode) {
     struct Case {
         double fps;

@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc)
 ARGS   ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps configure clean format fuzz
+.PHONY: run test bench build deps configure clean format fuzz web-kernels
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,12 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+# The CPU fluid kernels built for the browser (emscripten) against the native baseline form's bits,
+# frame by frame under Node. Installs emscripten and builds the web libraries once (build/web-deps).
+web-kernels: build
+	@bash scripts/install-deps.sh web
+	@bash scripts/web-kernels.sh $(BUILD)
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -141,7 +141,8 @@ public:
         for (int i = 0; i < _n; ++i) {
             pf::Vec2 u;
             do {
-                u = pf::Vec2(uni(rng), uni(rng)) * 2.f - 1.f;
+                const float y = uni(rng);  // named draws: argument order differs between compilers
+                u = pf::Vec2(uni(rng), y) * 2.f - 1.f;
             } while (glm::dot(u, u) > 1.f);
             const int k = std::min(int(uni(rng) * float(mats)), mats - 1);
             PtclDataStruct& r = p[size_t(i)];

@@ -1,4 +1,8 @@
 # Every third-party library comes from Debian; nothing is vendored or downloaded.
+if(SLOSH_WEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDeps.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -4,14 +4,15 @@ target_compile_options(slosh_warnings INTERFACE
   -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-unused-parameter
   -Wno-missing-field-initializers)
 
+# Sized deallocation is on by default in GCC and off in clang 14; the object pools rely on it.
+add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>)
+
 if(SLOSH_FUZZ)
   # Coverage for libFuzzer in every library; the fuzz programs add the fuzzer's main when linking.
-  # Sized deallocation is on by default in GCC; the pools rely on it. Clang 14 cannot emit the
-  # function-type check together with coverage in coroutines ("cannot represent a difference
-  # across sections"), so that one check is left out.
+  # Clang 14 cannot emit the function-type check together with coverage in coroutines ("cannot
+  # represent a difference across sections"), so that one check is left out.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
-                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                      $<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(SLOSH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "data/enc_str.h"
+#include "platform/base/float_chars.h"
 #include "platform/device/device_info.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/random.h"
@@ -92,7 +93,7 @@ float Useful::SysVerFromDescription(std::string_view os) {
     if (!std::regex_search(os.begin(), os.end(), m, re)) return kNoVersion;
     const std::string text = m[0].str();
     float v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto r = pf::FromChars(text.data(), text.data() + text.size(), v);
     return r.ec == std::errc() ? v : kNoVersion;
 }
 

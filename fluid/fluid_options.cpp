@@ -3,6 +3,7 @@
 #include "contents/content_json.h"
 #include "contents/content_m.h"
 #include "data/prefs_m.h"
+#include "platform/base/float_chars.h"
 #include "platform/compute/compute_device.h"
 #include "platform/device/virtual_device.h"
 #include "platform/input/input.h"
@@ -60,7 +61,7 @@ void AddFluidOptions(CLI::App& app, FluidOptions& o) {
         ->check(CLI::Validator(
             [](const std::string& s) {
                 float v = 0;
-                const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+                const auto r = pf::FromChars(s.data(), s.data() + s.size(), v);
                 const bool ok =
                     r.ec == std::errc{} && r.ptr == s.data() + s.size() && v >= 0.f && v <= 2000.f;
                 return ok ? std::string() : std::string("expected a number from 0 to 2000");

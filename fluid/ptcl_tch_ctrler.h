@@ -11,8 +11,9 @@
 // whatever the frame rate. Events (a tap, a lift, each step of a drag's trail, an automatic tap)
 // leave one record however long the frame is; a resting finger leaves one a frame, so its power is
 // scaled to the frame's length. At more than 60 frames a second a record stays pending into the
-// following frames until its 60th is used up; at fewer the solver applies it in only the first
-// sub-steps of the frame (GetTchBuffer's arguments say how much of the record goes into the frame).
+// following frames until its 60th is used up; at fewer the solver applies it in only the last
+// sub-steps of the frame, so the push ends as the frame does (GetTchBuffer's arguments say how
+// much of the record goes into the frame).
 // The records of later frames come first in the uploaded buffer, so that a drag's trail stays one
 // path from the finger backwards.
 // One fixed array and one buffer for the whole run; no allocation per touch. Main thread only.

@@ -27,6 +27,12 @@ float OrDefault(float v, float fallback) {
     return std::isfinite(v) && v >= 0.f ? v : fallback;
 }
 
+// A fade of zero or negative length is over in one frame; only a value that is no number at all
+// leaves the built-in duration.
+float FadeOrDefault(float v, float fallback) {
+    return std::isfinite(v) ? std::max(v, 0.f) : fallback;
+}
+
 void SetAlpha(const pf::Handle<pf::CanvasGroup>& cg, float a) {
     if (pf::CanvasGroup* g = cg.Get()) g->SetAlpha(std::clamp(a, 0.f, 1.f));
 }
@@ -44,13 +50,16 @@ LoadingSceneM::Timings LoadingSceneM::CurrentTimings() {
     if (!m || !m->Dat) {
         t = s_fallbackTimings.value_or(t);
     } else {
-        const auto& l = m->Dat->Loading;
-        t = {OrDefault(l.FadeinDur, t.fadeinDur), OrDefault(l.WorkTime, t.workTime),
-             OrDefault(l.ProgBarSpd, t.progBarSpd),
-             OrDefault(l.QualityCheckSkipTime, t.qualityCheckSkipTime)};
+        t = TimingsOf(m->Dat->Loading);
     }
     if (s_quick) t.fadeinDur = t.workTime = 0.f;
     return t;
+}
+
+LoadingSceneM::Timings LoadingSceneM::TimingsOf(const AppSetting::LoadingData& l) {
+    return {FadeOrDefault(l.FadeinDur, DEFAULT_FADEIN_DUR), OrDefault(l.WorkTime, DEFAULT_WORK_TIME),
+            OrDefault(l.ProgBarSpd, DEFAULT_PROG_BAR_SPD),
+            OrDefault(l.QualityCheckSkipTime, DEFAULT_QUALITY_CHECK_SKIP_TIME)};
 }
 
 void LoadingSceneM::setProgBarAmt(float v) {

@@ -15,6 +15,7 @@
 // authored part (canvas groups, bar, logo) may be missing: that part is simply not animated.
 // Main thread only.
 #include "core/h_callback.h"
+#include "data/app_setting.h"
 #include "platform/gfx/shader.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
@@ -68,6 +69,9 @@ public:
         float fadeinDur, workTime, progBarSpd, qualityCheckSkipTime;
     };
     static Timings CurrentTimings();
+    // The remote record's values: a negative fade lasts one frame; other negative or non-finite
+    // values take the built-in ones.
+    static Timings TimingsOf(const AppSetting::LoadingData& l);
     // Used when no remote settings manager exists (tools, tests).
     static inline std::optional<Timings> s_fallbackTimings;
     // No fade-in and no work time, whatever the settings say (headless runs).

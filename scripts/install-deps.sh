@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Idempotent: packages already present are left alone, so a second run is quick.
+# Arguments add the packages of an optional build: `clang` (the tree built with clang), `web`
+# (emscripten, then scripts/web-deps.sh builds the browser build's libraries).
 set -euo pipefail
+WEB=0
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -23,6 +26,18 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
+for extra in "$@"; do
+  case "$extra" in
+    clang)
+      PACKAGES+=(
+        clang-14
+      )
+      ;;
+    web) WEB=1 ;;
+    *) echo "install-deps: unknown build '$extra' (known: clang, web)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -31,6 +46,7 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  if [ $WEB -eq 1 ]; then exec bash "$(dirname "$0")/web-deps.sh"; fi
   exit 0
 fi
 
@@ -40,3 +56,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ $WEB -eq 1 ]; then exec bash "$(dirname "$0")/web-deps.sh"; fi

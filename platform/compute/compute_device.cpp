@@ -29,6 +29,9 @@ int ResolveThreads(int threads) {
 }  // namespace
 
 int ComputeDevice::hardwareThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;  // a page without worker threads
+#endif
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : int(n);
 }

@@ -21,9 +21,9 @@
 // deactivated, or StopTask/StopAllTasks is called. Disabling the component does not stop it.
 // An exception escaping a task ends that task quietly.
 // Threading: main thread only.
-#include <coroutine>
 #include <functional>
 #include <utility>
+#include "platform/base/coroutine.h"
 
 namespace pf {
 

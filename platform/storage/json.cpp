@@ -1,4 +1,5 @@
 #include "platform/storage/json.h"
+#include "platform/base/float_chars.h"
 
 #include <charconv>
 #include <cmath>
@@ -75,9 +76,9 @@ std::string DumpJson(const OrderedJson& j, int indent) {
 double FloatForJson(float f) {
     if (!std::isfinite(f)) return static_cast<double>(f);
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    const auto r = pf::ToChars(buf, buf + sizeof buf, f);
     double d = 0;
-    std::from_chars(buf, r.ptr, d);
+    pf::FromChars(buf, r.ptr, d);
     return d;
 }
 

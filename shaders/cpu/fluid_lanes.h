@@ -80,15 +80,9 @@ LANES_INLINE f32x8 Permute8(f32x8 v, i32x8 idx) {
 // three fixed shuffles (a few vector instructions instead of eight extracts).
 LANES_INLINE uint32_t Bits8(i32x8 mask) {
     i32x8 b = mask & i32x8{1, 2, 4, 8, 16, 32, 64, 128};
-#if defined(__clang__)
     b |= __builtin_shufflevector(b, b, 4, 5, 6, 7, 0, 1, 2, 3);
     b |= __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5);
     b |= __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6);
-#else
-    b |= __builtin_shuffle(b, i32x8{4, 5, 6, 7, 0, 1, 2, 3});
-    b |= __builtin_shuffle(b, i32x8{2, 3, 0, 1, 6, 7, 4, 5});
-    b |= __builtin_shuffle(b, i32x8{1, 0, 3, 2, 5, 4, 7, 6});
-#endif
     return uint32_t(b[0]);
 }
 

@@ -34,17 +34,17 @@ void Transpose8(const uint16_t* const* rows, uint16_t* out) {
     u16x8 r[8], t[8], u[8];
     for (int l = 0; l < 8; ++l) std::memcpy(&r[l], rows[l], sizeof r[l]);
     for (int l = 0; l < 8; l += 2) {
-        t[l] = __builtin_shuffle(r[l], r[l + 1], u16x8{0, 8, 1, 9, 2, 10, 3, 11});
-        t[l + 1] = __builtin_shuffle(r[l], r[l + 1], u16x8{4, 12, 5, 13, 6, 14, 7, 15});
+        t[l] = __builtin_shufflevector(r[l], r[l + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+        t[l + 1] = __builtin_shufflevector(r[l], r[l + 1], 4, 12, 5, 13, 6, 14, 7, 15);
     }
     for (int l = 0; l < 8; l += 4)
         for (int h = 0; h < 2; ++h) {
-            u[l + 2 * h] = __builtin_shuffle(t[l + h], t[l + h + 2], u16x8{0, 1, 8, 9, 2, 3, 10, 11});
-            u[l + 2 * h + 1] = __builtin_shuffle(t[l + h], t[l + h + 2], u16x8{4, 5, 12, 13, 6, 7, 14, 15});
+            u[l + 2 * h] = __builtin_shufflevector(t[l + h], t[l + h + 2], 0, 1, 8, 9, 2, 3, 10, 11);
+            u[l + 2 * h + 1] = __builtin_shufflevector(t[l + h], t[l + h + 2], 4, 5, 12, 13, 6, 7, 14, 15);
         }
     for (int k = 0; k < 4; ++k) {
-        const u16x8 lo = __builtin_shuffle(u[k], u[k + 4], u16x8{0, 1, 2, 3, 8, 9, 10, 11});
-        const u16x8 hi = __builtin_shuffle(u[k], u[k + 4], u16x8{4, 5, 6, 7, 12, 13, 14, 15});
+        const u16x8 lo = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        const u16x8 hi = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
         std::memcpy(out + 8 * (2 * k), &lo, sizeof lo);
         std::memcpy(out + 8 * (2 * k + 1), &hi, sizeof hi);
     }

@@ -130,8 +130,8 @@ LANES_INLINE void BlockForcesBody(float* __restrict out, const ForceSums& __rest
     Store(out, __builtin_shufflevector(fx, fy, 0, 8, 1, 9, 2, 10, 3, 11));
     Store(out + kLanes, __builtin_shufflevector(fx, fy, 4, 12, 5, 13, 6, 14, 7, 15));
 #else
-    Store(out, __builtin_shuffle(fx, fy, i32x8{0, 8, 1, 9, 2, 10, 3, 11}));
-    Store(out + kLanes, __builtin_shuffle(fx, fy, i32x8{4, 12, 5, 13, 6, 14, 7, 15}));
+    Store(out, __builtin_shufflevector(fx, fy, 0, 8, 1, 9, 2, 10, 3, 11));
+    Store(out + kLanes, __builtin_shufflevector(fx, fy, 4, 12, 5, 13, 6, 14, 7, 15));
 #endif
 }
 
@@ -152,14 +152,14 @@ struct FourMoving {
 LANES_INLINE FourMoving LoadFour(const PtclDataStruct* __restrict q) {  // particles q[0 .. 3]
     FourMoving m;
     for (int k = 0; k < 4; ++k) m.head[k] = Load<f32x4>(&q[k].pos.x);
-    const f32x4 xy01 = __builtin_shuffle(m.head[0], m.head[1], i32x4{0, 4, 1, 5});
-    const f32x4 xy23 = __builtin_shuffle(m.head[2], m.head[3], i32x4{0, 4, 1, 5});
-    const f32x4 v01 = __builtin_shuffle(m.head[0], m.head[1], i32x4{2, 6, 3, 7});
-    const f32x4 v23 = __builtin_shuffle(m.head[2], m.head[3], i32x4{2, 6, 3, 7});
-    m.lanes[0] = __builtin_shuffle(xy01, xy23, i32x4{0, 1, 4, 5});
-    m.lanes[1] = __builtin_shuffle(xy01, xy23, i32x4{2, 3, 6, 7});
-    m.lanes[2] = __builtin_shuffle(v01, v23, i32x4{0, 1, 4, 5});
-    m.lanes[3] = __builtin_shuffle(v01, v23, i32x4{2, 3, 6, 7});
+    const f32x4 xy01 = __builtin_shufflevector(m.head[0], m.head[1], 0, 4, 1, 5);
+    const f32x4 xy23 = __builtin_shufflevector(m.head[2], m.head[3], 0, 4, 1, 5);
+    const f32x4 v01 = __builtin_shufflevector(m.head[0], m.head[1], 2, 6, 3, 7);
+    const f32x4 v23 = __builtin_shufflevector(m.head[2], m.head[3], 2, 6, 3, 7);
+    m.lanes[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    m.lanes[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    m.lanes[2] = __builtin_shufflevector(v01, v23, 0, 1, 4, 5);
+    m.lanes[3] = __builtin_shufflevector(v01, v23, 2, 3, 6, 7);
     return m;
 }
 
@@ -187,11 +187,11 @@ LANES_INLINE void PutRecordsBody(ForceArrays& __restrict arr, const BandSources&
         const f32x4 rho = Load<f32x4>(rho4);
         const f32x4 rhoRev = one / (rho > floor ? rho : floor);
         const f32x4 prs = Load<f32x4>(prs4) * rhoRev;
-        const f32x4 lo = __builtin_shuffle(prs, rhoRev, i32x4{0, 4, 1, 5});
-        const f32x4 hi = __builtin_shuffle(prs, rhoRev, i32x4{2, 6, 3, 7});
+        const f32x4 lo = __builtin_shufflevector(prs, rhoRev, 0, 4, 1, 5);
+        const f32x4 hi = __builtin_shufflevector(prs, rhoRev, 2, 6, 3, 7);
         const f32x4 tail[4] = {
-            __builtin_shuffle(lo, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(lo, zero, i32x4{2, 3, 4, 5}),
-            __builtin_shuffle(hi, zero, i32x4{0, 1, 4, 5}), __builtin_shuffle(hi, zero, i32x4{2, 3, 4, 5})};
+            __builtin_shufflevector(lo, zero, 0, 1, 4, 5), __builtin_shufflevector(lo, zero, 2, 3, 4, 5),
+            __builtin_shufflevector(hi, zero, 0, 1, 4, 5), __builtin_shufflevector(hi, zero, 2, 3, 4, 5)};
         const FourMoving m = LoadFour(q);
         for (int k = 0; k < 4; ++k) {
             Store(&rec[k].x, m.head[k]);

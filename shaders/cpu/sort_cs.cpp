@@ -101,17 +101,17 @@ SORT_LOOP void MergeSteps8(i32x8* v, uint32_t base, uint32_t level, uint32_t lev
         i32x8 x = v[c];
         const i32x8 d = desc[c];
         if (top >= 4) {
-            const i32x8 p = __builtin_shuffle(x, i32x8{4, 5, 6, 7, 0, 1, 2, 3});
+            const i32x8 p = __builtin_shufflevector(x, x, 4, 5, 6, 7, 0, 1, 2, 3);
             const i32x8 mn = x < p ? x : p, mx = x < p ? p : x;
             x = (lower4 != d) ? mn : mx;
         }
         if (top >= 2) {
-            const i32x8 p = __builtin_shuffle(x, i32x8{2, 3, 0, 1, 6, 7, 4, 5});
+            const i32x8 p = __builtin_shufflevector(x, x, 2, 3, 0, 1, 6, 7, 4, 5);
             const i32x8 mn = x < p ? x : p, mx = x < p ? p : x;
             x = (lower2 != d) ? mn : mx;
         }
         {
-            const i32x8 p = __builtin_shuffle(x, i32x8{1, 0, 3, 2, 5, 4, 7, 6});
+            const i32x8 p = __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6);
             const i32x8 mn = x < p ? x : p, mx = x < p ? p : x;
             x = (lower1 != d) ? mn : mx;
         }
@@ -130,8 +130,8 @@ SORT_LOOP bool SortBlockNarrow(GridEntry* data, uint32_t base, uint32_t ptclBits
         i32x8 a, b;
         __builtin_memcpy(&a, in + 2 * c, sizeof a);
         __builtin_memcpy(&b, in + 2 * c + 1, sizeof b);
-        const i32x8 cell = __builtin_shuffle(a, b, i32x8{0, 2, 4, 6, 8, 10, 12, 14});
-        const i32x8 ptcl = __builtin_shuffle(a, b, i32x8{1, 3, 5, 7, 9, 11, 13, 15});
+        const i32x8 cell = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        const i32x8 ptcl = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
         orCell |= cell;
         orPtcl |= ptcl;
         v[c] = (cell << int32_t(ptclBits)) | ptcl;
@@ -149,8 +149,8 @@ SORT_LOOP bool SortBlockNarrow(GridEntry* data, uint32_t base, uint32_t ptclBits
     i32x8* out = reinterpret_cast<i32x8*>(data + base);
     for (uint32_t c = 0; c < kVecs; ++c) {
         const i32x8 cell = v[c] >> int32_t(ptclBits), ptcl = v[c] & low;
-        const i32x8 a = __builtin_shuffle(cell, ptcl, i32x8{0, 8, 1, 9, 2, 10, 3, 11});
-        const i32x8 b = __builtin_shuffle(cell, ptcl, i32x8{4, 12, 5, 13, 6, 14, 7, 15});
+        const i32x8 a = __builtin_shufflevector(cell, ptcl, 0, 8, 1, 9, 2, 10, 3, 11);
+        const i32x8 b = __builtin_shufflevector(cell, ptcl, 4, 12, 5, 13, 6, 14, 7, 15);
         __builtin_memcpy(out + 2 * c, &a, sizeof a);
         __builtin_memcpy(out + 2 * c + 1, &b, sizeof b);
     }
@@ -273,9 +273,13 @@ constexpr uint32_t kCountedCells = 1u << 16;
 
 // The run is nearly in order, so it is counted and moved a run of equal cells at a time: a
 // counter bumped once per entry would make every entry of a cell wait for the one before.
-// (The compiler would turn the short copies below into calls of memmove.)
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) bool CountingSortRun(GridEntry* run, uint32_t n,
-                                                                                   bool descending) {
+// (GCC would turn the short copies below into calls of memmove; clang has no such switch.)
+#if defined(__clang__)
+#define NO_MEMMOVE_CALLS
+#else
+#define NO_MEMMOVE_CALLS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+NO_MEMMOVE_CALLS bool CountingSortRun(GridEntry* run, uint32_t n, bool descending) {
     thread_local std::vector<uint32_t> starts;  // kept, so a frame allocates nothing
     thread_local std::vector<GridEntry> sorted;
     thread_local std::vector<uint32_t> runEnds;

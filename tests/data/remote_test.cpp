@@ -390,6 +390,15 @@ TEST_F(RemoteTest, LanguageFollowsTheTableAndTheDevice) {
     EXPECT_EQ(texts->Get("Hello"), "안녕");
     EXPECT_EQ(textsChanged, changes + 1);
     EXPECT_EQ(PrefsM::ST()->Dat->Lang, "Korean");
+    // The user then picks English: later downloads keep the choice (only a system language the
+    // table did not have before switches to it).
+    texts->setLang("English");
+    writeTab("0", "Key,English,Korean\nHello,Hi,안녕하세요\n");
+    downloadAgain();
+    settle();
+    EXPECT_EQ(texts->Get("Hello"), "Hi") << "the new table was taken";
+    EXPECT_EQ(texts->Lang(), "English") << "the user's language stays";
+    EXPECT_EQ(PrefsM::ST()->Dat->Lang, "English");
     // Withdrawing the current language falls back to the system language, else English.
     writeTab("0", "Key,English,Korean\npublic,TRUE,FALSE\n");
     downloadAgain();
@@ -426,6 +435,28 @@ TEST_F(RemoteTest, StartUpPicksTheLanguage) {
     EXPECT_EQ(texts->Lang(), "Japanese") << "down from the first wraps to the last";
     texts->ChageLang(true);
     EXPECT_EQ(texts->Lang(), "English") << "up from the last wraps to the first";
+}
+
+// The cache buster joins a query that is there with "&" and starts one with "?": a second "?"
+// would fold the buster into the last parameter's value (gid=0?avoid… asks for no tab at all).
+TEST(DownloaderTest, TheCacheBusterJoinsTheQueryWithTheRightMark) {
+    const struct {
+        const char *url, *want;
+    } cases[] = {
+        {"http://h/spreadsheets/d/s/export?format=csv&gid=0",
+         "http://h/spreadsheets/d/s/export?format=csv&gid=0&avoidcacheidh="},
+        {"http://h/plain", "http://h/plain?avoidcacheidh="},
+    };
+    for (const auto& c : cases) {
+        const std::string got = Downloader::WithCacheBuster(c.url);
+        ASSERT_EQ(got.rfind(c.want, 0), 0u) << got;
+        const std::string buster = got.substr(std::string(c.want).size());
+        ASSERT_EQ(buster.size(), 5u) << got;
+        for (const char ch : buster)
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch)) ||
+                        std::isdigit(static_cast<unsigned char>(ch)))
+                << got;
+    }
 }
 
 TEST(HttpTest, RedirectsAreLimitedAndQuitDropsARequestInFlight) {

@@ -27,8 +27,9 @@ AppSetting::UrlData entry(const char* os, float ver, const char* review) {
 TEST(UrlMTest, PicksTheEntryOfThePlatformAndFillsTheStoreId) {
     AppSetting s;
     s.CmnURL.URLForErr = "https://err.example/";
+    // Two Android entries for the same OS version: the first listed wins the tie.
     s.URLs = {entry("aios", 0, "ios0/[STORE_ID]"), entry("aios", 13.0f, "ios13/[STORE_ID]/[STORE_ID]"),
-              entry("ggla", 0, "android/[STORE_ID]")};
+              entry("ggla", 0, "android/[STORE_ID]"), entry("ggla", 0, "android-second/[STORE_ID]")};
     const struct {
         const char* os;
         float ver;
@@ -165,6 +166,16 @@ TEST_F(PromptTest, UpdatePromptStaysQuietWhenItShould) {
         EXPECT_FALSE(addToScene<PlzUpdate>()->showed()) << c.name;
         EXPECT_FALSE(pf::DialogPlugin::Current()) << c.name;
     }
+}
+
+// The span's last day counts: exactly SpanDays days after the last prompt, it asks.
+TEST_F(PromptTest, ReviewPromptOnTheDayTheSpanEnds) {
+    settings->Dat->Review = {1, 1, 7};
+    prefs()->LchCntV = 1;
+    prefs()->ReviewVer = "1.1.0";
+    prefs()->ReviewDate = UtcNow() - std::chrono::hours(24 * 7);
+    addToScene<ReviewM>()->EventOccur();
+    EXPECT_TRUE(showing("Dlog.Review.Msg"));
 }
 
 TEST_F(PromptTest, ReviewPromptAfterEnoughLaunchesEventsAndDays) {

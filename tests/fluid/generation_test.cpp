@@ -79,15 +79,25 @@ TEST(PtclGenerator, MixedWeightsSetTheShares) {
 }
 
 TEST(PtclGenerator, GradationRunsFromTopAndDithersOnlyWithARange) {
-    // Sharp borders: in portrait material 0 lies at the top, each band a clean slice.
-    const auto sharp = Fill(Content(ContSetting::GenType::Gra, {1, 1, 1}, 0.f), kPortrait, false);
-    float minY0 = 1e9f, maxY2 = -1e9f;
-    for (const PtclDataStruct& p : sharp) {
-        if (p.matIdx == 0) minY0 = std::min(minY0, p.pos.y);
-        if (p.matIdx == 2) maxY2 = std::max(maxY2, p.pos.y);
+    // Sharp borders: material 0 lies at the top in portrait and on the right in landscape (the
+    // long axis), each band a clean slice.
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        const pf::Vec2 h = landscape ? pf::Vec2(kPortrait.y, kPortrait.x) : kPortrait;
+        const int axis = landscape ? 0 : 1;
+        const auto sharp = Fill(Content(ContSetting::GenType::Gra, {1, 1, 1}, 0.f), h, landscape);
+        float min0 = 1e9f, max2 = -1e9f;
+        for (const PtclDataStruct& p : sharp) {
+            if (p.matIdx == 0) min0 = std::min(min0, p.pos[axis]);
+            if (p.matIdx == 2) max2 = std::max(max2, p.pos[axis]);
+        }
+        EXPECT_GT(min0, 0.f);
+        EXPECT_LT(max2, 0.f);
     }
-    EXPECT_GT(minY0, 0.f);
-    EXPECT_LT(maxY2, 0.f);
+    const auto sharp = Fill(Content(ContSetting::GenType::Gra, {1, 1, 1}, 0.f), kPortrait, false);
+    float minY0 = 1e9f;
+    for (const PtclDataStruct& p : sharp)
+        if (p.matIdx == 0) minY0 = std::min(minY0, p.pos.y);
     // With 0.5 the bands overlap near their borders.
     const auto soft = Fill(Content(ContSetting::GenType::Gra, {1, 1, 1}, 0.5f), kPortrait, false);
     float minY0s = 1e9f;
@@ -143,6 +153,9 @@ void GenerateHugeWeightsUnderLimits() {
 // memory and time budget (a child process under limits; a list with an entry per unit of weight
 // needs gigabytes and tens of seconds there), and weights keep their meaning up to the clamp.
 TEST(PtclGenerator, HugeWeightsGenerateInBoundedTimeAndMemory) {
+    // The child is a fresh run of this program, not a fork: a fork copies no compute worker of the
+    // tests before, and its exit would wait for them for ever.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(GenerateHugeWeightsUnderLimits(), ::testing::ExitedWithCode(0), "");
 
     struct Case {

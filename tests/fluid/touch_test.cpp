@@ -1,7 +1,7 @@
 #include "fluid/fluid_test_world.h"
 
-#include "fluid/auto_tap_ctrler.h"
 #include "core/update_m.h"
+#include "fluid/auto_tap_ctrler.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +23,16 @@ TEST_F(TouchTest, HeldFingerAndTapRecords) {
         float rad, power;
     };
     const Case cases[] = {
-        {"just down", 0.f, 0.f, false, 0.3f * 2.9f, 0.05f},
-        {"held 1 s", 1.f, 0.f, false, 2.9f, 0.3f},
-        {"tap", 0.1f, 0.2f, true, 0.8f * 2.9f, 20.f},
-        {"slow lift", 0.5f, 0.2f, true, 2.9f, 0.3f},
+        {"just down", 0.f, 0.f, false, 0.3f * 2.9f, 0.05f}, {"held 1 s", 1.f, 0.f, false, 2.9f, 0.3f},
+        {"tap", 0.1f, 0.2f, true, 0.8f * 2.9f, 20.f},       {"slow lift", 0.5f, 0.2f, true, 2.9f, 0.3f},
         {"moved lift", 0.1f, 0.7f, true, 2.9f, 0.3f},
     };
     for (const Case& k : cases) {
         const int before = tch().TchDataCnt();
-        if (k.end) tch().TchEnd({1.f, 2.f}, k.t, k.moveAmt);
-        else tch().TchKeep({1.f, 2.f}, k.t);
+        if (k.end)
+            tch().TchEnd({1.f, 2.f}, k.t, k.moveAmt);
+        else
+            tch().TchKeep({1.f, 2.f}, k.t);
         ASSERT_EQ(tch().TchDataCnt(), before + 1) << k.what;
         const PtclTchDataStruct& d = tch().PendingAt(before);
         EXPECT_NEAR(d.rad, k.rad, 1e-5f) << k.what;
@@ -45,7 +45,8 @@ TEST_F(TouchTest, DragLaysRecordsAlongThePath) {
     tch().TchDrag({0.f, 0.f}, {1.65f, 0.f}, 1.65f, 0.2f);
     ASSERT_EQ(tch().TchDataCnt(), 6);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(tch().PendingAt(i).pos.x, 1.65f - 0.275f * float(i), 1e-5f);  // from the current point back
+        EXPECT_NEAR(tch().PendingAt(i).pos.x, 1.65f - 0.275f * float(i),
+                    1e-5f);  // from the current point back
         EXPECT_NEAR(tch().PendingAt(i).rad, 2.9f, 1e-5f);
         EXPECT_NEAR(tch().PendingAt(i).power, 0.3f, 1e-5f);
     }
@@ -89,6 +90,21 @@ TEST_F(TouchTest, AutoTapperTapsAboutOneFrameInTenAtFrequencyOne) {
     EXPECT_TRUE(UpdateM::EvtUpdate.Contains(HCallback<>(a, &AutoTapCtrler::onUpdate)));
     a->SetSliderVal(0, 0.f);
     EXPECT_FALSE(UpdateM::EvtUpdate.Contains(HCallback<>(a, &AutoTapCtrler::onUpdate)));
+}
+
+// A frequency stored by an earlier run taps from the start, without touching the slider: the
+// tapper subscribes when it is enabled, not only when the value changes.
+TEST(AutoTapStart, AStoredFrequencyTapsAfterARelaunch) {
+    AutoTapCtrler::s_fallbackFrequency = 10.f;  // a tap every frame
+    {
+        FluidTestWorld w;
+        AutoTapCtrler* a = w.scene.autoTap;
+        EXPECT_TRUE(UpdateM::EvtUpdate.Contains(HCallback<>(a, &AutoTapCtrler::onUpdate)))
+            << "the frame hub runs the tapper with nobody touching the slider";
+        w.Run(3);
+        EXPECT_TRUE(UpdateM::EvtUpdate.Contains(HCallback<>(a, &AutoTapCtrler::onUpdate)));
+    }
+    AutoTapCtrler::s_fallbackFrequency = 0.f;
 }
 
 // A scripted tap at the centre reaches the touch controller through the input module only when the

@@ -47,6 +47,7 @@ protected:
         pf::Engine::Init(ec);
         StonBase::ResetForTests();
         QualityM::ResetForTests();
+        TimeM::SetScaleMenu(menuScale);
         LoadingSceneM::s_fallbackTimings = t;
         Probe::s_startFrame = -1;
         entries = warmEntries;
@@ -87,6 +88,7 @@ protected:
         LoadingSceneM::s_quick = false;
         HInputModule::ResetFlagDT();
         pf::Time::SetTimeScale(1.f);
+        TimeM::ResetForTests();
     }
     int FirstFrameWhere(bool (*pred)(const Frame&)) const {
         for (const Frame& f : log)
@@ -95,12 +97,29 @@ protected:
     }
 
     int entries = 0;
+    float menuScale = 1.f;  // the app's time scale when loading starts
     LoadingSceneM* mgr = nullptr;
     pf::CanvasGroup* screen = nullptr;
     std::vector<Frame> log;
 };
 
+// The remote record's fade of zero or less is over in one frame, as the rate's floor makes it;
+// only what is no number keeps the built-in duration.
+TEST(LoadingTimings, ANegativeRemoteFadeLastsOneFrame) {
+    const struct {
+        float fade;
+        float want;
+    } cases[] = {{-1.f, 0.f}, {0.f, 0.f}, {0.25f, 0.25f}, {NAN, LoadingSceneM::DEFAULT_FADEIN_DUR}};
+    for (const auto& c : cases) {
+        AppSetting::LoadingData l;
+        l.FadeinDur = c.fade;
+        EXPECT_EQ(LoadingSceneM::TimingsOf(l).fadeinDur, c.want) << c.fade;
+    }
+}
+
 TEST_F(LoadingSceneTest, SequenceFreezesTimeHoldsTouchesAndFadesOut) {
+    // A time scale of the app's own (a slowed menu factor) is what comes back after loading, not 1.
+    menuScale = 0.5f;
     Run({0.25f, 0.5f, 3.f, 2.f}, 0);
     ASSERT_FALSE(log.empty());
     EXPECT_FALSE(pf::SceneManager::IsLoaded(0)) << "scene 0 unloads itself at the end";
@@ -123,7 +142,7 @@ TEST_F(LoadingSceneTest, SequenceFreezesTimeHoldsTouchesAndFadesOut) {
     // Touches stay disabled until the settling ends (that frame included: its update ran
     // before the sequence moved on), and are free from then on.
     for (const Frame& f : log) EXPECT_EQ(f.touchDisabled, f.frame <= thawed) << "frame " << f.frame;
-    EXPECT_EQ(pf::Time::timeScale(), TimeM::CurScale());
+    EXPECT_EQ(pf::Time::timeScale(), 0.5f) << "TimeM's scale restored";
 
     // The bar never goes back and reaches exactly 1 only once the main scene is there.
     float last = 0.f;

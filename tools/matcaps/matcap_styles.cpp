@@ -39,7 +39,6 @@ namespace {
 
 const vec3 kKey = glm::normalize(vec3(-0.55f, 0.62f, 0.58f));
 const vec3 kFill = glm::normalize(vec3(0.75f, 0.05f, 0.66f));
-constexpr float kPi = 3.14159265f;
 constexpr float kSecondaryScale = 1.6f;  // the turned-over windows are this much smaller
 
 // clang-format off

@@ -28,6 +28,10 @@ struct ParseOutcome {
     int code = 0;       // its exit code
 };
 
-// Parses argv into `out`. Help and errors are written to stdout / stderr here.
+// Parses argv into `out`. Help and errors are written to stdout / stderr here; an unknown option
+// is named with the known one it most likely means.
 ParseOutcome ParseCommandLine(int argc, const char* const* argv, AppOptions& out,
                               const std::vector<OptionAdder>& extra = {});
+
+// What the keys do in a window (the end of --help).
+const char* KeysHelpText();

@@ -10,6 +10,7 @@
 #include "audio/sound_scene.h"
 #include "fluid/fluid_options.h"
 #include "fluid/fluid_stats.h"
+#include "fluid/particle_dump.h"
 #include "platform/compute/compute_device.h"
 #include "platform/gfx/shader.h"
 #include "platform/input/input_hook.h"
@@ -205,8 +206,15 @@ void ReleaseGl() {
     r.runtime.reset();
 }
 
-void StopFluid() {
+void StopFluid(AppRunner& runner) {
     FluidFeature& f = Fluid();
+    if (!f.options.dumpParticles.empty()) {
+        std::string error;
+        if (!DumpParticles(f.options.dumpParticles, error)) {
+            std::fprintf(stderr, "slosh: --dump-particles: %s\n", error.c_str());
+            runner.ReportFailure();
+        }
+    }
     // The last line of the output, read while the solver still holds its particles.
     if (f.options.stats) {
         std::string json = f.stats.ToJson();
@@ -254,7 +262,7 @@ void InstallFeatures(AppRunner& runner) {
     // the GL context.
     runner.AddShutdown(&ReleaseGl);
     runner.AddShutdown(&StopSound);
-    runner.AddShutdown(&StopFluid);
+    runner.AddShutdown([&runner] { StopFluid(runner); });
     runner.AddShutdown([&runner] {
         if (!StopRender()) runner.ReportFailure();
     });

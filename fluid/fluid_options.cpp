@@ -22,6 +22,9 @@ FluidRun::~FluidRun() {
 
 void AddFluidOptions(CLI::App& app, FluidOptions& o) {
     app.add_flag("--stats", o.stats, "Print the run's figures as one JSON line at the end");
+    app.add_option("--dump-particles", o.dumpParticles,
+                   "Write every particle (x,y,vx,vy,density,material) as CSV to FILE at the end")
+        ->option_text("FILE.csv");
     app.add_option("--script", o.script, "Replay a JSON timeline of touches, tilts and rotations")
         ->check(CLI::ExistingFile);
     // Checked as text: an empty value or "nan" must not slip through a numeric conversion.

@@ -1,6 +1,7 @@
 #pragma once
 // The command-line options of a fluid run and what they set up:
 //   --stats               print the run's figures as one JSON line at the end (FluidStatsCollector)
+//   --dump-particles FILE write every particle as CSV at the end (particle_dump.h)
 //   --script FILE         replay a JSON timeline of touches, tilts and device changes
 //   --particles N         4096, 8192, 16384 or 32768
 //   --content ID          the look of this run, not stored (unknown ids are refused; "list")
@@ -26,6 +27,7 @@ class ScriptedInputSource;
 
 struct FluidOptions {
     bool stats = false;
+    std::string dumpParticles;
     std::string script;
     int particles = 8192;
     std::string content;

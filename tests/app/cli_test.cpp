@@ -46,6 +46,39 @@ TEST_F(CliTest, HelpListsTheOptions) {
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
+// Help reads as words: no parser type tags, the version, and the keys of a window.
+TEST_F(CliTest, HelpIsPlainAndNamesTheKeys) {
+    const RunResult help = RunSlosh("--help");
+    for (const char* tag : {"->", "TEXT:", "INT:", "FLOAT:", " OR {", "INT in"})
+        EXPECT_EQ(help.out.find(tag), std::string::npos) << tag << " in\n" << help.out;
+    for (const char* words :
+         {"--version", "--gl desktop|es", "--orientation 1..4", "Keys in a window", "F12", "F1"})
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
+    const RunResult version = RunSlosh("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("slosh ") + slosh::build::kAppVersion + "\n");
+}
+
+// A mistake is answered in words that say how to put it right.
+TEST_F(CliTest, MistakesAreAnsweredPlainly) {
+    const struct {
+        const char *args, *says;
+    } cases[] = {
+        {"--frame 3", "unknown option --frame; did you mean --frames?"},
+        {"--versoin", "did you mean --version?"},
+        {"--headles --frames 2", "did you mean --headless?"},
+        {"--gl vulkan", "--gl: expected desktop or es, not \"vulkan\""},
+        {"--compute tpu", "--compute: expected cpu, gpu or auto, not \"tpu\""},
+        {"--zzzzzz", "unknown option --zzzzzz\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = RunProgram(std::string("'") + SLOSH_BIN + "' " + c.args + " 2>&1");
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(CliTest, BadArgumentsFail) {
     for (const char* args : {"--frames 0", "--frames x", "--seed -1", "--no-such-option", "--lang xx",
                              "--sheet-host ftp://example.org", "--sheet-host '-x'", "--dialog Nope"})

@@ -64,6 +64,11 @@ MenuOptions& Menus() {
 }
 
 bool StartMenus(AppRunner& /*runner*/) {
+    // A screensaver shows the fluid alone, tapping itself, and keeps the stored settings.
+    if (RunsAsScreensaver(Render().options)) {
+        Menus().hideButtons = true;
+        Menus().autoTap = true;
+    }
     std::string error;
     if (!ApplyMenuDevice(Menus(), error)) {
         std::fprintf(stderr, "slosh: %s\n", error.c_str());

@@ -13,7 +13,10 @@
 namespace {
 
 bool s_storedDebug = false, s_storedHide = false;
-bool s_runDebug = false, s_runHide = false;
+bool s_runDebug = false, s_runHide = false, s_runAutoTap = false;
+float s_storedAutoTap = 0.f;
+// How often a screensaver's tapper taps when the stored setting has it off (slider 0..1).
+constexpr float RUN_AUTO_TAP = 0.5f;
 
 // Saves write the stored values back, so --debug and --hide-buttons last for the run only.
 void KeepStoredDebug() {
@@ -21,6 +24,7 @@ void KeepStoredDebug() {
     if (!p || !p->Dat) return;
     if (s_runDebug) p->Dat->DebugShowMenuBtn = s_storedDebug;
     if (s_runHide) p->Dat->DebugHideScBtns = s_storedHide;
+    if (s_runAutoTap) p->Dat->AutoTapFrequency = s_storedAutoTap;
 }
 
 }  // namespace
@@ -68,15 +72,18 @@ bool ApplyMenuDevice(const MenuOptions& o, std::string& error) {
 }
 
 void ApplyMenuPrefs(const MenuOptions& o) {
-    if (!o.debug && !o.hideButtons) return;
+    if (!o.debug && !o.hideButtons && !o.autoTap) return;
     PrefsM* p = PrefsM::ST();
     if (!p || !p->Dat) return;
     s_runDebug = o.debug;
     s_runHide = o.hideButtons;
+    s_runAutoTap = o.autoTap;
     s_storedDebug = p->Dat->DebugShowMenuBtn;
     s_storedHide = p->Dat->DebugHideScBtns;
+    s_storedAutoTap = p->Dat->AutoTapFrequency;
     if (o.debug) p->Dat->DebugShowMenuBtn = true;
     if (o.hideButtons) p->Dat->DebugHideScBtns = true;
+    if (o.autoTap && !(p->Dat->AutoTapFrequency > 0.f)) p->Dat->AutoTapFrequency = RUN_AUTO_TAP;
     PrefsM::AddEvtSaveData(HCallback<>(&KeepStoredDebug));
 }
 

@@ -19,6 +19,7 @@ struct MenuOptions {
     std::string device;
     bool debug = false;
     bool hideButtons = false;
+    bool autoTap = false;  // the auto tapper on for this run (a screensaver), the stored value kept
     std::string menu;
     std::string uiReport;
 };

@@ -29,6 +29,7 @@ bool ClipCapture::Start(const std::string& path, const pf::GfxDevice& device, in
     cfg.fps = fps > 0 ? fps : 60;
     cfg.sampleRate = pf::AudioEngine::IsInitialized() ? pf::AudioEngine::sampleRate() : 0;
     cfg.wait = waitForEncoder;
+    cfg.realtime = !waitForEncoder;
     if (!_rec.Start(path, cfg, error)) return false;
     _origin = -1.0;
     _frames = 0;

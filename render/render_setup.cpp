@@ -24,12 +24,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -77,7 +79,8 @@ std::string NextClipPath() {
     const std::string base = PicturesFolder() + "/slosh_" + stamp;
     std::error_code ec;
     std::string path = base + ".mp4";
-    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n) path = fmt::format("{}_{}.mp4", base, n);
+    for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
+        path = fmt::format("{}_{}.mp4", base, n);
     return path;
 }
 
@@ -85,13 +88,28 @@ std::string NextClipPath() {
 // a folder of pictures under that name.
 bool LooksLikeOtherMedia(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* e : {".mov", ".mkv", ".avi", ".m4v", ".ogv", ".apng", ".png", ".jpg", ".jpeg", ".webp"})
         if (ext == e) return true;
     return false;
 }
 
+// An X11 window id as hosts pass it: decimal or 0x hex; nullopt for anything else or 0.
+std::optional<uint64_t> ParseWindowId(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (errno != 0 || !end || *end != '\0' || v == 0 || s[0] == '-') return std::nullopt;
+    return uint64_t(v);
+}
+
 }  // namespace
+
+bool RunsAsScreensaver(const RenderOptions& o) {
+    return o.screensaver || !o.windowId.empty() || o.root;
+}
 
 std::string PreparePictureTargets(const RenderOptions& o) {
     namespace fs = std::filesystem;
@@ -112,7 +130,8 @@ std::string PreparePictureTargets(const RenderOptions& o) {
         const std::string folder = pf::FolderOf(o.record);
         if (!fs::is_directory(folder, ec)) return "--record: there is no folder " + folder;
         if (::access(folder.c_str(), W_OK) != 0) return "--record: the folder " + folder + " is not writable";
-        if (fs::exists(fs::symlink_status(o.record, ec)) && !fs::is_regular_file(fs::symlink_status(o.record, ec)))
+        if (fs::exists(fs::symlink_status(o.record, ec)) &&
+            !fs::is_regular_file(fs::symlink_status(o.record, ec)))
             return "--record: " + o.record + " is not a regular file";
     } else if (!o.record.empty()) {
         fs::create_directories(o.record, ec);
@@ -127,9 +146,19 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
     app.add_option("--screenshot", opts.screenshot, "Save a PNG of the last frame to FILE")
         ->type_name("FILE");
     app.add_option("--record", opts.record,
-                   "Record a clip with sound (FILE.mp4, FILE.webm, FILE.gif) or a PNG of every rendered frame into DIR")
+                   "Record a clip with sound (FILE.mp4, FILE.webm, FILE.gif) or a PNG of every rendered "
+                   "frame into DIR")
         ->type_name("FILE|DIR");
-    app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window");
+    app.add_flag("--fullscreen", opts.fullscreen, "Fill the display with the window (F11 toggles)");
+    app.add_flag("--screensaver", opts.screensaver,
+                 "Full screen, buttons hidden, tapping by itself; a key, click or mouse move quits");
+    app.add_option("--window-id", opts.windowId,
+                   "Draw into this X11 window (decimal or 0x hex), as a screensaver")
+        ->type_name("ID")
+        ->check([](const std::string& s) {
+            return ParseWindowId(s) ? std::string() : std::string("not a window id: ") + s;
+        });
+    app.add_flag("--root", opts.root, "Draw into the X11 root window, as a screensaver");
     app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
         ->check(CLI::IsMember({"auto", "high", "mid", "low"}));
     const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};
@@ -143,7 +172,10 @@ RenderRuntime::Config RenderRuntime::ConfigOf(const RenderOptions& o, bool headl
     c.headless = headless;
     c.width = width;
     c.height = height;
-    c.fullscreen = o.fullscreen;
+    c.fullscreen = o.fullscreen || o.screensaver;
+    c.screensaver = o.screensaver;
+    if (const auto id = ParseWindowId(o.windowId)) c.nativeWindow = *id;
+    if (o.root && !headless) c.nativeWindow = pf::X11RootWindow();
     c.es = o.es;
     c.screenshot = o.screenshot;
     c.record = o.record;
@@ -157,6 +189,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
     pf::GfxDeviceConfig dc;
     dc.headless = cfg.headless;
     dc.fullscreen = cfg.fullscreen;
+    dc.nativeWindow = cfg.nativeWindow;
     dc.es = cfg.es;
     dc.width = cfg.width;
     dc.height = cfg.height;
@@ -206,6 +239,10 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
         on.resized = [self] { self->reportWindowSize(); };
         on.key = [self](SDL_Keycode key) { return self->onWindowKey(key); };
         rt->_pump = std::make_unique<pf::SdlEventPump>(rt->_sdlInput.get(), std::move(on));
+        if (cfg.screensaver) {
+            rt->_pump->SetQuitOnInput(true);
+            SDL_ShowCursor(SDL_DISABLE);
+        }
         rt->reportWindowSize();
     }
     s_active = rt.get();
@@ -285,9 +322,21 @@ bool RenderRuntime::onWindowKey(int key) {
         toggleWindowClip();
         return true;
     }
+    if (key == SDLK_F11) {
+        toggleFullscreen();
+        return true;
+    }
     if (key != SDLK_F12) return false;
     _shotRequested = true;
     return true;
+}
+
+// F11: full screen and back. The screen's new size arrives with the window's resize event.
+void RenderRuntime::toggleFullscreen() {
+    if (_cfg.nativeWindow != 0) return;
+    const bool on = !_device->fullscreen();
+    _device->SetFullscreen(on);
+    _cfg.fullscreen = on;
 }
 
 // F9: a clip of the window into the pictures folder; the second press finishes it. A clip given
@@ -383,7 +432,8 @@ void RenderRuntime::recordFrame() {
         ++_recorded;
     } else {
         // One line for the first lost frame; the run then ends with a failure.
-        if (!_picturesFailed) std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
+        if (!_picturesFailed)
+            std::fprintf(stderr, "slosh: cannot write the recorded frame %s\n", path.c_str());
         _picturesFailed = true;
     }
 }

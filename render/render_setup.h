@@ -43,15 +43,20 @@ struct PostProfile;
 }  // namespace pf
 
 struct RenderOptions {
-    std::string screenshot;   // --screenshot FILE: PNG of the last frame
-    std::string record;       // --record DIR: a PNG per rendered frame, frame_00001.png on;
-                              // --record FILE.mp4|.webm|.gif: a clip with the sound
-    bool fullscreen = false;  // --fullscreen
-    bool es = false;          // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
-    std::string quality;      // --quality auto, high, mid or low: the draw-quality mode of this run
+    std::string screenshot;    // --screenshot FILE: PNG of the last frame
+    std::string record;        // --record DIR: a PNG per rendered frame, frame_00001.png on;
+                               // --record FILE.mp4|.webm|.gif: a clip with the sound
+    bool fullscreen = false;   // --fullscreen (F11 toggles in a window)
+    bool screensaver = false;  // --screensaver: full screen, no cursor, quits on a key, click or move
+    std::string windowId;      // --window-id ID: draw into that X11 window (a screensaver host's)
+    bool root = false;         // --root: draw into the X11 root window
+    bool es = false;           // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
+    std::string quality;       // --quality auto, high, mid or low: the draw-quality mode of this run
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
+// The run is a screensaver (--screensaver, --window-id, --root): the fluid alone, tapping itself.
+bool RunsAsScreensaver(const RenderOptions& opts);
 
 // Checks before the run what would keep the pictures asked for from being written: a --screenshot
 // folder that exists but is not writable, a target that is a link or a device; the --record folder
@@ -68,10 +73,12 @@ public:
         bool headless = false;
         int width = 0, height = 0;  // 0: headless from the screen, window fitted to the display
         bool fullscreen = false;
+        bool screensaver = false;   // cursor hidden, the first key, click or mouse move quits
+        uint64_t nativeWindow = 0;  // draw into this X11 window
         bool es = false;
         std::string screenshot;
         std::string record;
-        int fps = 60;  // the frame rate of a headless run's clock (a clip's nominal rate)
+        int fps = 60;             // the frame rate of a headless run's clock (a clip's nominal rate)
         bool installHook = true;  // false: the caller calls RenderNow itself (tools, benchmarks)
     };
     static Config ConfigOf(const RenderOptions& o, bool headless, int width = 0, int height = 0);
@@ -123,7 +130,8 @@ private:
     void followDevice();
     void syncPostProfile();
     void reportWindowSize();
-    bool onWindowKey(int key);  // an SDL key code; true when the window took it (F12)
+    bool onWindowKey(int key);
+    void toggleFullscreen();  // an SDL key code; true when the window took it (F12)
     // Shows a window frame drawn earlier: `now`, or once a later frame has run.
     void presentLate(bool now);
     void recordFrame();
@@ -137,7 +145,7 @@ private:
     std::unique_ptr<pf::SdlInputSource> _sdlInput;
     std::unique_ptr<pf::SdlEventPump> _pump;
     std::unique_ptr<ClipCapture> _clip;
-    bool _clipStarted = false;  // --record FILE began with the first frame
+    bool _clipStarted = false;                  // --record FILE began with the first frame
     std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
     std::vector<pf::CameraData> _cams;
     pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen

@@ -19,6 +19,7 @@ PACKAGES=(
   libavutil-dev
   libswscale-dev
   zlib1g-dev
+  libx11-dev
   libebur128-dev
   libharfbuzz-dev
   libfontconfig-dev

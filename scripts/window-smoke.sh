@@ -8,11 +8,14 @@
 #   - F12 writes a PNG of the window's size into the working folder;
 #   - SIGINT quits with status 0 and the preferences record is saved;
 #   - --size gives that window (shrunk to fit when too large), --fullscreen fills the display;
+#   - F11 makes the window full screen and back; F9 twice writes a clip ffprobe can read;
+#   - --screensaver fills the display, ignores a small nudge of the mouse and quits on a key;
+#   - --root draws into the root window;
 #   - an unreachable display fails at once with status 1 instead of running unseen.
 # Pictures are kept in $OUT for a look (before/idle/after drag, the F12 shot, diffs).
 #
-# Needs: Xvfb, xdotool, imagemagick (import, compare, convert), x11-utils.
-#   apt-get install xvfb xdotool imagemagick x11-utils
+# Needs: Xvfb, xdotool, imagemagick (import, compare, convert), x11-utils, ffmpeg (ffprobe).
+#   apt-get install xvfb xdotool imagemagick x11-utils ffmpeg
 # Usage: scripts/window-smoke.sh [BUILD_DIR]        (default build/release)
 #   OUT=/tmp/slosh-window-smoke   where the pictures go
 #   SMOKE_DISPLAY=:99             the X display number to start Xvfb on
@@ -25,7 +28,7 @@ disp=${SMOKE_DISPLAY:-:99}
 screen_w=1280 screen_h=1024
 fails=0
 
-for tool in Xvfb xdotool import compare convert identify; do
+for tool in Xvfb xdotool import compare convert identify ffprobe; do
   command -v "$tool" >/dev/null || { echo "window-smoke: $tool is missing" >&2; exit 2; }
 done
 [ -x "$bin" ] || { echo "window-smoke: no program at $bin (build first)" >&2; exit 2; }
@@ -135,6 +138,55 @@ check_size() {
 check_size 300x600 --size 300x600
 check_size 424x942 --size 1080x2400
 check_size "${screen_w}x${screen_h}" --fullscreen
+
+# --- Full screen, clips, screensaver, root window -----------------------------------------------
+export XDG_PICTURES_DIR="$out/pics"
+if start; then
+  before=$(geometry)
+  xdotool key --window "$wid" F11; sleep 2
+  full=$(geometry)
+  xdotool key --window "$wid" F11; sleep 2
+  back=$(geometry)
+  if [ "$full" = "${screen_w}x${screen_h}" ] && [ "$back" = "$before" ]; then
+    pass "F11 goes full screen ($full) and back ($back)"
+  else
+    fail "F11: $before -> $full -> $back"
+  fi
+  xdotool key --window "$wid" F9; sleep 3; xdotool key --window "$wid" F9; sleep 2
+  clip=$(ls "$out"/pics/slosh_*.mp4 2>/dev/null | head -1 || true)
+  frames=$( [ -n "$clip" ] && ffprobe -v error -count_frames -select_streams v:0 \
+    -show_entries stream=nb_read_frames -of csv=p=0 "$clip" 2>/dev/null || echo 0)
+  streams=$( [ -n "$clip" ] && ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$clip" | tr '\n' ' ')
+  if [ "${frames:-0}" -gt 30 ]; then
+    pass "F9 twice wrote $(basename "$clip") ($frames frames; $streams)"
+  else
+    fail "F9 twice wrote no playable clip (${clip:-none}, ${frames:-0} frames)"
+  fi
+  stop || fail "after F9/F11: exit status $?"
+fi
+xdotool mousemove 600 500
+if start --screensaver; then
+  geo=$(geometry)
+  [ "$geo" = "${screen_w}x${screen_h}" ] && pass "--screensaver fills the display" || fail "--screensaver window is $geo"
+  xdotool mousemove 603 502; sleep 0.5; xdotool mousemove 598 499; sleep 1
+  if kill -0 "$app_pid" 2>/dev/null; then pass "--screensaver stays on a nudge of the mouse"; else fail "--screensaver quit on a nudge"; fi
+  xdotool key --window "$wid" a 2>/dev/null || true
+  rc=0; for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "--screensaver did not quit on a key"; stop || true
+  else
+    wait "$app_pid" || rc=$?; app_pid=
+    [ "$rc" = 0 ] && pass "--screensaver quits on a key (status 0)" || fail "--screensaver quit with status $rc"
+  fi
+fi
+(cd "$out" && exec "$bin" --data-dir "$out/data" --particles 4096 --root >>"$out/slosh.log" 2>&1) &
+app_pid=$!
+sleep 6
+import -window root "$out/root.png"
+stop || true
+mean=$(convert "$out/root.png" -colorspace gray -format '%[fx:mean]' info:)
+awk "BEGIN{exit !($mean > 0.03)}" && pass "--root draws the fluid on the root window (mean grey $mean)" \
+  || fail "--root left the root window dark ($mean)"
 
 # --- No display ----------------------------------------------------------------------------
 rc=0

@@ -30,7 +30,7 @@ Codecs CodecsOf(ClipFormat f) {
 
 // Settings that keep a phone-sized picture at 60 frames a second within two cores' reach while
 // staying close to the screen (the beads' edges and the matcap's highlights survive).
-void TuneVideo(AVCodecContext* c, ClipFormat f) {
+void TuneVideo(AVCodecContext* c, ClipFormat f, bool realtime) {
     if (f == ClipFormat::WebM) {
         av_opt_set(c->priv_data, "deadline", "realtime", 0);
         av_opt_set_int(c->priv_data, "cpu-used", 8, 0);
@@ -38,7 +38,9 @@ void TuneVideo(AVCodecContext* c, ClipFormat f) {
         av_opt_set_int(c->priv_data, "crf", 30, 0);
         c->bit_rate = 0;
     } else {
-        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+        // Measured on two cores at 1080x2400 (bench/capture_bench): veryfast 29-33 frames a
+        // second, ultrafast 82, so a window's clip keeps up at 60 and a headless one is smaller.
+        av_opt_set(c->priv_data, "preset", realtime ? "ultrafast" : "veryfast", 0);
         av_opt_set(c->priv_data, "crf", "20", 0);
     }
 }
@@ -135,7 +137,7 @@ private:
         _v->color_range = AVCOL_RANGE_MPEG;
         _v->thread_count = 0;
         if (_out.wantsGlobalHeader()) _v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        TuneVideo(_v, _spec.format);
+        TuneVideo(_v, _spec.format, _spec.realtime);
         if (const int r = avcodec_open2(_v, codec, nullptr); r < 0) {
             error = std::string("cannot open the ") + name + " encoder: " + AvError(r);
             return false;

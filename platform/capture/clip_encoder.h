@@ -20,6 +20,7 @@ struct ClipSpec {
     int width = 0, height = 0;  // pixels of every frame
     int fps = 60;               // the nominal frame rate (frames carry their own times)
     int sampleRate = 48000;     // 0: no sound track
+    bool realtime = false;      // frames come as they are seen: trade size for encoding speed
 };
 
 class ClipEncoder {

@@ -73,6 +73,7 @@ bool VideoRecorder::Start(const std::string& path, const RecorderConfig& cfg, st
     spec.height = cfg.height;
     spec.fps = std::max(1, cfg.fps);
     spec.sampleRate = spec.format == ClipFormat::Gif ? 0 : cfg.sampleRate;
+    spec.realtime = cfg.realtime;
     auto file = std::make_unique<AtomicFile>();
     if (!file->Open(path, 0644)) {
         error = "cannot write " + path;

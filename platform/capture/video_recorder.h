@@ -29,6 +29,7 @@ struct RecorderConfig {
     int fps = 60;
     int sampleRate = 48000;  // 0: no sound track
     bool wait = true;        // false: drop frames when the encoder is behind
+    bool realtime = false;   // a window's clip: the faster codec settings
     int queueFrames = 8;     // frames waiting for the encoder at most
 };
 

@@ -189,6 +189,7 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 
+    if (cfg.nativeWindow != 0) return InitForeignWindow(cfg, error);
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
     Vec2Int size = FitWindow({cfg.width, cfg.height}, {usable.w, usable.h});
@@ -217,6 +218,56 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
     _glContext = ctx;
     SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
     return true;
+}
+
+// The window belongs to someone else (it is never resized, moved or closed by us); SDL draws GL
+// into it when told before it wraps the window.
+bool GfxDevice::InitForeignWindow(const GfxDeviceConfig& cfg, std::string* error) {
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    SDL_Window* win = SDL_CreateWindowFrom(reinterpret_cast<void*>(uintptr_t(cfg.nativeWindow)));
+    if (!win) {
+        SetError(error,
+                 "cannot draw into the window " + std::to_string(cfg.nativeWindow) + ": " + SDL_GetError());
+        return false;
+    }
+    _window = win;
+    _foreign = true;
+    SDL_GLContext ctx = SDL_GL_CreateContext(win);
+    if (!ctx) {
+        SetError(error, std::string("SDL GL context: ") + SDL_GetError());
+        return false;
+    }
+    _glContext = ctx;
+    SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
+    return true;
+}
+
+// Without a window manager the request alone is never granted, so the window is also moved and
+// sized by hand, to the display and back to where it was.
+void GfxDevice::SetFullscreen(bool on) {
+    if (_headless || !_window || _foreign) return;
+    auto* win = static_cast<SDL_Window*>(_window);
+    if (on) {
+        SDL_Rect full{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(win), &full) != 0 || full.w <= 0) return;
+        SDL_GetWindowPosition(win, &_windowed.x, &_windowed.y);
+        SDL_GetWindowSize(win, &_windowed.w, &_windowed.h);
+        SDL_SetWindowPosition(win, full.x, full.y);
+        SDL_SetWindowSize(win, full.w, full.h);
+        SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(win, 0);
+        if (_windowed.w > 0) {
+            SDL_SetWindowSize(win, _windowed.w, _windowed.h);
+            SDL_SetWindowPosition(win, _windowed.x, _windowed.y);
+        }
+    }
+}
+
+bool GfxDevice::fullscreen() const {
+    if (_headless || !_window) return false;
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(_window)) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void GfxDevice::DetectFeatures() {
@@ -282,7 +333,7 @@ void GfxDevice::Resize(int w, int h) {
         if (w == _w && h == _h) return;
         DestroyScreenTarget();
         CreateScreenTarget(w, h);
-    } else if (_window) {
+    } else if (_window && !_foreign) {
         // Pixels to window points (a high-density display has more than one pixel a point), then
         // fitted to the display the window is on.
         auto* win = static_cast<SDL_Window*>(_window);

@@ -32,6 +32,9 @@ struct GfxDeviceConfig {
     int width = 0;
     int height = 0;
     bool fullscreen = false;
+    // Draw into this existing X11 window instead of making one (a screensaver host's window, or
+    // the root window); 0 = a window of our own. Its size is the window's.
+    uint64_t nativeWindow = 0;
     bool vsync = true;
     bool es = false;  // a GLES 3.1 context instead of desktop GL 4.3 core
     std::string title = "Slosh";
@@ -42,6 +45,8 @@ Vec2Int FitPortraitWindow(Vec2Int usable, float aspect = 20.f / 9.f);
 // `wanted` when it fits `usable` with the same margin, else the largest window of its shape that
 // does. An unknown display leaves `wanted` as it is; a wanted size below 1 gives the portrait fit.
 Vec2Int FitWindow(Vec2Int wanted, Vec2Int usable);
+// The X11 root window of the display in DISPLAY (0 when there is none): what --root draws into.
+uint64_t X11RootWindow();
 
 class GfxDevice {
 public:
@@ -59,6 +64,10 @@ public:
     // Headless: reallocates the screen. Window: asks the window manager for the size in pixels,
     // fitted to the display; the new size arrives with the window's resize event.
     void Resize(int w, int h);
+
+    // A window of our own between full screen (the display's size) and its earlier size.
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
 
     // Shows the frame (swaps the window; headless only flushes).
     void Present();
@@ -99,6 +108,7 @@ private:
     GfxDevice() = default;
     bool InitHeadless(const GfxDeviceConfig& cfg, std::string* error);
     bool InitWindow(const GfxDeviceConfig& cfg, std::string* error);
+    bool InitForeignWindow(const GfxDeviceConfig& cfg, std::string* error);
     bool CreateScreenTarget(int w, int h);
     void DestroyScreenTarget();
     void DetectFeatures();
@@ -120,6 +130,10 @@ private:
     void* _window = nullptr;
     void* _glContext = nullptr;
     bool _sdlVideo = false;  // the video subsystem was started by this device
+    bool _foreign = false;   // the window is another program's
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } _windowed;  // where the window was before it went full screen
 };
 
 }  // namespace pf

@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
+
 namespace pf {
 
 SdlEventPump::SdlEventPump(SdlInputSource* input, Handlers handlers)
@@ -45,10 +47,40 @@ void SdlEventPump::Handle(const SDL_Event& e) {
         Application::Quit();
         return;
     }
+    if (_quitOnInput && quitsOn(e)) {
+        Application::Quit();
+        return;
+    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat && _on.key && _on.key(e.key.keysym.sym)) return;
     if (e.type == SDL_WINDOWEVENT) handleWindow(e.window);
     // The input source cancels the touches and forgets its fingers on focus loss.
     if (_input) _input->HandleEvent(e);
+}
+
+bool SdlEventPump::quitsOn(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+            return true;
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            // Where the pointer really is: the first motion a new window reports can be made up
+            // (SDL starts the mouse at the window's centre).
+            int gx = 0, gy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            if (!_mouseSeen) {
+                _mouseSeen = true;
+                _mouseX = float(gx);
+                _mouseY = float(gy);
+                return false;
+            }
+            return std::hypot(float(gx) - _mouseX, float(gy) - _mouseY) > QUIT_MOVE_PIXELS;
+        }
+        default:
+            return false;
+    }
 }
 
 void SdlEventPump::handleWindow(const SDL_WindowEvent& w) {

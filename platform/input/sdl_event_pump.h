@@ -42,15 +42,24 @@ public:
 
     int openSensors() const { return int(_sensors.size()); }
 
+    // A screensaver: the first key, click, touch or real mouse move quits (the motion a window
+    // gets when it appears under a resting mouse, or a tremor of a few pixels, does not).
+    void SetQuitOnInput(bool on) { _quitOnInput = on; }
+    static constexpr float QUIT_MOVE_PIXELS = 24.f;
+
 private:
     void handleWindow(const SDL_WindowEvent& w);
     void follow();
     void openSensorsFound();
+    bool quitsOn(const SDL_Event& e);
 
     SdlInputSource* _input;
     Handlers _on;
     bool _focused = true, _minimized = false;
     bool _ownsSensorSubsystem = false;
+    bool _quitOnInput = false;
+    bool _mouseSeen = false;
+    float _mouseX = 0.f, _mouseY = 0.f;  // where the mouse was first seen
     std::vector<_SDL_Sensor*> _sensors;
 };
 

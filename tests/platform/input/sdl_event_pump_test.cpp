@@ -132,3 +132,38 @@ TEST_F(SdlEventPumpTest, OnlyOpenedAccelerometersFeedTheSensorsInG) {
 
 }  // namespace
 }  // namespace pf
+
+namespace pf {
+namespace {
+
+TEST_F(SdlEventPumpTest, AScreensaverQuitsOnTheFirstPressButNotOnAMadeUpMove) {
+    struct Case {
+        const char* what;
+        Uint32 type;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"a key", SDL_KEYDOWN, true},
+        {"a click", SDL_MOUSEBUTTONDOWN, true},
+        {"a finger", SDL_FINGERDOWN, true},
+        {"a pad's button", SDL_CONTROLLERBUTTONDOWN, true},
+        {"the motion of a new window under the mouse", SDL_MOUSEMOTION, false},
+        {"a key let go", SDL_KEYUP, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool saver : {false, true}) {
+            Engine::Shutdown();
+            Engine::Init({.clock = clock});
+            SdlEventPump pump(&input, {});
+            pump.SetQuitOnInput(saver);
+            SDL_Event e{};
+            e.type = c.type;
+            pump.Handle(e);
+            EXPECT_EQ(Engine::IsQuitRequested(), saver && c.quits)
+                << c.what << (saver ? " (screensaver)" : "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pf

@@ -28,6 +28,9 @@ class ContSetting {
 public:
     enum class GenType : int32_t { Div = 0, Mix = 1, Gra = 2 };
     enum class PtclShape : int32_t { Pentagon = 0, Star = 1 };
+    // How the fluid is drawn: separate beads, one continuous liquid surface, or the surface with
+    // the beads on it as sparkle.
+    enum class DrawMode : int32_t { Beads = 0, Surface = 1, Both = 2 };
 
     struct PtclMat {
         pf::Vec3 m_TexShiftAndScale{0.f, 0.f, 1.f};
@@ -98,6 +101,13 @@ public:
     pf::Rgba m_WakeColor{1.f, 1.f, 1.f, 0.f};
     float m_WakeTime = 0.6f;
     float m_WakeSz = 2.5f;
+    // The liquid surface (m_DrawMode Surface or Both): the size of each bead's share of the
+    // liquid in bead radii, the surface's opacity, and its own colour (alpha: how much of it
+    // replaces the beads' colour).
+    DrawMode m_DrawMode = DrawMode::Beads;
+    float m_SurfaceSz = 3.2f;
+    float m_SurfaceAlpha = 0.85f;
+    pf::Rgba m_SurfaceColor{1.f, 1.f, 1.f, 0.f};
 
     Vec4Ary TexShiftAry{};
     Vec4Ary ReflectionAddAry{};

@@ -144,6 +144,9 @@ void clampRecord(ContSetting& cs) {
     clampColour(cs.m_WakeColor);
     cs.m_WakeTime = std::clamp(cs.m_WakeTime, 0.f, 60.f);
     cs.m_WakeSz = std::clamp(cs.m_WakeSz, 0.f, 16.f);
+    cs.m_SurfaceSz = std::clamp(cs.m_SurfaceSz, 0.f, 16.f);
+    cs.m_SurfaceAlpha = std::clamp(cs.m_SurfaceAlpha, 0.f, 1.f);
+    clampColour(cs.m_SurfaceColor);
 }
 
 // A broken file falls back quietly in the app, but whoever edits contents needs to know which.
@@ -196,6 +199,10 @@ void ContSettingFromJson(const json& j, ContSetting& cs) {
     readColor(j, "m_WakeColor", cs.m_WakeColor);
     pf::ReadField(j, "m_WakeTime", cs.m_WakeTime);
     pf::ReadField(j, "m_WakeSz", cs.m_WakeSz);
+    readEnum(j, "m_DrawMode", cs.m_DrawMode, {"Beads", "Surface", "Both"});
+    pf::ReadField(j, "m_SurfaceSz", cs.m_SurfaceSz);
+    pf::ReadField(j, "m_SurfaceAlpha", cs.m_SurfaceAlpha);
+    readColor(j, "m_SurfaceColor", cs.m_SurfaceColor);
     clampRecord(cs);
 }
 

@@ -30,6 +30,8 @@ struct Ids {
     int wakeParams = pf::Shader::PropertyToID("_WakeParams");
     int wakeColor = pf::Shader::PropertyToID("_WakeColor");
     int wakeSmear = pf::Shader::PropertyToID("_WakeSmear");
+    int fieldSz = pf::Shader::PropertyToID("_FieldSz");
+    int beadScale = pf::Shader::PropertyToID("_BeadScale");
 };
 const Ids& ids() {
     static const Ids s;
@@ -79,6 +81,7 @@ void DrawPtcl::OnDisable() {
     _glBuf.Release();
     _subset.Release();
     _wake.Release();
+    _surface.Release();
     _matcap.reset();
     _matcapName.clear();
 }
@@ -145,11 +148,10 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);
     const pf::Mat4& m = cam.cameraToWorld;
     drawWakeSplats(cmd, *sel, m, vertexCount, star);
-    if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
-        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, *corners);
-    else
-        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount,
-                           direct ? SOLVER_DEPTH_BANDS : 1, _subset.Shapes(n, star));
+    if (sel->m_DrawMode != ContSetting::DrawMode::Beads) drawSurface(cmd, *sel, m, vertexCount, star);
+    m_Mat->SetFloat(ids().beadScale, sel->m_DrawMode == ContSetting::DrawMode::Both ? SPARKLE_SCALE : 1.f);
+    if (sel->m_DrawMode != ContSetting::DrawMode::Surface)
+        drawShapes(cmd, m, pass, vertexCount, star, direct ? SOLVER_DEPTH_BANDS : 1);
 
     if (sel->m_UseGlare && sAllowGlare) {
         m_Mat->SetFloat(ids().glarePw, sel->m_GlarePw);
@@ -181,10 +183,27 @@ void DrawPtcl::drawWakeSplats(pf::CommandBuffer& cmd, const ContSetting& sel, co
     m_Mat->SetVector(id.wakeColor, pf::Vec4(lin.x, lin.y, lin.z, c.a));
     m_Mat->SetFloat(id.wakeSmear, dt);
     _wake.DrawTouches(cmd, PtclTchCtrler::ST(), dt, TouchLightOf(sel), sel.m_WakePw);
-    if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
-        cmd.DrawProcedural(m, m_Mat.get(), drawWake, pf::MeshTopology::Triangles, vertexCount, *corners);
-    else
-        cmd.DrawProcedural(m, m_Mat.get(), drawWake, pf::MeshTopology::Triangles, vertexCount, 1,
-                           _subset.Shapes(vertexCount / (star ? STAR_VERTS : PENTAGON_VERTS), star));
+    drawShapes(cmd, m, drawWake, vertexCount, star, 1);
     cmd.SetRenderTarget(pf::RenderTargetId::CameraColor());
+}
+
+// The beads summed into the liquid field, then the liquid onto the scene, before the beads.
+void DrawPtcl::drawSurface(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
+                           bool star) {
+    if (vertexCount <= 0 || !_surface.BeginField(cmd, _sceneSize)) return;
+    m_Mat->SetFloat(ids().fieldSz, sel.m_SurfaceSz);
+    drawShapes(cmd, m, drawField, vertexCount, star, 1);
+    cmd.SetRenderTarget(pf::RenderTargetId::CameraColor());
+    const pf::Vec4 lin = ContLinearColor(sel.m_SurfaceColor);
+    _surface.Composite(cmd, _wake.texture(), sel.m_SurfaceAlpha,
+                       pf::Vec4(lin.x, lin.y, lin.z, sel.m_SurfaceColor.a));
+}
+
+void DrawPtcl::drawShapes(pf::CommandBuffer& cmd, const pf::Mat4& m, int pass, int vertexCount, bool star,
+                          int instances) {
+    if (const pf::VertexBuffer* corners = _glBuf.shapeVertices())
+        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, *corners);
+    else
+        cmd.DrawProcedural(m, m_Mat.get(), pass, pf::MeshTopology::Triangles, vertexCount, instances,
+                           _subset.Shapes(vertexCount / (star ? STAR_VERTS : PENTAGON_VERTS), star));
 }

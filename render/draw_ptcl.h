@@ -27,6 +27,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "render/ptcl_gl_buffer.h"
+#include "render/ptcl_surface.h"
 #include "render/ptcl_vertex_subset.h"
 #include "render/ptcl_wake.h"
 
@@ -45,7 +46,7 @@ struct CameraData;
 class DrawPtcl : public pf::Component {
 public:
     // Shader passes of the particle material.
-    enum dropletPass : int { drawPtcl = 0, drawPtclAdd = 1, drawGlare = 2, drawWake = 3 };
+    enum dropletPass : int { drawPtcl = 0, drawPtclAdd = 1, drawGlare = 2, drawWake = 3, drawField = 4 };
     static constexpr int PENTAGON_VERTS = 9;
     static constexpr int STAR_VERTS = 12;
     static constexpr int GLARE_VERTS = 9;
@@ -56,6 +57,8 @@ public:
     // Depth bands of the draw straight from the solver's buffer (one instance each): beads
     // whose depths differ by more than a band's width are always drawn far before near.
     static constexpr int SOLVER_DEPTH_BANDS = 32;
+    // The beads' drawn size on a liquid surface (m_DrawMode Both), where they are its sparkle.
+    static constexpr float SPARKLE_SCALE = 0.6f;
     // Speeds (units a second) at which a bead starts to leave a wake, and leaves all of it.
     static constexpr float WAKE_SPEED_START = 0.4f;
     static constexpr float WAKE_SPEED_FULL = 3.f;
@@ -96,6 +99,12 @@ private:
     void updateMatcap(const std::string& name);
     void drawWakeSplats(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
                         bool star);
+    void drawSurface(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
+                     bool star);
+    // One draw of the shapes' corners (the copy's records, or the vertex subset straight from
+    // the solver's buffer) through `pass`.
+    void drawShapes(pf::CommandBuffer& cmd, const pf::Mat4& m, int pass, int vertexCount, bool star,
+                    int instances);
 
     static inline pf::Handle<DrawPtcl> s_st;
 
@@ -105,6 +114,7 @@ private:
     PtclGlBuffer _glBuf;
     PtclVertexSubset _subset;
     PtclWake _wake;
+    PtclSurface _surface;
     pf::Vec2Int _sceneSize{0, 0};
     std::shared_ptr<pf::Texture> _matcap;
     std::string _matcapName;

@@ -187,6 +187,7 @@ std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(bool sol
             ptcl.insert({cs->m_BlendAdd ? "drawPtclAdd" : "drawPtcl", star});
             if (cs->m_UseGlare) ptcl.insert({"drawGlare", star});
             if (cs->m_WakePw > 0.f) ptcl.insert({"drawWake", star});
+            if (cs->m_DrawMode != ContSetting::DrawMode::Beads) ptcl.insert({"drawField", star});
         }
     }
     const auto particles = [&ptcl](bool direct) {
@@ -204,7 +205,10 @@ std::vector<std::vector<pf::ShaderVariantRef>> ShaderVariantsOfContents(bool sol
     std::vector<std::vector<pf::ShaderVariantRef>> entries{particles(false)};
     if (solverBuffer) entries.push_back(particles(true));
     entries.push_back(PostShaderVariantsOfContents());
-    entries.push_back(
-        {{"blit", "", {}}, {"normal_map_blur", "", {}}, {"ui_canvas", "", {}}, {"ptcl_wake", "", {}}});
+    entries.push_back({{"blit", "", {}},
+                       {"normal_map_blur", "", {}},
+                       {"ui_canvas", "", {}},
+                       {"ptcl_wake", "", {}},
+                       {"ptcl_surface", "", {}}});
     return entries;
 }

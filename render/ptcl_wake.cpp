@@ -29,24 +29,12 @@ constexpr float kRingLight = 0.4f;
 }  // namespace
 
 bool PtclWake::ensureTarget(pf::CommandBuffer& cmd, pf::Vec2Int scene) {
-    const pf::Vec2Int want{std::max(1, scene.x / DOWNSCALE), std::max(1, scene.y / DOWNSCALE)};
-    if (_target && want == _size) return true;
-    _target.reset();
-    _size = {0, 0};
-    if (scene.x <= 0 || scene.y <= 0) return false;
     if (!_mat) {
         auto shader = pf::ShaderLibrary::Default().Find("ptcl_wake");
         if (!shader) return false;
         _mat = std::make_shared<pf::Material>(shader, "PtclWake");
     }
-    _target = pf::RenderTexture::Create(
-        pf::RenderTargetDesc{want.x, want.y, pf::TextureFormat::RGBA16F, false, pf::FilterMode::Bilinear});
-    if (!_target) return false;
-    _size = want;
-    // A new trail starts empty: a texture's first contents are undefined.
-    cmd.SetRenderTarget(pf::RenderTargetId::Of(_target));
-    cmd.ClearRenderTarget(pf::Rgba(0.f, 0.f, 0.f, 0.f));
-    return true;
+    return _target.Ensure(cmd, scene, DOWNSCALE);
 }
 
 bool PtclWake::BeginSplats(pf::CommandBuffer& cmd, pf::Vec2Int scene, float fade, int64_t frame) {
@@ -54,14 +42,15 @@ bool PtclWake::BeginSplats(pf::CommandBuffer& cmd, pf::Vec2Int scene, float fade
     _frame = frame;
     _mat->SetFloat(ids().fade, std::clamp(std::isfinite(fade) ? fade : 0.f, 0.f, 1.f));
     // The source is not read by the fade; any other target will do.
-    cmd.Blit(pf::RenderTargetId::CameraColor(), pf::RenderTargetId::Of(_target), _mat.get(), fadePass);
-    cmd.SetRenderTarget(pf::RenderTargetId::Of(_target));
+    cmd.Blit(pf::RenderTargetId::CameraColor(), pf::RenderTargetId::Of(_target.texture()), _mat.get(),
+             fadePass);
+    cmd.SetRenderTarget(pf::RenderTargetId::Of(_target.texture()));
     return true;
 }
 
 void PtclWake::DrawTouches(pf::CommandBuffer& cmd, const PtclTchCtrler* tch, float dt, pf::Vec4 color,
                            float strength) {
-    if (!_target || !_mat || !(strength > 0.f)) return;
+    if (!_target.texture() || !_mat || !(strength > 0.f)) return;
     int n = 0;
     const int recs = tch ? tch->NewTchCnt() : 0;
     // Bursts start rings; a full set of rings lets the oldest go.
@@ -100,19 +89,23 @@ void PtclWake::DrawTouches(pf::CommandBuffer& cmd, const PtclTchCtrler* tch, flo
     if (n == 0) return;
     _mat->SetVectorArray(ids().marks, std::span<const pf::Vec4>(_marks.data(), size_t(n)));
     _mat->SetVector(ids().color, color);
-    cmd.SetRenderTarget(pf::RenderTargetId::Of(_target));
+    cmd.SetRenderTarget(pf::RenderTargetId::Of(_target.texture()));
     cmd.DrawProcedural(pf::Mat4(1.f), _mat.get(), touchPass, pf::MeshTopology::Triangles, 6 * n);
 }
 
 void PtclWake::Composite(pf::CommandBuffer& cmd) {
-    if (!_target) return;
-    cmd.Blit(pf::RenderTargetId::Of(_target), pf::RenderTargetId::CameraColor(), _mat.get(), compositePass);
+    if (!_target.texture()) return;
+    cmd.Blit(pf::RenderTargetId::Of(_target.texture()), pf::RenderTargetId::CameraColor(), _mat.get(),
+             compositePass);
+}
+
+std::shared_ptr<pf::Texture> PtclWake::texture() const {
+    return _target.texture() ? _target.texture()->color() : nullptr;
 }
 
 void PtclWake::Release() {
-    _target.reset();
+    _target.Release();
     _mat.reset();
-    _size = {0, 0};
     _frame = -1;
     _ringCnt = 0;
 }

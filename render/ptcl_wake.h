@@ -18,6 +18,7 @@
 // the scene's size changes, and released with Release (the drawer's OnDisable). Without a GL
 // device nothing is made and nothing is recorded. Main thread only.
 #include "platform/base/types.h"
+#include "render/low_res_target.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,7 @@ namespace pf {
 class CommandBuffer;
 class Material;
 class RenderTexture;
+class Texture;
 }  // namespace pf
 class PtclTchCtrler;
 
@@ -55,8 +57,10 @@ public:
     void Composite(pf::CommandBuffer& cmd);
     void Release();
 
-    bool hasTarget() const { return _target != nullptr; }
-    pf::Vec2Int size() const { return _size; }
+    bool hasTarget() const { return _target.texture() != nullptr; }
+    pf::Vec2Int size() const { return _target.size(); }
+    // The trail's texture (null before the first frame with a wake).
+    std::shared_ptr<pf::Texture> texture() const;
 
 private:
     bool ensureTarget(pf::CommandBuffer& cmd, pf::Vec2Int scene);
@@ -69,8 +73,7 @@ private:
     std::array<Ring, MAX_RINGS> _rings{};
     int _ringCnt = 0;
     std::array<pf::Vec4, MAX_MARKS> _marks{};
-    std::shared_ptr<pf::RenderTexture> _target;
+    LowResTarget _target;
     std::shared_ptr<pf::Material> _mat;
-    pf::Vec2Int _size{0, 0};
     int64_t _frame = -1;
 };

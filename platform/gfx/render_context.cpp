@@ -64,6 +64,10 @@ void ApplyState(const ShaderPassState& s) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
+        case BlendMode::Sum:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            break;
     }
     if (s.cull == CullMode::Off)
         glDisable(GL_CULL_FACE);

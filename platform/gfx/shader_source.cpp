@@ -50,6 +50,8 @@ std::optional<std::string> ParseOption(ShaderPassState& pass, const std::string&
             pass.blend = BlendMode::Additive;
         else if (val == "premul")
             pass.blend = BlendMode::Premultiplied;
+        else if (val == "sum")
+            pass.blend = BlendMode::Sum;
         else
             return "unknown blend mode: " + val;
         return std::nullopt;

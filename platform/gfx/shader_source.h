@@ -26,7 +26,8 @@
 
 namespace pf {
 
-enum class BlendMode { Off, Alpha, Additive, Premultiplied };
+// Sum: source and destination add up in all four channels (accumulating weights in alpha).
+enum class BlendMode { Off, Alpha, Additive, Premultiplied, Sum };
 enum class CullMode { Off, Back, Front };
 
 struct ShaderPassState {

@@ -9,6 +9,9 @@
 //                every bead that moves fast enough, larger and brighter the faster it goes,
 //                stretched over the way it came since the last drawn frame (PtclWake fades the
 //                target and adds it onto the scene)
+//   drawField    the shapes' corners again, into the small liquid field (PtclSurface): every
+//                bead adds a smooth bump of weight (alpha) and weight times its colour (rgb),
+//                which the surface pass thresholds into one continuous liquid
 // Per pixel the bead's normal (a dome over the shape) looks up the content's matcap, so its
 // highlights and reflections show on every bead; the material's tint, lift and density colour
 // go on top, as the colour kernel mixes them. The bead's own turn (its quaternion) tilts the
@@ -29,6 +32,7 @@
 @pass drawPtclAdd blend=add
 @pass drawGlare blend=add
 @pass drawWake blend=add
+@pass drawField blend=sum
 @common
 const int MAX_MAT = 7;
 const float PI2 = 6.2831853;
@@ -98,7 +102,9 @@ uniform float _GlareSz;
 const float GLARE_GAIN = 3.5;  // _GlarePw of the looks (0.02-0.05) gives a faint halo at 1
 uniform vec4 _WakeParams;  // x strength of one frame's splat, y speed it starts at, z full speed, w size in radii
 uniform vec4 _WakeColor;   // rgb linear colour, a how much of it replaces the bead's own hue
-uniform float _WakeSmear;  // seconds of travel each splat covers (the time since the last drawn frame)
+uniform float _WakeSmear;
+uniform float _FieldSz;    // a bead's bump in the liquid field, in bead radii
+uniform float _BeadScale;  // the beads' drawn size: smaller as sparkle on a liquid surface  // seconds of travel each splat covers (the time since the last drawn frame)
 
 // Few varyings: a software GL sets each one up for every triangle on one thread.
 out vec2 vLocal;               // position inside the shape: bead radius (star tip) = 1
@@ -215,7 +221,7 @@ void main() {
         Discard();
         return;
     }
-#if !defined(PASS_DRAWGLARE) && !defined(PASS_DRAWWAKE)
+#if !defined(PASS_DRAWGLARE) && !defined(PASS_DRAWWAKE) && !defined(PASS_DRAWFIELD)
     // Depth order without a sort: the draw has one instance per depth band, far bands first,
     // and each instance draws only the beads of its band, so near beads cover far ones (within
     // a band they come in the solver's order). Blended light (glare, wake) needs no order.
@@ -251,6 +257,14 @@ void main() {
     float glareR = radius * _GlareSz;
     shape = kind == 2 ? local * glareR * mix(0.55, 1.0, glint)
                       : local * vec2(glareR * 2.2 * glint, radius * 0.14);
+#elif defined(PASS_DRAWFIELD)
+#if defined(PTCL_STAR)
+    local = StarCorner(v);
+#else
+    local = BeadCorner(v);
+#endif
+    kind = 0;
+    shape = local * radius * _FieldSz;
 #elif defined(PASS_DRAWWAKE)
     // Calm beads leave nothing: only what moves shows in the trail.
     float speed = length(p.spinVel.zw);
@@ -283,6 +297,7 @@ void main() {
     kind = 0;
     local = BeadCorner(v);
 #endif
+    radius *= _BeadScale;
     shape = mat2(sd.x, sd.y, -sd.y, sd.x) * local * radius;
 
     // Motion blur: the shape stretches back along the velocity to where the particle was a
@@ -306,6 +321,10 @@ void main() {
     // A glint is the key light's colour more than the bead's: mostly white, so it reads at rest
     // as a sparkle on every look, dark or tinted.
     vCol.rgb = mix(vCol.rgb, vec3(dim), 0.6) * glint * _GlarePw * GLARE_GAIN;
+#elif defined(PASS_DRAWFIELD)
+    // The liquid takes the beads' colour as they look: their own and the matcap's tinted share
+    // at its average brightness.
+    vCol.rgb += dim * _ReflectionTint[int(mat)].rgb * 0.25;
 #elif defined(PASS_DRAWWAKE)
     // The bead's hue at a steady brightness (dark looks wake as brightly as light ones), turned
     // towards the look's own wake colour.
@@ -334,7 +353,12 @@ float StarEdge(vec2 p) {
 // A software GL runs both sides of every branch (masked), so each pass keeps only its own shapes.
 void main() {
     int code = int(vTiltDimKind.w + 0.5);
-#if defined(PASS_DRAWWAKE)
+#if defined(PASS_DRAWFIELD)
+    float d2 = dot(vLocal, vLocal);
+    if (d2 >= 1.0) discard;
+    float w = (1.0 - d2) * (1.0 - d2);
+    fragColor = vec4(vCol.rgb * w, w);
+#elif defined(PASS_DRAWWAKE)
     float d2 = dot(vLocal, vLocal);
     if (d2 >= 1.0) discard;
     float fall = 1.0 - d2;

@@ -276,6 +276,38 @@ TEST_F(DrawPtclPixels, AFastBeadLeavesAWakeThatLingersAndFadesAndAStillOneLeaves
     }
 }
 
+// Near beads flow together into one liquid: the gap between two of them fills with the surface,
+// while empty screen stays background, and beads alone leave the gap open.
+TEST_F(DrawPtclPixels, ASurfaceJoinsNearBeadsIntoOneLiquidAndLeavesEmptyScreenBare) {
+    const std::vector<StandInPtcl> pair{{{-0.7f, 0.f}, 0.5f, {0.2f, 0.2f, 0.2f, 1.f}},
+                                        {{0.7f, 0.f}, 0.5f, {0.2f, 0.2f, 0.2f, 1.f}}};
+    const float pxPerUnit = kH / (2 * kHalfH);
+    for (const auto mode : {ContSetting::DrawMode::Beads, ContSetting::DrawMode::Surface}) {
+        const bool surface = mode == ContSetting::DrawMode::Surface;
+        SCOPED_TRACE(surface ? "surface" : "beads");
+        DrawScene scene([mode](ContSetting& cs) {
+            cs.m_UseGlare = false;
+            cs.m_WakePw = 0.f;
+            cs.m_DrawMode = mode;
+            cs.m_SurfaceAlpha = 1.f;
+            cs.m_SurfaceColor = {1.f, 0.f, 0.f, 1.f};  // a red liquid, whatever the beads' colour
+        });
+        scene.UsePtcls(MakePtclBuffer(pair));
+        const Image img = Render(scene, {0, 0, 0, 1});
+        const auto gap = Px(img, kW / 2, kH / 2);
+        const auto bead = Px(img, kW / 2 + int(0.7f * pxPerUnit), kH / 2);
+        const auto away = Px(img, kW / 2, kH / 2 - int(6.f * pxPerUnit));
+        EXPECT_LE(away[0], 2) << "empty screen stays background";
+        if (surface) {
+            EXPECT_GT(gap[0], 60) << "the liquid fills the gap";
+            EXPECT_GT(bead[0], bead[1] + 40) << "the surface alone, no bead on it";
+        } else {
+            EXPECT_LE(gap[0], 2) << "beads alone leave the gap";
+            EXPECT_NEAR(bead[0], bead[1], 10) << "a grey bead";
+        }
+    }
+}
+
 TEST_F(DrawPtclPixels, HalfRenderScaleRendersSmallAndStillFillsTheScreen) {
     DrawScene scene([](ContSetting& cs) {
         cs.m_UseGlare = false;

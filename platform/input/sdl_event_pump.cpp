@@ -1,5 +1,6 @@
 #include "platform/input/sdl_event_pump.h"
 
+#include "platform/input/sdl_gamepads.h"
 #include "platform/input/sdl_input_source.h"
 #include "platform/scene/application.h"
 
@@ -12,9 +13,15 @@ namespace pf {
 SdlEventPump::SdlEventPump(SdlInputSource* input, Handlers handlers)
     : _input(input), _on(std::move(handlers)) {
     openSensorsFound();
+    _pads = std::make_unique<SdlGamepads>(input);
+}
+
+int SdlEventPump::gamepads() const {
+    return _pads ? _pads->count() : 0;
 }
 
 SdlEventPump::~SdlEventPump() {
+    _pads.reset();
     for (SDL_Sensor* s : _sensors) {
         if (_input) _input->RemoveAccelerometer(SDL_SensorGetInstanceID(s));
         SDL_SensorClose(s);
@@ -40,6 +47,7 @@ void SdlEventPump::openSensorsFound() {
 void SdlEventPump::Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    if (_pads) _pads->Apply();
 }
 
 void SdlEventPump::Handle(const SDL_Event& e) {
@@ -52,6 +60,7 @@ void SdlEventPump::Handle(const SDL_Event& e) {
         return;
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat && _on.key && _on.key(e.key.keysym.sym)) return;
+    if (_pads && _pads->HandleEvent(e)) return;
     if (e.type == SDL_WINDOWEVENT) handleWindow(e.window);
     // The input source cancels the touches and forgets its fingers on focus loss.
     if (_input) _input->HandleEvent(e);

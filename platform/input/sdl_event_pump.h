@@ -9,18 +9,21 @@
 //     pause(true) (the app saves, closes its dialogs; the sound device holds);
 //   - focus back on a window that is not minimised = the app returns: pause(false), then
 //     focus(true) (the app downloads what is due).
+// Game controllers: opened and followed by SdlGamepads (hot-plug, sticks, buttons, their sensors).
 // Sensors: every accelerometer SDL finds (a laptop's, a phone's) is opened while the pump lives,
 // so its readings reach the input source.
 // Main thread only, once per frame before the engine step.
 #include <SDL2/SDL_events.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct _SDL_Sensor;
 
 namespace pf {
 
+class SdlGamepads;
 class SdlInputSource;
 
 class SdlEventPump {
@@ -41,6 +44,7 @@ public:
     void Handle(const SDL_Event& e);
 
     int openSensors() const { return int(_sensors.size()); }
+    int gamepads() const;
 
     // A screensaver: the first key, click, touch or real mouse move quits (the motion a window
     // gets when it appears under a resting mouse, or a tremor of a few pixels, does not).
@@ -61,6 +65,7 @@ private:
     bool _mouseSeen = false;
     float _mouseX = 0.f, _mouseY = 0.f;  // where the mouse was first seen
     std::vector<_SDL_Sensor*> _sensors;
+    std::unique_ptr<SdlGamepads> _pads;
 };
 
 }  // namespace pf

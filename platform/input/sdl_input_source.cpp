@@ -99,7 +99,7 @@ void SdlInputSource::RemoveAccelerometer(int32_t instanceId) {
     std::erase(_accelerometers, instanceId);
 }
 
-void SdlInputSource::reportAcceleration(const float* ms2) {
+void SdlInputSource::ReportAcceleration(const float* ms2) {
     // SDL reports the reaction to gravity (+9.8 up at rest); the app reads gravity itself in g.
     const Vec3 g{-ms2[0] / kStandardGravity, -ms2[1] / kStandardGravity, -ms2[2] / kStandardGravity};
     if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
@@ -155,7 +155,7 @@ bool SdlInputSource::HandleEvent(const SDL_Event& e) {
         case SDL_SENSORUPDATE: {
             const auto& ids = _accelerometers;
             if (std::find(ids.begin(), ids.end(), e.sensor.which) == ids.end()) return false;
-            reportAcceleration(e.sensor.data);
+            ReportAcceleration(e.sensor.data);
             return true;
         }
         default: return false;

@@ -31,6 +31,8 @@ public:
     // An opened SDL sensor (its instance id) that measures acceleration.
     void AddAccelerometer(int32_t instanceId);
     void RemoveAccelerometer(int32_t instanceId);
+    // A reading in m/s^2 in the device frame, as SDL reports it (a controller's accelerometer).
+    void ReportAcceleration(const float* ms2);
     void Pump(double now) override {}
 
 private:
@@ -38,7 +40,6 @@ private:
     void releaseSlot(int slot);
     Vec2 windowToPixels(float x, float y) const;
     bool handleKey(const SDL_KeyboardEvent& k, bool down);
-    void reportAcceleration(const float* ms2);
 
     struct Slot {
         int64_t touch = 0, finger = 0;

@@ -25,15 +25,22 @@ SDL_GameController* Pad(void* p) {
 std::shared_ptr<SdlGamepadHaptic> SdlGamepadHaptic::Create() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     std::shared_ptr<SdlGamepadHaptic> d(new SdlGamepadHaptic());
-    for (int i = 0; i < SDL_NumJoysticks() && !d->_pad; ++i) {
+    d->findPad();
+    return d;
+}
+
+void SdlGamepadHaptic::findPad() {
+    if (_pad && SDL_GameControllerGetAttached(Pad(_pad))) return;
+    if (_pad) SDL_GameControllerClose(Pad(_pad));
+    _pad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks() && !_pad; ++i) {
         if (!SDL_IsGameController(i)) continue;
         SDL_GameController* pad = SDL_GameControllerOpen(i);
         if (pad && SDL_GameControllerHasRumble(pad))
-            d->_pad = pad;
+            _pad = pad;
         else if (pad)
             SDL_GameControllerClose(pad);
     }
-    return d;
 }
 
 SdlGamepadHaptic::~SdlGamepadHaptic() {
@@ -42,7 +49,8 @@ SdlGamepadHaptic::~SdlGamepadHaptic() {
 }
 
 bool SdlGamepadHaptic::IsSupport() {
-    return _pad && SDL_GameControllerGetAttached(Pad(_pad));
+    findPad();  // a pad plugged in (or out) since the last request
+    return _pad != nullptr;
 }
 
 void SdlGamepadHaptic::rumble(float strength, int ms) {

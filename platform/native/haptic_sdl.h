@@ -1,8 +1,8 @@
 #pragma once
 // SdlGamepadHaptic: the desktop form of the haptic plug-in. Taps become short rumbles of the first
 // connected game controller that can rumble; without one, the support query answers false and
-// requests are dropped. The controller is looked for once, when the device is made (a pad plugged
-// in later is not picked up: the support answer is cached by the app anyway).
+// requests are dropped. The controller is looked for again whenever the one in use is gone (or
+// there was none), so a pad plugged in after start rumbles too.
 // Strengths (low/high motor, 0…1) and lengths: light 0.35/40 ms, medium 0.6/60 ms, heavy 1/90 ms,
 // weak 0.2/30 ms; selection 0.25/15 ms; notifications success 0.5/80 ms, warning 0.7/120 ms,
 // error 1/160 ms. Main thread only.
@@ -26,6 +26,7 @@ public:
 private:
     SdlGamepadHaptic() = default;
     void rumble(float strength, int ms);
+    void findPad();
 
     void* _pad = nullptr;  // SDL_GameController*
 };

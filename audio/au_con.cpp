@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -26,9 +27,19 @@ T Field(const json& j, const char* key, T fallback) {
     }
 }
 
-pf::ClipPtr LoadClip(const std::string& resource) {
-    if (auto path = pf::Resources::Find(resource)) return pf::AudioClips::Load(*path);
-    return nullptr;
+// Broken sound files fall back to silence in the app; whoever edits them needs to know which, as
+// with content files.
+void reportLeftOut(const char* kind, std::string_view name, const char* reason) {
+    std::fprintf(stderr, "slosh: sound %s %.*s: %s; left out\n", kind, int(name.size()), name.data(), reason);
+}
+
+pf::ClipPtr LoadClip(const std::string& resource, std::string_view def) {
+    const auto path = pf::Resources::Find(resource);
+    pf::ClipPtr clip = path ? pf::AudioClips::Load(*path) : nullptr;
+    if (!clip)
+        reportLeftOut("clip", resource + " (in " + std::string(def) + ")",
+                      path ? "not a sound the mixer can read" : "missing");
+    return clip;
 }
 
 }  // namespace
@@ -123,7 +134,7 @@ std::optional<AuCon> AuCon::FromJson(std::string_view name, std::string_view tex
     if (auto it = j.find("m_Clips"); it != j.end() && it->is_array()) {
         for (const json& e : *it) {
             if (!e.is_object() || !e.contains("m_Clip") || !e["m_Clip"].is_string()) continue;
-            pf::ClipPtr clip = LoadClip(e["m_Clip"].get<std::string>());
+            pf::ClipPtr clip = LoadClip(e["m_Clip"].get<std::string>(), name);
             if (clip) c.m_Clips.push_back({clip, Field(e, "m_Vol", 1.f)});
         }
     }
@@ -131,17 +142,28 @@ std::optional<AuCon> AuCon::FromJson(std::string_view name, std::string_view tex
 }
 
 std::optional<AuCon> AuCon::Load(std::string_view name) {
-    auto text = pf::Resources::LoadText("sounds/defs/" + std::string(name));
-    if (!text) return std::nullopt;
-    return FromJson(name, *text);
+    auto text = pf::Resources::LoadText("sounds/defs/" + std::string(name), MAX_FILE_BYTES);
+    if (!text) {
+        reportLeftOut("definition", name, "missing, not a regular file or over 64 KiB");
+        return std::nullopt;
+    }
+    auto c = FromJson(name, *text);
+    if (!c) reportLeftOut("definition", name, "not a JSON object");
+    return c;
 }
 
 AuConList AuConList::Load(std::string_view name) {
     AuConList list;
-    auto text = pf::Resources::LoadText(name);
-    if (!text) return list;
+    auto text = pf::Resources::LoadText(name, AuCon::MAX_FILE_BYTES);
+    if (!text) {
+        reportLeftOut("list", name, "missing, not a regular file or over 64 KiB");
+        return list;
+    }
     const json j = json::parse(*text, nullptr, false);
-    if (!j.is_object() || !j.contains("m_AuList") || !j["m_AuList"].is_array()) return list;
+    if (!j.is_object() || !j.contains("m_AuList") || !j["m_AuList"].is_array()) {
+        reportLeftOut("list", name, "no \"m_AuList\" array");
+        return list;
+    }
     for (const json& e : j["m_AuList"]) {
         if (!e.is_string()) continue;
         if (auto c = AuCon::Load(e.get<std::string>())) list.m_AuList.push_back(std::move(*c));

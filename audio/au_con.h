@@ -63,6 +63,9 @@ public:
     const std::deque<int32_t>& preIdxAry() const { return _preIdxAry; }
 
     // The definition of the asset "sounds/defs/<name>"; nullopt when it is missing or not JSON.
+    // A definition or list file is a few hundred bytes; one over this is left out unread.
+    static constexpr size_t MAX_FILE_BYTES = size_t(64) << 10;
+    // Missing or broken definitions and clips are left out with a line on stderr.
     static std::optional<AuCon> Load(std::string_view name);
     static std::optional<AuCon> FromJson(std::string_view name, std::string_view json);
 

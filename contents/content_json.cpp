@@ -218,6 +218,10 @@ std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName,
                                                      const ContentTextLoader& loadText) {
     auto list = std::make_unique<ContentPackList>();
     const auto text = loadText(listName);
+    if (text && text->size() > CONTENT_MAX_FILE_BYTES) {
+        reportBroken(listName, "over 256 KiB or not a regular file");
+        return list;
+    }
     const auto doc = text ? pf::ParseJsonObject(*text) : std::nullopt;
     if (!doc) {
         reportBroken(listName, text ? "not a JSON object" : "missing");
@@ -233,8 +237,13 @@ std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName,
         const size_t slash = listName.rfind('/');
         return slash == std::string_view::npos ? std::string() : std::string(listName.substr(0, slash + 1));
     }();
+    int contents = 0, leftOut = 0;
     for (const json& p : *packs) {
         if (!p.is_object()) continue;
+        if (list->PackList.size() == CONTENT_MAX_PACKS) {
+            ++leftOut;
+            continue;
+        }
         PackClass pack;
         pf::ReadField(p, "PackID", pack.PackID);
         pf::ReadField(p, "Memo", pack.Memo);
@@ -247,24 +256,42 @@ std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName,
                 else if (e.is_object())
                     pf::ReadField(e, "Content", name);
                 if (name.empty()) continue;
+                if (contents == CONTENT_MAX_CONTENTS) {
+                    ++leftOut;
+                    continue;
+                }
                 const auto ctext = loadText(folder + name);
+                if (ctext && ctext->size() > CONTENT_MAX_FILE_BYTES) {
+                    reportBroken(folder + name, "over 256 KiB or not a regular file");
+                    continue;
+                }
                 auto cs = ctext ? ContSettingFromText(*ctext) : std::nullopt;
                 if (!cs) {
                     reportBroken(folder + name, ctext ? "not a JSON object" : "missing");
                     continue;
                 }
+                ++contents;
                 if (cs->ID().empty()) cs->SetID(name);
                 pack.ContentList.push_back({list->Adopt(std::make_unique<ContSetting>(std::move(*cs)))});
             }
         }
         list->PackList.push_back(std::move(pack));
     }
+    if (leftOut > 0)
+        std::fprintf(stderr,
+                     "slosh: content list %.*s: %d packs or contents past %zu packs / %d contents left out\n",
+                     int(listName.size()), listName.data(), leftOut, CONTENT_MAX_PACKS, CONTENT_MAX_CONTENTS);
     return list;
 }
 
 std::unique_ptr<ContentPackList> LoadBuiltinContentPackList() {
-    return LoadContentPackList("contents/ContentPackList",
-                               [](std::string_view name) { return pf::Resources::LoadText(name); });
+    // Read up to one byte over the limit, so an oversized file is told apart from a missing one
+    // without reading all of it.
+    return LoadContentPackList("contents/ContentPackList", [](std::string_view name) {
+        std::optional<std::string> text = pf::Resources::LoadText(name, CONTENT_MAX_FILE_BYTES);
+        if (!text && pf::Resources::Find(name)) text = std::string(CONTENT_MAX_FILE_BYTES + 1, ' ');
+        return text;
+    });
 }
 
 std::unique_ptr<ContentPackList> MakeFallbackContentPackList() {

@@ -29,6 +29,11 @@ std::optional<ContSetting> ContSettingFromText(std::string_view text);
 // stderr naming the file and the reason. Never fails: a missing
 // or broken pack list gives an empty list.
 using ContentTextLoader = std::function<std::optional<std::string>(std::string_view name)>;
+// Far above any real list (the shipped one has a handful of looks): a text over the file limit is
+// left out unread, and packs or contents past the counts are left out, each with a line on stderr.
+inline constexpr size_t CONTENT_MAX_FILE_BYTES = size_t(256) << 10;
+inline constexpr size_t CONTENT_MAX_PACKS = 256;
+inline constexpr int CONTENT_MAX_CONTENTS = 1024;
 std::unique_ptr<ContentPackList> LoadContentPackList(std::string_view listName,
                                                      const ContentTextLoader& loadText);
 

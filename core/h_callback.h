@@ -13,9 +13,10 @@
 //
 // HEvent<T...> is an ordered list of HCallback<T...>. It starts with one do-nothing callback, so
 // invoking it never needs a check. Add removes an equal callback first and then appends, so nothing
-// is subscribed twice and re-adding moves a callback to the end. Every edit replaces the list as a
-// whole; Invoke walks the list it found when it started, so an edit made from inside a callback
-// takes effect from the next invocation. Invoking copies no list and allocates nothing.
+// is subscribed twice and re-adding moves a callback to the end. Add, Rem and Contains take the
+// same time however long the list is. Invoke walks the list it found when it started (an edit
+// made from inside a callback goes to a copy), so such an edit takes effect from the next
+// invocation. Invoking copies no list and allocates nothing.
 //
 // Main thread only.
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,6 +75,20 @@ public:
     // The object a member delegate calls (nullptr for the other kinds).
     const void* target() const { return _obj; }
 
+    // Equal delegates hash alike (for events with many subscribers).
+    std::size_t hash() const {
+        std::size_t h = std::hash<const void*>()(reinterpret_cast<const void*>(_thunk));
+        const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<const void*>()(_obj));
+        mix(std::hash<const void*>()(_callable.get()));
+        for (std::size_t i = 0; i < kMethodBytes; i += sizeof(std::size_t)) {
+            std::size_t w;
+            std::memcpy(&w, _method + i, sizeof w);
+            mix(w);
+        }
+        return h;
+    }
+
     friend bool operator==(const HCallbackReturn& a, const HCallbackReturn& b) {
         return a._thunk == b._thunk && a._obj == b._obj && a._callable == b._callable &&
                std::memcmp(a._method, b._method, sizeof a._method) == 0;
@@ -120,40 +136,79 @@ public:
     // Removes an equal callback, then appends `cb`. A none callback is ignored.
     void Add(const Callback& cb) {
         if (!cb) return;
-        auto next = std::make_shared<List>(*_list);
-        next->erase(std::remove(next->begin(), next->end(), cb), next->end());
-        next->push_back(cb);
-        _list = std::move(next);
+        List& l = writable();
+        drop(l, cb);
+        l.where.emplace(cb, l.items.size());
+        l.items.push_back(cb);
+        compactIfSparse(l);
     }
 
     // Removes an equal callback; nothing happens when there is none.
     void Rem(const Callback& cb) {
-        if (std::find(_list->begin(), _list->end(), cb) == _list->end()) return;
-        auto next = std::make_shared<List>(*_list);
-        next->erase(std::remove(next->begin(), next->end(), cb), next->end());
-        _list = std::move(next);
+        if (!Contains(cb)) return;
+        List& l = writable();
+        drop(l, cb);
+        compactIfSparse(l);
     }
 
-    bool Contains(const Callback& cb) const {
-        return std::find(_list->begin(), _list->end(), cb) != _list->end();
-    }
+    bool Contains(const Callback& cb) const { return _list->where.count(cb) != 0; }
 
     // Back to one fresh do-nothing callback: every subscriber is dropped.
-    void Reset() { _list = std::make_shared<List>(List{Callback(&HCallbackNop<T...>)}); }
+    void Reset() {
+        _list = std::make_shared<List>();
+        const Callback nop(&HCallbackNop<T...>);
+        _list->where.emplace(nop, 0);
+        _list->items.push_back(nop);
+    }
 
     // Calls every callback in subscription order, with the list as it was when the call started.
     void Invoke(T... args) const {
         std::shared_ptr<const List> snapshot = _list;
-        for (const Callback& cb : *snapshot) cb(args...);
+        for (const Callback& cb : snapshot->items)
+            if (cb) cb(args...);
     }
     void operator()(T... args) const { Invoke(args...); }
 
     // Callbacks in the list, the do-nothing one included.
-    int Count() const { return static_cast<int>(_list->size()); }
+    int Count() const { return static_cast<int>(_list->where.size()); }
 
 private:
-    using List = std::vector<Callback>;
-    std::shared_ptr<const List> _list;
+    struct Hash {
+        std::size_t operator()(const Callback& cb) const { return cb.hash(); }
+    };
+    // A UI node may have thousands of subscribers (one per cell of a long list), so an edit must
+    // not cost the list's length: a removed callback leaves a none in its place, found through
+    // `where`, and the list is compacted once half of it is gaps. Subscription order is kept.
+    struct List {
+        std::vector<Callback> items;                            // none: removed
+        std::unordered_map<Callback, std::size_t, Hash> where;  // each live callback's index
+    };
+
+    // The list may be edited in place unless an Invoke is walking it; then the edit goes to a copy
+    // and the walk goes on over the list it started with.
+    List& writable() {
+        if (_list.use_count() > 1) _list = std::make_shared<List>(*_list);
+        return *_list;
+    }
+    static void drop(List& l, const Callback& cb) {
+        auto it = l.where.find(cb);
+        if (it == l.where.end()) return;
+        l.items[it->second] = Callback();
+        l.where.erase(it);
+    }
+    static void compactIfSparse(List& l) {
+        if (l.items.size() < 16 || l.items.size() < 2 * l.where.size()) return;
+        std::vector<Callback> kept;
+        kept.reserve(l.where.size());
+        for (Callback& cb : l.items)
+            if (cb) {
+                l.where[cb] = kept.size();
+                kept.push_back(std::move(cb));
+            }
+        l.items = std::move(kept);
+    }
+
+    std::shared_ptr<List> _list;
 };
 
 // Invoking callbacks that may be none.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -26,13 +27,19 @@ const pf::Image* FindMatcapImage(const std::string& name) {
     auto it = c.find(name);
     if (it == c.end()) {
         std::optional<pf::Image> img;
-        if (auto bytes = pf::Resources::LoadBytes(name)) {
-            img = pf::LoadImageMemory(*bytes);
+        if (auto bytes = pf::Resources::LoadBytes(name, MAX_MATCAP_FILE_BYTES)) {
+            img = pf::LoadImageMemory(*bytes, MAX_MATCAP_SIDE);
             if (img && !img->empty())
                 pf::FlipRows(*img);  // the kernels read row 0 as v = 0
             else
                 img.reset();
         }
+        // A look without its matcap falls back to the default one; whoever made it needs to know.
+        if (!img)
+            std::fprintf(stderr,
+                         "slosh: matcap %s: missing, not a picture, over %d pixels a side or over %d MiB; "
+                         "left out\n",
+                         name.c_str(), MAX_MATCAP_SIDE, int(MAX_MATCAP_FILE_BYTES >> 20));
         it = c.emplace(name, std::move(img)).first;
     }
     return it->second ? &*it->second : nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // The matcap textures the contents name ("textures/matcap_glassy", ...), decoded once from the
 // built-in resources and kept for the run. InstallMatcapResolver hands them to the fluid's
 // colour kernel, which samples them on the CPU; a name that resolves to nothing gives the
@@ -8,6 +9,11 @@
 
 #include <memory>
 #include <string>
+
+// A matcap is a small sphere picture (the shipped ones are 256 pixels a side): one larger than
+// this, or a file larger than this, is left out with a line on stderr.
+inline constexpr int MAX_MATCAP_SIDE = 2048;
+inline constexpr size_t MAX_MATCAP_FILE_BYTES = size_t(16) << 20;
 
 // The decoded matcap, rows bottom first (as the kernels sample them, sRGB-encoded), or nullptr
 // when the name names no picture. Valid for the run.

@@ -46,9 +46,11 @@ std::optional<Image> LoadImageFile(const std::string& path) {
     return TakeDecoded(data, w, h);
 }
 
-std::optional<Image> LoadImageMemory(std::span<const uint8_t> bytes) {
+std::optional<Image> LoadImageMemory(std::span<const uint8_t> bytes, int maxSide) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return std::nullopt;
     int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) || w > maxSide || h > maxSide)
+        return std::nullopt;
     unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
     return TakeDecoded(data, w, h);
 }

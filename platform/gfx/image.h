@@ -23,7 +23,9 @@ struct Image {
 
 // Decoding fails quietly: nullopt for a missing file or bytes that are no picture.
 std::optional<Image> LoadImageFile(const std::string& path);
-std::optional<Image> LoadImageMemory(std::span<const uint8_t> bytes);
+// A picture wider or taller than maxSide is refused before it is decoded (a small file can
+// claim a picture of gigabytes).
+std::optional<Image> LoadImageMemory(std::span<const uint8_t> bytes, int maxSide = 16384);
 
 // Writes with WriteFileAtomic: a crash never leaves half a PNG behind, and a target that is not a
 // regular file (a planted link, a device node) is refused.

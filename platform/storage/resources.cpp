@@ -105,14 +105,14 @@ std::optional<std::string> Resources::Find(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view name) {
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(std::string_view name, size_t maxBytes) {
     const auto path = Find(name);
-    return path ? ReadFile(*path) : std::nullopt;
+    return path ? ReadFile(*path, maxBytes) : std::nullopt;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view name) {
+std::optional<std::string> Resources::LoadText(std::string_view name, size_t maxBytes) {
     const auto path = Find(name);
-    return path ? ReadTextFile(*path) : std::nullopt;
+    return path ? ReadTextFile(*path, maxBytes) : std::nullopt;
 }
 
 std::vector<std::string> Resources::List(std::string_view folder) {

@@ -8,6 +8,7 @@
 //
 // The roots come from the build; SLOSH_ASSET_PATH (folders separated by ':') or SetRoots replaces
 // them at run time.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +19,11 @@ namespace pf {
 
 class Resources {
 public:
-    static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view name);
-    static std::optional<std::string> LoadText(std::string_view name);
+    // nullopt when the name is not found, or its file is not a regular file of at most maxBytes
+    // (every built-in resource is far smaller than the default).
+    static constexpr size_t MAX_BYTES = size_t(16) << 20;
+    static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view name, size_t maxBytes = MAX_BYTES);
+    static std::optional<std::string> LoadText(std::string_view name, size_t maxBytes = MAX_BYTES);
     // The full path of the file a name resolves to, or nullopt.
     static std::optional<std::string> Find(std::string_view name);
     // Names (folder + "/" + stem) of the resources directly inside `folder`, across all roots,

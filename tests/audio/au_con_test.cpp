@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
+
+#include "platform/storage/resources.h"
 
 namespace {
 
@@ -106,6 +112,35 @@ TEST(AuCon, JsonFallsBackQuietly) {
     }
     EXPECT_FALSE(AuCon::Load("NoSuchDefinition"));
     EXPECT_FALSE(AuCon::Load("../../etc/passwd"));
+}
+
+// Broken or missing sound definitions and clips are left out with a line each, as content files
+// are; what is sound still loads.
+TEST(AuConList, BrokenDefinitionsAndClipsAreNamedOnStderr) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("slosh_sound_defs_" + std::to_string(::getpid()));
+    fs::create_directories(root / "sounds/defs");
+    std::ofstream(root / "sounds/List.json") << R"({"m_AuList":["Good","Gone","Broken","NoClip"]})";
+    std::ofstream(root / "sounds/defs/Good.json") << R"({"m_Volume":0.5})";
+    std::ofstream(root / "sounds/defs/Broken.json") << "{not json";
+    std::ofstream(root / "sounds/defs/NoClip.json") << R"({"m_Clips":[{"m_Clip":"sounds/clips/nowhere"}]})";
+    std::ofstream(root / "sounds/NotAList.json") << R"({"list":[]})";
+    pf::Resources::SetRoots({root.string()});
+
+    ::testing::internal::CaptureStderr();
+    const AuConList list = AuConList::Load("sounds/List");
+    const AuConList none = AuConList::Load("sounds/NotAList");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    pf::Resources::SetRoots(pf::Resources::DefaultRoots());
+    fs::remove_all(root);
+
+    ASSERT_EQ(list.m_AuList.size(), 2u);  // Good, and NoClip without its clip
+    EXPECT_TRUE(none.m_AuList.empty());
+    for (const char* says : {"definition Gone: missing", "definition Broken: not a JSON object",
+                             "clip sounds/clips/nowhere (in NoClip): missing", "list sounds/NotAList"})
+        EXPECT_NE(err.find(says), std::string::npos) << says << " in " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
+    EXPECT_EQ(err.find("Good"), std::string::npos) << err;
 }
 
 }  // namespace

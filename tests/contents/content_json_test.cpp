@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+
+#include "platform/storage/resources.h"
+#include "support/bounded_run.h"
 
 namespace {
 
@@ -112,6 +117,62 @@ TEST(ContentPackList, BrokenFilesAreNamedOnStderr) {
     EXPECT_NE(err.find("c/Missing: missing"), std::string::npos) << err;
     EXPECT_EQ(err.find("c/Good"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+}
+
+// Local asset files have size limits: a look over 256 KiB (a million materials) and packs past
+// 256 are left out with a line, the rest of the list still loads.
+TEST(ContentPackList, OversizedFilesAndListsAreLeftOut) {
+    std::string many = R"({"PackList":[)";
+    for (int i = 0; i < 16000; ++i)
+        many += i ? std::string(",{}") : std::string(R"({"PackID":"P","ContentList":["Good"]})");
+    many += "]}";
+    std::string huge = R"({"m_MatList":[)";
+    for (int i = 0; i < 100000; ++i) huge += std::string(i ? "," : "") + "{}";
+    huge += "]}";
+    const std::map<std::string, std::string> files = {
+        {"c/List", R"({"PackList":[{"PackID":"A","ContentList":["Huge","Good"]}]})"},
+        {"c/Many", many},
+        {"c/Huge", huge},
+        {"c/Good", "{}"},
+    };
+    const auto loader = [&](std::string_view n) -> std::optional<std::string> {
+        const auto it = files.find(std::string(n));
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    ::testing::internal::CaptureStderr();
+    const auto list = LoadContentPackList("c/List", loader);
+    const auto packs = LoadContentPackList("c/Many", loader);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list->GetAllContSettings().size(), 1u);
+    EXPECT_NE(err.find("c/Huge: over 256 KiB"), std::string::npos) << err;
+    EXPECT_EQ(packs->PackList.size(), CONTENT_MAX_PACKS);
+    EXPECT_NE(err.find("c/Many: 15744 packs or contents"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
+// The built-in list reads its files with the limit: a planted look of a million materials is
+// left out without being read whole, in a child held to a small memory budget.
+TEST(ContentPackList, TheBuiltInListDoesNotReadAHugeLook) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("slosh_huge_look_" + std::to_string(::getpid()));
+    fs::create_directories(root / "contents");
+    std::ofstream(root / "contents/ContentPackList.json")
+        << R"({"PackList":[{"PackID":"A","ContentList":["Huge"]}]})";
+    {
+        std::ofstream huge(root / "contents/Huge.json");
+        huge << R"({"m_MatList":[)";
+        for (int i = 0; i < 1000000; ++i) huge << (i ? "," : "") << R"({"m_SizeMin":0.1})";
+        huge << "]}";
+    }
+    const BoundedResult r = RunBounded(
+        [&] {
+            pf::Resources::SetRoots({root.string()});
+            return LoadBuiltinContentPackList()->GetAllContSettings().empty() ? 0 : 1;
+        },
+        {.seconds = 20, .memoryMiB = 128});
+    fs::remove_all(root);
+    EXPECT_TRUE(r.exited()) << "signal " << r.signal;
+    EXPECT_EQ(r.code, 0);
 }
 
 TEST(ContentPackList, LoadsPacksInOrderAndSkipsBrokenEntries) {

@@ -131,6 +131,37 @@ TEST(HEvent, InvokeWalksTheListAsItWasAtTheStart) {
     EXPECT_EQ(log, (std::vector<std::string>{"late.B", "late.A"}));
 }
 
+// Removing leaves gaps that are compacted away later; through any mix of edits the event calls
+// exactly the live subscribers, once each, in the order they were last added.
+TEST(HEvent, ManyEditsKeepTheSubscriptionOrder) {
+    std::vector<int> calls;
+    std::vector<HCallback<>> cbs;
+    for (int i = 0; i < 200; ++i) cbs.emplace_back([&calls, i] { calls.push_back(i); });
+    HEvent<> evt;
+    std::vector<int> model;  // what the event should hold, in order
+    const auto add = [&](int i) {
+        evt.Add(cbs[size_t(i)]);
+        std::erase(model, i);
+        model.push_back(i);
+    };
+    const auto rem = [&](int i) {
+        evt.Rem(cbs[size_t(i)]);
+        std::erase(model, i);
+    };
+    for (int i = 0; i < 200; ++i) add(i);
+    for (int i = 0; i < 200; i += 2) rem(i);  // half gaps: compacted
+    for (int i = 150; i < 200; ++i) rem(i);
+    for (int i = 10; i < 40; i += 3) add(i);  // re-added ones move to the end
+    for (int i = 0; i < 200; i += 7) add(i);
+    for (int i = 1; i < 100; i += 4) rem(i);
+    calls.clear();
+    evt.Invoke();
+    EXPECT_EQ(calls, model);
+    EXPECT_EQ(evt.Count(), int(model.size()) + 1);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(evt.Contains(cbs[size_t(i)]), std::find(model.begin(), model.end(), i) != model.end()) << i;
+}
+
 TEST(HEvent, PassesArguments) {
     HEvent<float, float> evt;
     std::vector<std::pair<float, float>> got;

@@ -202,7 +202,9 @@ TEST_F(NoHapticsTest, SettingsRowsLeaveNoGapWhereTheHiddenRowWas) {
         if (!row->activeInHierarchy()) continue;
         pf::RectTransform* rt = row->rectTransform();
         const float top = -rt->anchoredPosition().y, height = rt->sizeDelta().y;
-        if (!shown.empty()) EXPECT_NEAR(top - lastBottom, 18.f, 0.5f) << "above " << row->name();
+        if (!shown.empty()) {
+            EXPECT_NEAR(top - lastBottom, 18.f, 0.5f) << "above " << row->name();
+        }
         shown.push_back(row->name());
         lastBottom = top + height;
     }

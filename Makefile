@@ -17,7 +17,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the files it reads, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target slosh_runnable
 	@bash scripts/run.sh $(BUILD) $(ARGS)
 
 test: build
@@ -28,6 +30,7 @@ bench: build
 
 # libFuzzer targets in their own clang build (build/fuzz), each run for FUZZ_SECONDS; not part of test.
 fuzz: deps
+	@bash scripts/install-deps.sh fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)

@@ -14,6 +14,7 @@
 #include "platform/compute/compute_device.h"
 #include "platform/gfx/shader.h"
 #include "platform/input/input_hook.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_renderer.h"
 #include "render/frame_time_stats.h"
@@ -133,6 +134,9 @@ bool StartFluid(AppRunner& /*runner*/) {
     return true;
 }
 
+// How long before the last frame a --screenshot run starts drawing.
+constexpr int PICTURE_LEAD_SECONDS = 2;
+
 bool StartRender(AppRunner& runner) {
     RenderFeature& r = Render();
     const bool wantsPictures = !r.options.screenshot.empty() || !r.options.record.empty();
@@ -162,6 +166,11 @@ bool StartRender(AppRunner& runner) {
         runner.ReportFailure();
         return true;
     }
+    // A headless run that only wants its last picture draws only the frames leading to it: the
+    // trail of moving beads and the blur build up over a few frames, never over more than these.
+    const int frames = runner.options().frames;
+    if (!runner.windowed() && r.options.record.empty() && frames > 0)
+        pf::Application::SetRenderFromFrame(frames - PICTURE_LEAD_SECONDS * runner.options().hz);
     r.ui = std::make_unique<pf::UIRenderer>();
     r.ui->Install(r.runtime->pipeline());
     if (!r.options.quality.empty()) QualityM::s_runMode = QualityModeOf(r.options.quality);

@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc)
 ARGS   ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps configure clean format fuzz web-kernels
+.PHONY: run test bench build deps configure clean format fuzz package web-kernels
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,17 +17,24 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the files it reads, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target slosh_runnable
 	@bash scripts/run.sh $(BUILD) $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600 $(ARGS)
+
+# A .deb of the release build (CPack): build/release/slosh_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
 # libFuzzer targets in their own clang build (build/fuzz), each run for FUZZ_SECONDS; not part of test.
 fuzz: deps
+	@bash scripts/install-deps.sh fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
 	@bash scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)

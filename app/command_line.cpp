@@ -22,6 +22,7 @@ constexpr char KEYS_HELP[] =
     "  B                   bring back hidden on-screen buttons\n"
     "  ? or F1             show these keys in the app\n"
     "  F12                 save a picture (slosh_shot_NNN.png)\n"
+    "  F9                  start / stop recording a clip\n"
     "  Escape              back: close a menu or dialog, else ask to quit\n"
     "  Enter               answer yes to a dialog\n";
 

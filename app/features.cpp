@@ -14,6 +14,7 @@
 #include "platform/compute/compute_device.h"
 #include "platform/gfx/shader.h"
 #include "platform/input/input_hook.h"
+#include "platform/scene/application.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_renderer.h"
 #include "render/frame_time_stats.h"
@@ -21,12 +22,14 @@
 #include "render/render_scene.h"
 #include "render/render_setup.h"
 #include "shaders/cpu/cpu_programs.h"
+#include "ui/clip_toast.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -88,6 +91,7 @@ bool StartMenusUi(AppRunner& runner) {
         hooks.startPage = MenuStartPage(Menus());
         const MainUiScene ui = BuildMainUiScene(hooks);
         if (!Menus().uiReport.empty()) AddUiReporter(ui, Menus().uiReport);
+        BuildClipToast(ui.canvas);
     });
     return true;
 }
@@ -133,6 +137,9 @@ bool StartFluid(AppRunner& /*runner*/) {
     return true;
 }
 
+// How long before the last frame a --screenshot run starts drawing.
+constexpr int PICTURE_LEAD_SECONDS = 2;
+
 bool StartRender(AppRunner& runner) {
     RenderFeature& r = Render();
     const bool wantsPictures = !r.options.screenshot.empty() || !r.options.record.empty();
@@ -162,6 +169,16 @@ bool StartRender(AppRunner& runner) {
         runner.ReportFailure();
         return true;
     }
+    // A headless run that only wants its last picture draws only the frames leading to it: the
+    // trail of moving beads and the blur build up over a few frames, never over more than these.
+    const int frames = runner.options().frames;
+    if (!runner.windowed() && r.options.record.empty() && frames > 0)
+        pf::Application::SetRenderFromFrame(frames - PICTURE_LEAD_SECONDS * runner.options().hz);
+    // An F9 clip that ends is named on screen (a cross when it could not be written).
+    r.runtime->SetClipListener([](const std::string& path) {
+        ClipToast::Show(path.empty() ? std::string("\u2715")
+                                     : std::filesystem::path(path).filename().string());
+    });
     r.ui = std::make_unique<pf::UIRenderer>();
     r.ui->Install(r.runtime->pipeline());
     if (!r.options.quality.empty()) QualityM::s_runMode = QualityModeOf(r.options.quality);

@@ -6,6 +6,7 @@
 //   BM_RenderFrame      the rendering alone: particle copy, draws, post-processing, present,
 //                       waiting for the GPU (the solver's frame runs outside the timing)
 //   BM_WholeFrame       one engine frame as the program runs it: solver and rendering
+//   BM_RenderFrameLiquid  BM_RenderFrame of a look with the liquid surface (Water)
 //   BM_RenderStages     BM_RenderFrame with every stage waited for and timed: counters
 //                       ms_<stage> (clear, DrawPtcl = particle copy and draws, the blur pass,
 //                       bloom, final = colour pass, upscale = the stretch of a scaled-down
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr const char* kContent = "Sapphire";  // glare and bloom
+constexpr const char* kLiquid = "Water";      // the liquid surface under small beads
 
 void Report(benchmark::State& state, LookWorld& world, uint64_t uploads0, uint64_t frames0) {
     const uint64_t uploads = world.parts().drawPtcl->ptclUploads() - uploads0;
@@ -45,9 +47,9 @@ int ScreenHeight(int width) {
     return width == 1080 ? 2400 : 942;
 }
 
-void RenderFrames(benchmark::State& state, bool stages) {
+void RenderFrames(benchmark::State& state, bool stages, const char* content = kContent) {
     const int w = int(state.range(1));
-    LookWorld world({.width = w, .height = ScreenHeight(w), .particles = 8192, .content = kContent});
+    LookWorld world({.width = w, .height = ScreenHeight(w), .particles = 8192, .content = content});
     if (!world.hasRenderer()) {
         state.SkipWithError(("no headless GL: " + world.error()).c_str());
         return;
@@ -78,6 +80,9 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 void BM_RenderStages(benchmark::State& state) {
     RenderFrames(state, true);
+}
+void BM_RenderFrameLiquid(benchmark::State& state) {
+    RenderFrames(state, false, kLiquid);
 }
 
 void BM_WholeFrame(benchmark::State& state) {
@@ -137,6 +142,7 @@ void ScalesAndSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_RenderFrame)->Apply(ScalesAndSizes);
 BENCHMARK(BM_RenderStages)->Apply(ScalesAndSizes);
+BENCHMARK(BM_RenderFrameLiquid)->Apply(ScalesAndSizes);
 BENCHMARK(BM_WholeFrame)->Apply(ScalesAndSizes);
 BENCHMARK(BM_PtclCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

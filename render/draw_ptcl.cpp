@@ -148,7 +148,8 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     const int vertexCount = n * (star ? STAR_VERTS : PENTAGON_VERTS);
     const pf::Mat4& m = cam.cameraToWorld;
     drawWakeSplats(cmd, *sel, m, vertexCount, star);
-    if (sel->m_DrawMode != ContSetting::DrawMode::Beads) drawSurface(cmd, *sel, m, vertexCount, star);
+    const bool liquid =
+        sel->m_DrawMode != ContSetting::DrawMode::Beads && drawSurface(cmd, *sel, m, vertexCount, star);
     m_Mat->SetFloat(ids().beadScale, sel->m_DrawMode == ContSetting::DrawMode::Both ? SPARKLE_SCALE : 1.f);
     if (sel->m_DrawMode != ContSetting::DrawMode::Surface)
         drawShapes(cmd, m, pass, vertexCount, star, direct ? SOLVER_DEPTH_BANDS : 1);
@@ -163,7 +164,8 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
             cmd.DrawProcedural(m, m_Mat.get(), drawGlare, pf::MeshTopology::Triangles, glareCount, 1,
                                _subset.Glare(n));
     }
-    if (_wake.hasTarget() && sel->m_WakePw > 0.f) _wake.Composite(cmd);
+    // A liquid look added the trail with its surface.
+    if (_wake.hasTarget() && sel->m_WakePw > 0.f && !liquid) _wake.Composite(cmd);
 }
 
 // The frame's splats into the trail, once a frame, before the beads (the trail goes on top of
@@ -188,15 +190,16 @@ void DrawPtcl::drawWakeSplats(pf::CommandBuffer& cmd, const ContSetting& sel, co
 }
 
 // The beads summed into the liquid field, then the liquid onto the scene, before the beads.
-void DrawPtcl::drawSurface(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
+bool DrawPtcl::drawSurface(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
                            bool star) {
-    if (vertexCount <= 0 || !_surface.BeginField(cmd, _sceneSize)) return;
+    if (vertexCount <= 0 || !_surface.BeginField(cmd, _sceneSize)) return false;
     m_Mat->SetFloat(ids().fieldSz, sel.m_SurfaceSz);
     drawShapes(cmd, m, drawField, vertexCount, star, 1);
     cmd.SetRenderTarget(pf::RenderTargetId::CameraColor());
     const pf::Vec4 lin = ContLinearColor(sel.m_SurfaceColor);
-    _surface.Composite(cmd, _wake.texture(), sel.m_SurfaceAlpha,
+    _surface.Composite(cmd, sel.m_WakePw > 0.f ? _wake.texture() : nullptr, sel.m_SurfaceAlpha,
                        pf::Vec4(lin.x, lin.y, lin.z, sel.m_SurfaceColor.a));
+    return true;
 }
 
 void DrawPtcl::drawShapes(pf::CommandBuffer& cmd, const pf::Mat4& m, int pass, int vertexCount, bool star,

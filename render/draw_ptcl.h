@@ -99,7 +99,8 @@ private:
     void updateMatcap(const std::string& name);
     void drawWakeSplats(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
                         bool star);
-    void drawSurface(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
+    // False when no liquid was drawn (no field could be made).
+    bool drawSurface(pf::CommandBuffer& cmd, const ContSetting& sel, const pf::Mat4& m, int vertexCount,
                      bool star);
     // One draw of the shapes' corners (the copy's records, or the vertex subset straight from
     // the solver's buffer) through `pass`.

@@ -52,6 +52,7 @@ void FrameTimeStats::AddTo(nlohmann::ordered_json& out) const {
     out["frame_ms_median"] = round2(medianMs());
     out["frame_ms_p99"] = round2(p99Ms());
     out["frames_timed"] = measured();
+    if (_rendered > 0) out["frames_drawn"] = _rendered;
     if (_drawMs.count()) {
         out["draw_ms_median"] = round2(_drawMs.Quantile(0.5));
         out["show_ms_median"] = round2(_showMs.Quantile(0.5));

@@ -22,8 +22,8 @@ public:
     int measured() const { return int(_ms.count()); }
     double medianMs() const;
     double p99Ms() const;
-    // Adds frame_ms_median, frame_ms_p99, frames_timed, draw_ms_median, show_ms_median (when
-    // frames were drawn), render_scale, draw_quality_set and, with a quality manager,
+    // Adds frame_ms_median, frame_ms_p99, frames_timed, frames_drawn, draw_ms_median, show_ms_median
+    // (when frames were drawn), render_scale, draw_quality_set and, with a quality manager,
     // settled_set, settled_ms_median, settled_ms_p99, settled_frames, settled_after_s (seconds
     // from the start to the last change) and quality_changes.
     void AddTo(nlohmann::ordered_json& out) const;

@@ -37,6 +37,15 @@ void SetAlpha(const pf::Handle<pf::CanvasGroup>& cg, float a) {
     if (pf::CanvasGroup* g = cg.Get()) g->SetAlpha(std::clamp(a, 0.f, 1.f));
 }
 
+// A fade counts at most this much of one frame's time: the first frames of a run (a window's
+// GL context, fonts, the first shader compiles) can take longer than the whole fade, which would
+// otherwise end in one step and pop the logo in at full brightness.
+constexpr float MAX_FADE_STEP = 1.f / 30.f;
+
+float FadeStep() {
+    return std::min(pf::Time::unscaledDeltaTime(), MAX_FADE_STEP);
+}
+
 float OutCubic(float v) {
     const float x = std::clamp(v, 0.f, 1.f) - 1.f;
     return 1.f + x * x * x;
@@ -52,7 +61,10 @@ LoadingSceneM::Timings LoadingSceneM::CurrentTimings() {
     } else {
         t = TimingsOf(m->Dat->Loading);
     }
-    if (s_quick) t.fadeinDur = t.workTime = 0.f;
+    if (s_quick) {
+        t.fadeinDur = QUICK_FADEIN_DUR;
+        t.workTime = 0.f;
+    }
     return t;
 }
 
@@ -91,6 +103,7 @@ pf::Task LoadingSceneM::run() {
     if (_op) _op->allowSceneActivation = false;
     SetAlpha(m_CanvasGrp, 1.f);
     SetAlpha(m_FillBlackCG, 1.f);
+    SetAlpha(m_Logo, 0.f);  // it rises out of the dark, whatever the fill does
     co_await pf::WaitFrame{};
 
     if (s_initAds) s_initAds.Invoke();
@@ -98,7 +111,7 @@ pf::Task LoadingSceneM::run() {
     float v = 0.f;
     const float rate = 1.f / std::max(tm.fadeinDur, MIN_DURATION);
     while (v < 1.f) {
-        v += pf::Time::unscaledDeltaTime() * rate;
+        v += FadeStep() * rate;
         const float e = OutCubic(v);
         SetAlpha(m_FillBlackCG, 1.f - e);
         SetAlpha(m_Logo, std::pow(e, 6.f));
@@ -129,7 +142,7 @@ pf::Task LoadingSceneM::run() {
     const float outRate = 1.f / std::max(m_FadeOutDuration, MIN_DURATION);
     float t = 0.f;
     while (true) {
-        t = std::min(t + pf::Time::unscaledDeltaTime() * outRate, 1.f);
+        t = std::min(t + FadeStep() * outRate, 1.f);
         const float a = OutCubic(t), b = 1.f - a;
         SetAlpha(m_CanvasGrp, b);
         SetAlpha(m_Logo, std::pow(b, 4.f));

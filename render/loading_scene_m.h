@@ -11,7 +11,8 @@
 // the quality checks for QualityCheckSkipTime more seconds.
 //
 // Timings come from the remote settings' Loading record; a value not given there (negative)
-// takes the DEFAULT_ value here. Zero or negative fade durations finish in one frame. Every
+// takes the DEFAULT_ value here. Zero or negative fade durations finish in one frame; a fade
+// counts at most 1/30 s a frame, so a slow first frame cannot skip it. Every
 // authored part (canvas groups, bar, logo) may be missing: that part is simply not animated.
 // Main thread only.
 #include "core/h_callback.h"
@@ -41,6 +42,9 @@ public:
     static constexpr int BAR_FILL_FRAMES = 30;  // the longest the fade waits for a full bar
     static constexpr float LOAD_HELD_PROGRESS = 0.9f;
     static constexpr float MIN_DURATION = 1e-4f;
+    // A headless run's fade-in: short, so the fluid shows within a few frames, but a fade still
+    // (a recording shows the logo rise, not pop in).
+    static constexpr float QUICK_FADEIN_DUR = 0.2f;
 
     float m_FadeOutDuration = 2.f;
     pf::Handle<pf::CanvasGroup> m_CanvasGrp;
@@ -74,7 +78,7 @@ public:
     static Timings TimingsOf(const AppSetting::LoadingData& l);
     // Used when no remote settings manager exists (tools, tests).
     static inline std::optional<Timings> s_fallbackTimings;
-    // No fade-in and no work time, whatever the settings say (headless runs).
+    // A short fade-in and no work time, whatever the settings say (headless runs).
     static inline bool s_quick = false;
 
 protected:

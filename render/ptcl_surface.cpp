@@ -12,6 +12,7 @@ struct Ids {
     int params = pf::Shader::PropertyToID("_SurfaceParams");
     int behind = pf::Shader::PropertyToID("_WakeTex");
     int color = pf::Shader::PropertyToID("_SurfaceColor");
+    int trailGain = pf::Shader::PropertyToID("_TrailGain");
 };
 const Ids& ids() {
     static const Ids s;
@@ -36,6 +37,7 @@ void PtclSurface::Composite(pf::CommandBuffer& cmd, std::shared_ptr<pf::Texture>
     if (!_field.texture() || !_mat) return;
     _mat->SetVector(ids().params, pf::Vec4(EDGE_WEIGHT, EDGE_SOFTNESS, BEND, std::clamp(opacity, 0.f, 1.f)));
     _mat->SetVector(ids().color, color);
+    _mat->SetFloat(ids().trailGain, behind ? 1.f : 0.f);
     _mat->SetTexture(ids().behind, std::move(behind));
     cmd.Blit(pf::RenderTargetId::Of(_field.texture()), pf::RenderTargetId::CameraColor(), _mat.get(), 0);
 }

@@ -30,7 +30,8 @@ public:
 
     // Clears the field and leaves it bound for the splats; false when there is none.
     bool BeginField(pf::CommandBuffer& cmd, pf::Vec2Int scene);
-    // The liquid onto the camera target, `behind` (may be null) showing through it; `color`
+    // The liquid onto the camera target, with the light trail `behind` (null: none) added,
+    // bent where the liquid is; `color`
     // (linear rgb, a how much it replaces the beads' colour) is the liquid's own.
     void Composite(pf::CommandBuffer& cmd, std::shared_ptr<pf::Texture> behind, float opacity,
                    pf::Vec4 color);

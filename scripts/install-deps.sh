@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Idempotent: packages already present are left alone, so a second run is quick.
-# Arguments add the packages of an optional build: `clang` (the tree built with clang), `web`
-# (emscripten, then scripts/web-deps.sh builds the browser build's libraries).
+# Arguments add the packages of an optional build: `clang` (the tree built with clang), `fuzz`
+# (clang with libFuzzer, for `make fuzz`), `web` (emscripten, then scripts/web-deps.sh builds the
+# browser build's libraries), `extras` (the tools some README commands use: Xvfb and xdotool for
+# the window check, ImageMagick for contact sheets, SoX for spectrograms).
 set -euo pipefail
 WEB=0
 
@@ -20,11 +22,11 @@ PACKAGES=(
   libswscale-dev
   zlib1g-dev
   libx11-dev
+  debootstrap
   libebur128-dev
   libharfbuzz-dev
   libfontconfig-dev
   libicu-dev
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
 for extra in "$@"; do
@@ -34,8 +36,23 @@ for extra in "$@"; do
         clang-14
       )
       ;;
+    fuzz)
+      PACKAGES+=(
+        clang-14
+        libclang-rt-14-dev
+        libfuzzer-14-dev
+      )
+      ;;
+    extras)
+      PACKAGES+=(
+        xvfb
+        xdotool
+        imagemagick
+        sox
+      )
+      ;;
     web) WEB=1 ;;
-    *) echo "install-deps: unknown build '$extra' (known: clang, web)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown build '$extra' (known: clang, fuzz, extras, web)" >&2; exit 2 ;;
   esac
 done
 

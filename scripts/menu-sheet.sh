@@ -15,7 +15,7 @@ for dev in "phone-hd" "phone" "phone@3" "tablet"; do
   for lang in English Japanese; do
     for menu in main looks settings debug; do
       file="$out/${name}_o${orient}_${lang}_${menu}.png"
-      args=(--headless --frames 45 --particles 8192 --device "$name" --orientation "$orient" --lang "$lang"
+      args=(--headless --frames 60 --particles 8192 --device "$name" --orientation "$orient" --lang "$lang"
             --debug --data-dir "$out/data" --screenshot "$file")
       [[ $menu != main ]] && args+=(--menu "$menu")
       "$bin" "${args[@]}" >/dev/null 2>&1 || echo "failed: $file" >&2

@@ -30,6 +30,7 @@
 #include "ui/settings_menu_scene.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_button_figure.h"
+#include "ui/ui_keys_help.h"
 #include "ui/ui_pre_draw.h"
 #include "ui/ui_pref_btns.h"
 #include "ui/ui_swap_contents.h"
@@ -257,6 +258,7 @@ MainUiScene BuildMainUiScene(const MainUiHooks& hooks) {
     auto pages = std::make_shared<pf::Handle<UISwapContents>>();
     BuildScBtns(s, safe, hooks, pages);
     BuildMenus(s, safe, pages, hooks.startPage);
+    s.keysHelp = BuildKeysHelp(s.canvas);
 
     s.canvas->SetActive(true);
     return s;

@@ -15,6 +15,7 @@
 //         ├─ ContMenu     page 1: the looks (ui/content_menu_scene.h)
 //         ├─ Settings     page 2 (ui/settings_menu_scene.h)
 //         └─ Debug        page 3, reachable when the preference DebugShowMenuBtn is set
+//   └─ KeysHelp           over everything: the keys of a window on ? or F1 (ui/ui_keys_help.h)
 //   EventSystem           with HInputModule
 //
 // The actions call ContentM (next look), PtclGenerator (refill the box) and AutoTapCtrler (auto tap
@@ -33,6 +34,7 @@ class UIWholeTouchArea;
 class HInputModule;
 class UIContCtrler;
 class UISwapContents;
+class UIKeysHelp;
 
 struct MainUiHooks {
     std::function<void()> nextLook;       // default: select the content after the selected one
@@ -60,6 +62,7 @@ struct MainUiScene {
     pf::GameObject* settingsPage = nullptr;
     pf::GameObject* debugPage = nullptr;
     SettingsMenu settings;
+    UIKeysHelp* keysHelp = nullptr;  // the keys of a window, on ? or F1
 };
 
 enum MainUiPage { PAGE_MAIN = 0, PAGE_LOOKS = 1, PAGE_SETTINGS = 2, PAGE_DEBUG = 3 };

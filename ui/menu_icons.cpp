@@ -2,59 +2,15 @@
 
 #include "platform/gfx/gfx_device.h"
 #include "platform/gfx/texture.h"
+#include "ui/sdf_shapes.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
 
-using V = pf::Vec2;
-constexpr float kPi = 3.14159265f;
-
-float Len(V v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-// Signed distances in icon units (the icon spans -1..1 on both axes, y up); negative inside.
-float Circle(V p, V c, float r) {
-    return Len(p - c) - r;
-}
-float Ring(V p, V c, float r, float halfW) {
-    return std::abs(Len(p - c) - r) - halfW;
-}
-float Segment(V p, V a, V b, float halfW) {
-    const V pa = p - a, ba = b - a;
-    const float h = std::clamp((pa.x * ba.x + pa.y * ba.y) / (ba.x * ba.x + ba.y * ba.y), 0.f, 1.f);
-    return Len(pa - ba * h) - halfW;
-}
-float Box(V p, V c, V half, float round) {
-    const V d{std::abs(p.x - c.x) - half.x + round, std::abs(p.y - c.y) - half.y + round};
-    const V o{std::max(d.x, 0.f), std::max(d.y, 0.f)};
-    return Len(o) + std::min(std::max(d.x, d.y), 0.f) - round;
-}
-// An arc of a ring from angle a0 to a1 (radians, counter-clockwise), with round caps.
-float Arc(V p, V c, float r, float halfW, float a0, float a1) {
-    float a = std::atan2(p.y - c.y, p.x - c.x);
-    while (a < a0) a += 2 * kPi;
-    if (a <= a1) return Ring(p, c, r, halfW);
-    const V e0 = c + V{std::cos(a0), std::sin(a0)} * r, e1 = c + V{std::cos(a1), std::sin(a1)} * r;
-    return std::min(Len(p - e0), Len(p - e1)) - halfW;
-}
-float Tri(V p, V a, V b, V c) {
-    // Distance to a triangle (sign from edge tests), counter-clockwise or not.
-    const auto edge = [](V q, V u, V v) { return (q.x - u.x) * (v.y - u.y) - (q.y - u.y) * (v.x - u.x); };
-    const float s = edge(c, a, b) > 0 ? 1.f : -1.f;
-    const bool inside = s * edge(p, a, b) >= 0 && s * edge(p, b, c) >= 0 && s * edge(p, c, a) >= 0;
-    const float d = std::min({Segment(p, a, b, 0), Segment(p, b, c, 0), Segment(p, c, a, 0)});
-    return inside ? -d : d;
-}
-float Union(float a, float b) {
-    return std::min(a, b);
-}
-float Cut(float a, float b) {
-    return std::max(a, -b);
-}
+using namespace sdf;
+constexpr float kPi = sdf::PI;
 
 float Gear(V p) {
     float d = Circle(p, {0, 0}, 0.62f);
@@ -93,6 +49,11 @@ float Chevron(V p, bool right) {
     const float s = right ? 1.f : -1.f;
     return Union(Segment(p, {-0.2f * s, 0.55f}, {0.3f * s, 0}, 0.13f),
                  Segment(p, {0.3f * s, 0}, {-0.2f * s, -0.55f}, 0.13f));
+}
+
+// The right-pointing chevron turned a quarter: down (or up).
+float ChevronDown(V p, bool down) {
+    return Chevron(down ? V{-p.y, p.x} : V{p.y, p.x}, true);
 }
 
 float Close(V p) {
@@ -150,6 +111,10 @@ float Distance(MenuIcon icon, V p) {
             return Check(p);
         case MenuIcon::Tools:
             return Tools(p);
+        case MenuIcon::Up:
+            return ChevronDown(p, false);
+        case MenuIcon::Down:
+            return ChevronDown(p, true);
         case MenuIcon::Count:
             break;
     }
@@ -159,18 +124,7 @@ float Distance(MenuIcon icon, V p) {
 }  // namespace
 
 pf::Image RasterizeMenuIcon(MenuIcon icon, int size) {
-    pf::Image img = pf::Image::Filled(size, size, 255, 255, 255, 0);
-    const float px = 2.f / static_cast<float>(size);  // one pixel in icon units
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            // Rows top first; icon y grows upward.
-            const V p{(static_cast<float>(x) + 0.5f) * px - 1.f, 1.f - (static_cast<float>(y) + 0.5f) * px};
-            const float cover = std::clamp(0.5f - Distance(icon, p) / px, 0.f, 1.f);
-            img.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] =
-                static_cast<uint8_t>(std::lround(cover * 255.f));
-        }
-    }
-    return img;
+    return RasterizeAlpha(size, [icon](V p, float px) { return Coverage(Distance(icon, p), px); });
 }
 
 std::shared_ptr<pf::Texture> MenuIconTexture(MenuIcon icon) {

@@ -11,7 +11,22 @@ namespace pf {
 class Texture;
 }
 
-enum class MenuIcon { Looks, Settings, Refill, Auto, Next, Close, Left, Right, Link, Check, Tools, Count };
+enum class MenuIcon {
+    Looks,
+    Settings,
+    Refill,
+    Auto,
+    Next,
+    Close,
+    Left,
+    Right,
+    Link,
+    Check,
+    Tools,
+    Up,
+    Down,
+    Count
+};
 
 pf::Image RasterizeMenuIcon(MenuIcon icon, int size);
 std::shared_ptr<pf::Texture> MenuIconTexture(MenuIcon icon);

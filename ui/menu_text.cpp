@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 36> FALLBACK{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 46> FALLBACK{{
     {"Main.Next", "Next"},
     {"Main.Reset", "Reset"},
     {"Main.Auto", "Auto"},
@@ -47,6 +47,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 36> FALLBACK
     {"Debug.DisableSafeArea", "Ignore safe area"},
     {"Debug.HideScBtns", "Hide on-screen buttons"},
     {"Debug.DisableTestAds", "Real ads on test devices"},
+    {"Help.Title", "Keys"},
+    {"Help.Mouse", "Mouse"},
+    {"Help.Stir", "Drag to stir / click to burst"},
+    {"Help.Tilt", "Tilt the phone / level it"},
+    {"Help.Turn", "Turn the phone"},
+    {"Help.Buttons", "Show hidden buttons"},
+    {"Help.Shot", "Save a picture"},
+    {"Help.Clip", "Record a clip"},
+    {"Help.Back", "Back / quit"},
+    {"Help.Help", "Show or hide these keys"},
 }};
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/ui_pre_draw.h"
 
 #include "platform/scene/application.h"
+#include "platform/scene/time.h"
 #include "ui/canvas_group_h.h"
 
 void UIPreDraw::Start() {
@@ -14,6 +15,12 @@ void UIPreDraw::OnDestroy() {
 pf::Task UIPreDraw::preDraw() {
     co_await pf::WaitFrame{};
     co_await pf::WaitFrame{};
+    // A run that draws only its last frames has no first opening to smooth, and pages left shown
+    // while it waits for a drawn frame would change the run.
+    if (pf::Time::frameCount() < pf::Application::renderFromFrame()) {
+        _done = true;
+        co_return;
+    }
     for (const auto& t : m_Targets) {
         CanvasGroupH* g = t.Get();
         if (!g || g->alpha() != 0.f) continue;

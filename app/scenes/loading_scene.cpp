@@ -1,13 +1,13 @@
 #include "app/scenes/loading_scene.h"
 
 #include "ads/ad_m.h"
+#include "app/scenes/loading_logo.h"
 #include "app/scenes/scene_ids.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/rect_transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/canvas_scaler.h"
-#include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "render/loading_scene_m.h"
 #include "render/ui_scrn_safe_area_for_loading_scene.h"
@@ -21,9 +21,10 @@ bool s_quick = false;
 // Above every menu canvas of the main scene.
 constexpr int LOADING_CANVAS_ORDER = 1000;
 const pf::Rgba BACKDROP{0.02f, 0.03f, 0.06f, 1.f};
-const pf::Rgba LOGO_COLOR{0.55f, 0.8f, 1.f, 1.f};
 const pf::Rgba TRACK_COLOR{1.f, 1.f, 1.f, 0.12f};
 const pf::Rgba BAR_COLOR{0.45f, 0.75f, 1.f, 0.9f};
+// Below the logo, in UI units from the centre: the pair stays together in either orientation.
+constexpr float BAR_Y = -300.f;
 
 pf::GameObject* Place(const char* name, pf::GameObject* parent, pf::Vec2 anchorMin, pf::Vec2 anchorMax,
                       pf::Vec2 size = {0, 0}, pf::Vec2 pivot = {0.5f, 0.5f}) {
@@ -63,16 +64,11 @@ void BuildLoadingScene() {
     pf::GameObject* safe = Place("SafeArea", canvas, {0, 0}, {1, 1});
     safe->AddComponent<UIScrnSafeAreaForLoadingScene>();
 
-    pf::GameObject* logo = Place("Logo", safe, {0.5f, 0.56f}, {0.5f, 0.56f}, {700.f, 200.f});
-    auto* logoText = logo->AddComponent<pf::Text>();
-    logoText->SetText("Slosh");
-    logoText->SetFontSize(150.f);
-    logoText->SetAlignment(pf::TextAnchor::MiddleCenter);
-    logoText->SetColor(LOGO_COLOR);
-    logoText->SetRaycastTarget(false);
-    auto* logoCG = logo->AddComponent<pf::CanvasGroup>();
+    pf::GameObject* logo = BuildLoadingLogo(safe);
+    auto* logoCG = logo->GetComponent<pf::CanvasGroup>();
 
-    pf::GameObject* barGroup = Place("LoadingBarGroup", safe, {0.5f, 0.42f}, {0.5f, 0.42f}, {420.f, 10.f});
+    pf::GameObject* barGroup = Place("LoadingBarGroup", safe, {0.5f, 0.5f}, {0.5f, 0.5f}, {420.f, 10.f});
+    barGroup->rectTransform()->SetAnchoredPosition({0.f, BAR_Y});
     auto* barCG = barGroup->AddComponent<pf::CanvasGroup>();
     Plate(Place("Track", barGroup, {0, 0}, {1, 1}), TRACK_COLOR);
     pf::GameObject* bar = Place("Bar", barGroup, {0, 0}, {1, 1}, {0, 0}, {0.f, 0.5f});

@@ -7,7 +7,7 @@ namespace scenes {
 
 void BuildLoadingScene();
 
-// Headless runs (tests, recordings on the virtual clock) skip the fade-in and the work time and
+// Headless runs (tests, recordings on the virtual clock) take a short fade-in, skip the work time and
 // fade out quickly, so the fluid is on screen and takes touches within a few frames.
 void SetQuickLoading(bool quick);
 

@@ -55,6 +55,8 @@ Key keyOf(const std::string& name) {
     if (name == "back" || name == "escape") return Key::Escape;
     if (name == "space") return Key::Space;
     if (name == "return" || name == "enter") return Key::Return;
+    if (name == "f1" || name == "?") return Key::F1;
+    if (name == "b") return Key::B;
     return Key::None;
 }
 

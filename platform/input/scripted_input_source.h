@@ -13,6 +13,7 @@
 //     {"t": 3.0, "type": "size",   "w": 2400, "h": 1080},          resize the screen
 //     {"t": 3.0, "type": "dpi",    "value": 320},
 //     {"t": 4.0, "type": "key",    "key": "back"}                  pressed, released a frame later
+//                                                                  (back, space, enter, f1, b)
 //     {"t": 5.0, "type": "dialog", "button": "yes"}                 answer the alert on screen:
 //                                                                  "yes" is the key "enter", "no" is "back"
 //   ]}

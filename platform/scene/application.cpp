@@ -20,6 +20,7 @@ struct LowMemoryHandler {
 struct AppState {
     int targetFrameRate = -1;
     int renderFrameInterval = 1;
+    int64_t renderFromFrame = 0;
     bool quitRequested = false;
     bool quitDelivered = false;
     bool paused = false;
@@ -59,7 +60,13 @@ void Application::SetRenderFrameInterval(int interval) {
     g_app.renderFrameInterval = std::max(1, interval);
 }
 bool Application::WillCurrentFrameRender() {
-    return Time::frameCount() % g_app.renderFrameInterval == 0;
+    return Time::frameCount() >= g_app.renderFromFrame && Time::frameCount() % g_app.renderFrameInterval == 0;
+}
+int64_t Application::renderFromFrame() {
+    return g_app.renderFromFrame;
+}
+void Application::SetRenderFromFrame(int64_t frame) {
+    g_app.renderFromFrame = std::max<int64_t>(0, frame);
 }
 
 void Application::Quit() {

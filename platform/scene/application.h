@@ -3,7 +3,8 @@
 //
 // Frame pacing: targetFrameRate is a request the app's run loop honours (the engine does not
 // sleep); -1 means as fast as possible. A frame renders when frameCount % renderFrameInterval is
-// 0, so with interval n only every n-th frame runs the render hook; logic runs every frame.
+// 0, so with interval n only every n-th frame runs the render hook; logic runs every frame. A run
+// that only wants its last picture may also say that no frame before renderFromFrame renders.
 //
 // Events go to every active and enabled component, in depth-first scene order:
 //   SendPause(paused) -> OnApplicationPause, SendFocus(focused) -> OnApplicationFocus, each only
@@ -13,6 +14,7 @@
 //   SendLowMemory() -> the low-memory handlers, in the order added (adding one that is already
 //   there moves nothing and adds nothing).
 // Engine::Shutdown resets all of it. Threading: main thread only.
+#include <cstdint>
 #include <functional>
 
 namespace pf {
@@ -24,6 +26,8 @@ public:
     static int renderFrameInterval();
     static void SetRenderFrameInterval(int interval);  // values below 1 become 1
     static bool WillCurrentFrameRender();
+    static void SetRenderFromFrame(int64_t frame);  // 0: from the first frame (Engine::Init)
+    static int64_t renderFromFrame();
 
     static void Quit();
     static bool isQuitting();  // OnApplicationQuit has been (or is being) delivered

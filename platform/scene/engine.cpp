@@ -63,6 +63,7 @@ void Engine::Init(EngineConfig config) {
     Random::SetSeed(config.seed);
     Application::SetTargetFrameRate(config.targetFrameRate);
     Application::SetRenderFrameInterval(config.renderFrameInterval);
+    Application::SetRenderFromFrame(0);
     SceneManager::SetLoadFrames(config.sceneLoadFrames);
     g_engine.initialized = true;
 }

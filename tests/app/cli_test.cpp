@@ -111,6 +111,23 @@ TEST_F(CliTest, ContentIsCheckedAndKeptForOneRunUnlessSaved) {
     EXPECT_EQ(stored(), "Lava") << "a look for one run does not replace the stored one";
 }
 
+// A headless run that wants only its last picture draws only the last two seconds before it:
+// drawing is what such a run costs, and nothing before that shows in the picture.
+TEST_F(CliTest, AScreenshotRunDrawsOnlyTheFramesItsPictureNeeds) {
+    std::filesystem::create_directories(dir);
+    const std::string shot = (dir / "last.png").string();
+    const RunResult r =
+        RunSlosh("--headless --frames 600 --particles 4096 --size 180x400 --stats --screenshot '" + shot +
+                 "' " + dataDir());
+    ASSERT_EQ(r.code, 0);
+    const auto j = nlohmann::json::parse(r.out.substr(r.out.rfind('{')), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    const int drawn = j.value("frames_drawn", -1);
+    EXPECT_GT(drawn, 60);
+    EXPECT_LE(drawn, 2 * 60 + 2) << "of 600 frames";
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 TEST_F(CliTest, HeadlessRunOfAFewFramesExitsCleanly) {
     EXPECT_EQ(RunSlosh("--headless --frames 3 --seed 1 " + dataDir()).code, 0);
     EXPECT_TRUE(std::filesystem::exists(dir));

@@ -106,13 +106,14 @@ TEST_F(MenusE2ETest, PickALookThenChangeAndResetSettingsAndEveryStepPersists) {
     EXPECT_GT(VoicesOfATap((dir / "fresh").string()), 0) << "while at the default volume it rings";
 
     const fs::path changed = dir / "changed.png", reset = dir / "reset.png";
-    ASSERT_EQ(Run("--frames 30 --menu settings --screenshot '" + changed.string() + "'"), 0);
+    // By frame 60 the loading screen has faded out (it takes about 50 frames headless).
+    ASSERT_EQ(Run("--frames 60 --menu settings --screenshot '" + changed.string() + "'"), 0);
     ASSERT_EQ(Script("menu_settings_reset.json"), 0);
     p = Prefs();
     EXPECT_EQ(p.value("Haptic", false), true);
     EXPECT_EQ(p.value("VolSE", 0.f), 1.f);
     EXPECT_NE(p.value("Lang", ""), lang) << "back to the system language";
-    ASSERT_EQ(Run("--frames 30 --menu settings --screenshot '" + reset.string() + "'"), 0);
+    ASSERT_EQ(Run("--frames 60 --menu settings --screenshot '" + reset.string() + "'"), 0);
     // The same settings page in the same language draws the same pixels (difference 0); a title
     // in another language, even one as short as "Ajustes", moves the band by over a level.
     EXPECT_GT(TitleDifference(changed, reset), 0.5) << "the title is written in another language";

@@ -35,15 +35,20 @@ struct Frame {
     bool touchDisabled;
     float bar;
     float screenAlpha;
+    float logoAlpha;
     bool mainLoaded;
     int warmed;
 };
 
 class LoadingSceneTest : public ::testing::Test {
 protected:
-    void Run(LoadingSceneM::Timings t, int warmEntries, int maxFrames = 600) {
+    // `firstFrameSec`: how long the first frame takes (a window's first frame makes the GL
+    // context, loads fonts and compiles shaders); every later frame takes 1/60 s.
+    void Run(LoadingSceneM::Timings t, int warmEntries, int maxFrames = 600,
+             double firstFrameSec = 1.0 / 60.0) {
         pf::EngineConfig ec;
-        ec.clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+        auto clock = std::make_shared<pf::VirtualClock>(1.0 / 60.0);
+        ec.clock = clock;
         pf::Engine::Init(ec);
         StonBase::ResetForTests();
         QualityM::ResetForTests();
@@ -56,13 +61,15 @@ protected:
                                         [] { pf::GameObject::Create("Probe")->AddComponent<Probe>(); });
         pf::SceneManager::LoadScene(0);
         for (int i = 0; i < maxFrames && pf::SceneManager::IsLoaded(0); ++i) {
+            if (i == 1) clock->Advance(firstFrameSec - clock->step());
             HInputModule::ResetFlagDT();
             pf::Engine::Step();
             // The step that unloads the loading scene destroys these: they must not be read after it.
-            if (!pf::SceneManager::IsLoaded(0)) mgr = nullptr, screen = nullptr;
+            if (!pf::SceneManager::IsLoaded(0)) mgr = nullptr, screen = nullptr, logo = nullptr;
             log.push_back({pf::Time::frameCount(), pf::Time::timeScale(), HInputModule::IsDT,
                            mgr ? mgr->progBarAmt() : -1.f, screen ? screen->alpha() : -1.f,
-                           pf::SceneManager::IsLoaded(1), mgr ? mgr->warmedEntries() : -1});
+                           logo ? logo->alpha() : -1.f, pf::SceneManager::IsLoaded(1),
+                           mgr ? mgr->warmedEntries() : -1});
         }
     }
     void Build() {
@@ -76,6 +83,8 @@ protected:
         mgr->m_FillBlackCG = pf::GameObject::CreateUI("Fill", canvas)->AddComponent<pf::CanvasGroup>();
         mgr->m_LoadingBarCG = bar->AddComponent<pf::CanvasGroup>();
         mgr->m_LoadingBar = bar->rectTransform();
+        logo = pf::GameObject::CreateUI("Logo", canvas)->AddComponent<pf::CanvasGroup>();
+        mgr->m_Logo = logo;
         mgr->m_FadeOutDuration = 0.5f;
         for (int i = 0; i < entries; ++i) mgr->PreLoadShaders.push_back({{"no_such_shader", "", {}}});
         go->SetActive(true);
@@ -100,6 +109,7 @@ protected:
     float menuScale = 1.f;  // the app's time scale when loading starts
     LoadingSceneM* mgr = nullptr;
     pf::CanvasGroup* screen = nullptr;
+    pf::CanvasGroup* logo = nullptr;
     std::vector<Frame> log;
 };
 
@@ -156,8 +166,11 @@ TEST_F(LoadingSceneTest, SequenceFreezesTimeHoldsTouchesAndFadesOut) {
     }
     EXPECT_EQ(last, 1.f);
     // The screen starts to fade only once the bar is full.
-    for (const Frame& f : log)
-        if (f.screenAlpha >= 0.f && f.screenAlpha < 1.f) EXPECT_EQ(f.bar, 1.f) << "frame " << f.frame;
+    for (const Frame& f : log) {
+        if (f.screenAlpha >= 0.f && f.screenAlpha < 1.f) {
+            EXPECT_EQ(f.bar, 1.f) << "frame " << f.frame;
+        }
+    }
     EXPECT_FALSE(QualityM::existCanceller()) << "destroyed with scene 0, it unregisters";
     EXPECT_GT(QualityM::cancelTimer(), pf::Time::realtimeSinceStartup() + 1.5f)
         << "checks held for the skip time";
@@ -189,6 +202,42 @@ TEST_F(LoadingSceneTest, WarmUpTakesOneEntryAFrameAndActivationWaitsForTheLast) 
                 prev = f.warmed;
             }
         EXPECT_EQ(prev, c.entries);
+        TearDown();
+        log.clear();
+    }
+}
+
+// The logo rises out of the dark over several frames: never shown at once at full brightness,
+// not after a slow first frame, not in a headless run's short fade-in.
+TEST_F(LoadingSceneTest, LogoFadesInFromDark) {
+    struct Case {
+        const char* name;
+        float fadeinDur;
+        double firstFrameSec;
+        bool quick;
+    };
+    const Case cases[] = {
+        {"steady frames", 0.3f, 1.0 / 60.0, false},
+        {"a first frame of 2 s", 0.3f, 2.0, false},
+        {"headless", 0.f, 1.0 / 60.0, true},
+        {"headless, slow first frame", 0.f, 0.5, true},
+    };
+    for (const Case& c : cases) {
+        LoadingSceneM::s_quick = c.quick;
+        Run({c.fadeinDur, 0.1f, 3.f, 0.f}, 0, 600, c.firstFrameSec);
+        ASSERT_GT(log.size(), 3u) << c.name;
+        EXPECT_EQ(log[0].logoAlpha, 0.f) << c.name << ": dark on the first frame";
+        int rising = 0;
+        float last = 0.f;
+        for (const Frame& f : log) {
+            if (f.logoAlpha < 0.f || f.timeScale == 0.f) break;  // the fade-in is over by then
+            EXPECT_GE(f.logoAlpha, last) << c.name << ", frame " << f.frame;
+            EXPECT_LE(f.logoAlpha - last, 0.5f) << c.name << ", frame " << f.frame << ": a jump";
+            if (f.logoAlpha > 0.f && f.logoAlpha < 1.f) ++rising;
+            last = f.logoAlpha;
+        }
+        EXPECT_EQ(last, 1.f) << c.name << ": full before the main scene comes";
+        EXPECT_GE(rising, 5) << c.name << ": frames the logo is seen rising";
         TearDown();
         log.clear();
     }

@@ -16,6 +16,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "render/quality_m.h"
 #include "support/test_gl.h"
+#include "ui/ui_keys_help.h"
 #include "ui/ui_pre_draw.h"
 #include "ui/ui_pref_btns.h"
 #include "ui/ui_swap_contents.h"
@@ -170,6 +171,47 @@ TEST_F(HiddenButtonsTest, MouseMovesAndKeyBWakeThemOnADesktop) {
     }
 }
 
+// ? or F1 shows the keys of a window over everything; the same keys or a tap anywhere hide them
+// again, and that tap stirs nothing.
+class KeysHelpTest : public MainUiSceneTest {
+protected:
+    void SetUp() override {
+        MainUiSceneTest::SetUp();
+        pf::InstallInputHook();
+    }
+    void TearDown() override {
+        MainUiSceneTest::TearDown();
+        pf::Input::Reset();
+    }
+    void Press(pf::Key k) {
+        pf::Input::Push(pf::InputEvent::KeyEvent(pf::InputEvent::Type::KeyDown, k));
+        Frame();
+        pf::Input::Push(pf::InputEvent::KeyEvent(pf::InputEvent::Type::KeyUp, k));
+        Frame(10);
+    }
+};
+
+TEST_F(KeysHelpTest, HelpKeysShowItAndATapHidesIt) {
+    ASSERT_TRUE(ui.keysHelp);
+    EXPECT_FALSE(ui.keysHelp->IsShown());
+    Tap(Centre(ui.nextButton));
+    EXPECT_EQ(next, 1) << "hidden, it takes no touch";
+    for (const pf::Key k : {pf::Key::F1, pf::Key::Question}) {
+        Press(k);
+        EXPECT_TRUE(ui.keysHelp->IsShown()) << int(k);
+        Press(k);
+        EXPECT_FALSE(ui.keysHelp->IsShown()) << int(k) << " hides it again";
+    }
+    Press(pf::Key::F1);
+    std::vector<bool> focus;
+    UIWholeTouchArea::AddEvtFocused(HCallback<bool>([&](bool f) { focus.push_back(f); }));
+    Tap(Centre(ui.nextButton));
+    Frame(10);
+    EXPECT_FALSE(ui.keysHelp->IsShown());
+    EXPECT_EQ(next, 1) << "the tap that closes it presses nothing below";
+    EXPECT_TRUE(focus.empty()) << "nor stirs the fluid";
+}
+
 // Every menu page holds the draw quality's automatic checks while it shows; the last one to
 // close holds them 4 s more. The pages' pre-draw at start comes and goes the same way.
 // A device without haptics hides the switch's row; the rows below close up over it.
@@ -202,7 +244,9 @@ TEST_F(NoHapticsTest, SettingsRowsLeaveNoGapWhereTheHiddenRowWas) {
         if (!row->activeInHierarchy()) continue;
         pf::RectTransform* rt = row->rectTransform();
         const float top = -rt->anchoredPosition().y, height = rt->sizeDelta().y;
-        if (!shown.empty()) EXPECT_NEAR(top - lastBottom, 18.f, 0.5f) << "above " << row->name();
+        if (!shown.empty()) {
+            EXPECT_NEAR(top - lastBottom, 18.f, 0.5f) << "above " << row->name();
+        }
         shown.push_back(row->name());
         lastBottom = top + height;
     }

@@ -189,8 +189,9 @@ TEST_F(TextLayoutTest, LinesBreakByTheRulesOfTheirLanguage) {
                 while (end > 0 && cps[end - 1] == ' ') --end;
                 EXPECT_EQ(noEnd.find(static_cast<char32_t>(cps[end - 1])), std::u32string::npos)
                     << c.text << " at width " << w << ": a line ends with an opening bracket";
-                if (korean)
+                if (korean) {
                     EXPECT_EQ(cps[at - 1], U' ') << c.text << " at width " << w << ": broken inside a word";
+                }
             }
         }
         EXPECT_GT(broken, 20) << c.text;  // the widths did make it wrap

@@ -164,6 +164,7 @@ public:
             r.quaternion = pf::Vec4(0.f, 0.f, 0.f, 1.f);
         }
         _stepper.bufPtcl()->SetData(p);
+        _stepper.NoteGenerated();
     }
 
     void SetParticles(std::span<const PtclDataStruct> p) { _stepper.bufPtcl()->SetData(p); }
@@ -174,6 +175,7 @@ public:
         const SphStepper::Plan plan = SphStepper::PlanFrame(dt, 4);
         SetFrameConstants(plan.deltaTime, flow, touches);
         for (int i = 0; i < plan.iterations; ++i) SubStep(render && i == plan.iterations - 1);
+        _stepper.EndFrame(plan.deltaTime * float(plan.iterations));
         return plan.iterations;
     }
 
@@ -196,6 +198,7 @@ public:
         const int cnt = std::min(int(touches.size()), MAX_TCH);
         if (cnt > 0) _bufTch->SetData(touches, 0, 0, cnt);
         f.tchCnt = cnt;
+        _stepper.FrameDrag(f.extraDrag, f.maxSpeed);
         _stepper.SetFrame(f, _sorter);
     }
 

@@ -220,6 +220,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         tchCnt = 0;
     }
     f.tchCnt = tchCnt;
+    _stepper.FrameDrag(f.extraDrag, f.maxSpeed);
     _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;
@@ -230,6 +231,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         RunFluidSolver(i == plan.iterations - 1, willRender);
     }
 
+    _stepper.EndFrame(plan.deltaTime * float(plan.iterations));
     _steppedFrame = pf::Time::frameCount();
     _lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     _heldBackAtStepEnd = pf::ComputeDevice::backend().heldBackMs();

@@ -74,6 +74,8 @@ public:
 
     void OnScrnSizeChanged();
     void ResetBuffers();
+    // Fresh particles were laid out: the start-up relaxation begins (SphStepper::NoteGenerated).
+    void NoteGenerated() { _stepper.NoteGenerated(); }
 
     // Sub-step plan for a frame time: how many sub-steps and how long each is.
     using StepPlan = SphStepper::Plan;

@@ -141,4 +141,5 @@ void PtclGenerator::GeneratePtcl() {
     if (GyroM* g = GyroM::ST()) g->StopWhile(30);
     FluidHooks::EvtQualityCancel.Invoke(5.f);
     fluid->BufPtcl()->SetData(data);
+    fluid->NoteGenerated();
 }

@@ -3,8 +3,10 @@
 // CPU) and the kernels (shaders/cpu, shaders/glsl/fluid_cs.glsl) need, so that the sub-step bound
 // is computed from the same sound speed the kernels produce.
 //
-// Pressure p = K rho (1 + (rho / rho0)^4) with K = PRESSURE_SCALE * _PressureStiffness. The sound
-// speed is sqrt(dp / drho) = sqrt(K (1 + 5 (rho / rho0)^4)).
+// Pressure p = K rho (1 + (rho / rho0)^4) with K = PRESSURE_SCALE * _PressureStiffness: the
+// authored stiffness keeps its default, our scale makes it a lively liquid (sound at about 14
+// units/s in the 8192-particle fill). The sound speed is sqrt(dp / drho) =
+// sqrt(K (1 + 5 (rho / rho0)^4)). The viscosity is VISCOSITY_SCALE * _Viscosity.
 //
 // Stability: an explicit step is stable while sound crosses only a fraction of the effect radius
 // in it (SOUND_COURANT), and while no particle moves further than a fraction of it
@@ -15,12 +17,18 @@
 namespace SphModel {
 
 inline constexpr float PRESSURE_SCALE = 1.f;
+// The pair viscosity is an ordinary one: at the authored 3 it lets neighbours move apart, so
+// waves, eddies and wakes live.
+inline constexpr float VISCOSITY_SCALE = 1.f;
 inline constexpr float SOUND_COURANT = 0.3f;
 inline constexpr float SPEED_COURANT = 0.5f;
 inline constexpr float MAX_SPEED = 25.f;  // units/s, whatever the step
 
 inline float Stiffness(float pressureStiffness) {
     return PRESSURE_SCALE * pressureStiffness;
+}
+inline float Viscosity(float viscosity) {
+    return VISCOSITY_SCALE * viscosity;
 }
 
 // Sound speed at density `rho` for the authored stiffness and rest density.

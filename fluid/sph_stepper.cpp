@@ -1,6 +1,7 @@
 #include "fluid/sph_stepper.h"
 
 #include "fluid/ptcl_data.h"
+#include "fluid/sph_model.h"
 #include "shaders/program_names.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct SolverIds {
     int lapViscosityCoef = id("_LapViscosityCoef"), wallStiffness = id("_WallStiffness");
     int simSpaceSzHalf = id("_SimSpaceSzHalf"), simAreaMaxHalf = id("_SimAreaMaxHalf"),
         gravity = id("_Gravity");
+    int extraDrag = id("_ExtraDrag"), maxSpeed = id("_MaxSpeed");
     int tchCnt = id("_TchCnt"), rotSpeed = id("_RotSpeed"), matcapTex = id("_MatcapTex");
     int matcapTexShift = id("_MatcapTexShift"), reflectionAdd = id("_ReflectionAdd");
     int reflectionTint = id("_ReflectionTint"), densityColor = id("_DensityColor");
@@ -115,7 +117,21 @@ void SphStepper::SetFrame(const SphFrame& f, const GridSorter& grid) {
     cs.SetVector(ids.simAreaMaxHalf, v4(f.maxHalf));
     cs.SetVector(ids.gravity, v4(f.gravity));
     cs.SetInt(ids.tchCnt, f.tchCnt);
+    cs.SetFloat(ids.extraDrag, f.extraDrag);
+    cs.SetFloat(ids.maxSpeed, f.maxSpeed);
     grid.SetGridConstants(cs);
+}
+
+void SphStepper::FrameDrag(float& extraDrag, float& maxSpeed) const {
+    extraDrag = maxSpeed = 0.f;
+    if (!(_relaxLeft > 0.f)) return;
+    const float left = std::min(_relaxLeft / RELAX_TIME, 1.f), gone = 1.f - left;
+    extraDrag = RELAX_DRAG * left * left;
+    maxSpeed = RELAX_SPEED + (SphModel::MAX_SPEED - RELAX_SPEED) * gone * gone;
+}
+
+void SphStepper::EndFrame(float simulated) {
+    if (simulated > 0.f) _relaxLeft = std::max(0.f, _relaxLeft - simulated);
 }
 
 void SphStepper::SetTchCnt(int n) {

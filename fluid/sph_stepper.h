@@ -12,6 +12,7 @@
 #include "platform/compute/compute_program.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 // What one frame sets on the solver program.
@@ -23,6 +24,8 @@ struct SphFrame {
     float densityCoef = 0.f, gradPressureCoef = 0.f, lapViscosityCoef = 0.f;
     pf::Vec2 simHalf{0.f}, maxHalf{0.f}, gravity{0.f};
     int tchCnt = 0;
+    float extraDrag = 0.f;  // per second, on every particle, besides the model's own
+    float maxSpeed = 0.f;   // > 0: a cap on every speed below the model's own
 };
 
 class SphStepper {
@@ -63,6 +66,18 @@ public:
     void SetMaterials(std::span<const pf::Vec4> texShift, std::span<const pf::Vec4> reflectionAdd,
                       std::span<const pf::Vec4> reflectionTint, std::span<const pf::Vec4> densityColor);
 
+    // Fresh particles were laid out: they are packed denser than the fill they spread into, so
+    // for the next RELAX_TIME seconds of the fluid's time an extra drag fades out and a speed cap
+    // rises from RELAX_SPEED, and they spread instead of burst.
+    static constexpr float RELAX_TIME = 1.2f;
+    static constexpr float RELAX_DRAG = 30.f;  // per second, at the start
+    static constexpr float RELAX_SPEED = 3.f;  // units/s, at the start
+    void NoteGenerated() { _relaxLeft = RELAX_TIME; }
+    // The frame's extra drag and speed cap (SphFrame's extraDrag, maxSpeed) from the relaxation;
+    // then, after its sub-steps, EndFrame with the time they simulated.
+    void FrameDrag(float& extraDrag, float& maxSpeed) const;
+    void EndFrame(float simulated);
+
     // One sub-step; `colour` picks the integration that also recomputes the drawing attributes.
     void SubStep(GridSorter& grid, const pf::GpuBuffer& tch, bool colour);
     // The stages alone (benchmarks and kernel tests); Integrate without the swap reads and
@@ -88,4 +103,5 @@ private:
     int _n = 0;
     GpuBufferPtr _bufPtcl, _bufPtclTemp, _bufDensity, _bufPressure, _bufForce, _bufForCPU;
     int _dispatchErrors = 0;
+    float _relaxLeft = 0.f;  // seconds of the fluid's time left of the start-up relaxation
 };

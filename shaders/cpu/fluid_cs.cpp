@@ -22,7 +22,8 @@ namespace {
 constexpr float DRAG = 1.0f;       // per second, on every particle besides the pair viscosity
 constexpr float MAX_FLOW = 500.f;  // units/s^2 at the 60 Hz sub-step; a hard shake gives a few hundred
 constexpr float MAX_DT = 0.05f;
-constexpr float WALL_MARGIN = 0.3f;  // hard limit beyond the box, inside the grid
+constexpr float WALL_MARGIN = 0.3f;      // hard limit beyond the box, inside the grid
+constexpr float MAX_EXTRA_DRAG = 100.f;  // per second
 
 }  // namespace
 
@@ -36,9 +37,10 @@ Step MakeStep(const FluidParams& p) {
     s.lapCoef = std::max(Finite(p.lapViscosityCoef), 0.f);
     s.pressureK = std::clamp(SphModel::Stiffness(Finite(p.pressureStiffness)), 0.f, 1.0e6f);
     s.restRev = 1.f / std::max(Finite(p.restDensity, 1.f), 1.0e-3f);
-    s.viscosity = std::clamp(Finite(p.viscosity), 0.f, 1.0e4f);
-    s.drag = DRAG;
+    s.viscosity = std::clamp(SphModel::Viscosity(Finite(p.viscosity)), 0.f, 1.0e4f);
+    s.drag = DRAG + std::clamp(Finite(p.extraDrag), 0.f, MAX_EXTRA_DRAG);
     s.maxSpeed = SphModel::SpeedCap(s.dt, s.h);
+    if (const float cap = Finite(p.maxSpeed); cap > 0.f) s.maxSpeed = std::min(s.maxSpeed, cap);
     // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     const float kMax = s.dt > 0.f ? 1.f / (s.dt * s.dt) : 1.0e8f;
     s.wallK = std::clamp(Finite(p.wallStiffness), 0.f, kMax);
@@ -94,6 +96,8 @@ void RegisterFluidProgram() {
         {"_GridDimX", ParamType::Int, offsetof(fluid_kernels::FluidParams, gridDimX)},
         {"_GridDimY", ParamType::Int, offsetof(fluid_kernels::FluidParams, gridDimY)},
         {"_CellRevW", ParamType::Float, offsetof(fluid_kernels::FluidParams, cellRevW)},
+        {"_ExtraDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, extraDrag)},
+        {"_MaxSpeed", ParamType::Float, offsetof(fluid_kernels::FluidParams, maxSpeed)},
     };
     const uint32_t ptclStride = sizeof(PtclDataStruct);
     const pf::BufferSlotDesc integrateSlots[] = {

@@ -81,7 +81,9 @@ struct FluidParams {
     int32_t gridDimX;
     int32_t gridDimY;
     float cellRevW;
-    float pad;
+    float extraDrag;
+    float maxSpeed;
+    float pad[3];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -97,8 +99,8 @@ struct Step {
     float h, h2, dt;
     float densityCoef, gradCoef, lapCoef;
     float pressureK, restRev;
-    float viscosity, drag;
-    float maxSpeed;  // no particle moves faster in this step
+    float viscosity, drag;  // drag: per second on every particle, the frame's extra drag included
+    float maxSpeed;         // no particle moves faster in this step
     float wallK, wallDamp;
     pf::Vec2 box, limit, flow;
     pf::Vec2 gridStart;

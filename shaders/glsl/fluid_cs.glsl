@@ -33,9 +33,12 @@ uniform int _TchCnt;
 uniform int _GridDimX;
 uniform int _GridDimY;
 uniform float _CellRevW;
+uniform float _ExtraDrag;
+uniform float _MaxSpeed;
 
 const int MAX_MAT_CNT = 7;
 const float DRAG = 1.0;  // per second, on every particle besides the pair viscosity
+const float MAX_EXTRA_DRAG = 100.0;
 const float TOUCH_ACCEL = 30.0;
 // fluid/sph_model.h: the stiffness scale of the equation of state and the speed cap.
 const float PRESSURE_SCALE = 1.0;
@@ -98,8 +101,10 @@ Step MakeStep() {
     s.pressureK = clamp(PRESSURE_SCALE * Finite(_PressureStiffness, 0.0), 0.0, 1.0e6);
     s.restRev = 1.0 / max(Finite(_RestDensity, 1.0), 1.0e-3);
     s.viscosity = clamp(Finite(_Viscosity, 0.0), 0.0, 1.0e4);
-    s.drag = DRAG;
+    s.drag = DRAG + clamp(Finite(_ExtraDrag, 0.0), 0.0, MAX_EXTRA_DRAG);
     s.maxSpeed = s.dt > 0.0 ? min(MAX_SPEED, SPEED_COURANT * s.h / s.dt) : MAX_SPEED;
+    float capSpeed = Finite(_MaxSpeed, 0.0);
+    if (capSpeed > 0.0) s.maxSpeed = min(s.maxSpeed, capSpeed);
     // A spring stiffer than 1/dt^2 would overshoot; its damping is half the critical rate.
     float kMax = s.dt > 0.0 ? 1.0 / (s.dt * s.dt) : 1.0e8;
     s.wallK = clamp(Finite(_WallStiffness, 0.0), 0.0, kMax);

@@ -156,7 +156,57 @@ int main(int argc, char** argv) {
         Calm(n);
     else if (what == "liquid")
         Liquid(n);
-    else if (what == "shake") {
+    else if (what == "decay") {
+        FluidWorldConfig k;
+        k.particles = n;
+        k.hz = argc > 3 ? std::atof(argv[3]) : 60.0;
+        FluidTestWorld w(k);
+        for (int s = 1; s <= 12; ++s) {
+            w.RunSeconds(1.0);
+            const FluidSnapshotStats st = w.Stats();
+            // where the fastest particle is
+            pf::Vec2 at{0.f};
+            float best = 0.f;
+            for (const PtclDataStruct& p : w.Particles())
+                if (glm::length(p.velocity) > best) {
+                    best = glm::length(p.velocity);
+                    at = p.pos;
+                }
+            std::printf("%2d s: peak %.3f mean %.3f, fastest at %.1f, %.1f\n", s, st.peak_sound,
+                        st.mean_speed, at.x, at.y);
+        }
+    } else if (what == "dragprofile") {
+        FluidWorldConfig k;
+        k.particles = n;
+        FluidTestWorld w(k);
+        w.RunSeconds(6.0);
+        PtclTchCtrler* t = w.scene.tch;
+        const float speed = argc > 3 ? float(std::atof(argv[3])) : 30.f;
+        const int frames = int(std::lround(16.f / speed * 60.f));
+        pf::Vec2 prev{-8.f, 0.f};
+        t->TchKeep(prev, 0.f);
+        w.Run(1);
+        for (int f = 1; f <= frames; ++f) {
+            const pf::Vec2 cur{-8.f + 16.f * float(f) / float(frames), 0.f};
+            t->TchDrag(prev, cur, glm::length(cur - prev), float(f / 60.0));
+            prev = cur;
+            w.Run(1);
+        }
+        for (float y0 : {0.f, 1.f, 2.f, 3.f}) {
+            std::printf("|y|~%.0f:", y0);
+            for (int b = -9; b < 9; b += 2) {
+                double sx = 0;
+                int c = 0;
+                for (const PtclDataStruct& p : w.Particles())
+                    if (std::fabs(std::fabs(p.pos.y) - y0) < 0.5f && p.pos.x >= b && p.pos.x < b + 2) {
+                        sx += p.velocity.x;
+                        ++c;
+                    }
+                std::printf(" %5.1f(%3d)", c ? sx / c : 0.0, c);
+            }
+            std::printf("\n");
+        }
+    } else if (what == "shake") {
         FluidWorldConfig k;
         k.particles = n;
         k.hz = argc > 3 ? std::atof(argv[3]) : 60.0;

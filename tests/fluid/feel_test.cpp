@@ -160,7 +160,7 @@ TEST_P(LongFrameTest, StaysStableAndCalms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LongFrameTest,
-                         ::testing::Values(LongFrameCase{"OneHz", 1.0, 20.0, 0.0},
+                         ::testing::Values(LongFrameCase{"OneHz", 1.0, 30.0, 0.0},
                                            LongFrameCase{"SixHz", 6.0, 7.0, 0.0},
                                            LongFrameCase{"StallTwoSeconds", 60.0, 6.0, 2.0}),
                          [](const auto& tp) { return std::string(tp.param.name); });

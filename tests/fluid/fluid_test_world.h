@@ -53,6 +53,8 @@ public:
         hz = c.hz;
         ec.seed = c.seed;
         pf::Engine::Init(ec);
+        // Readbacks arrive as in the program: at the start of the next frame.
+        pf::Engine::AddHook(pf::EnginePhase::PreUpdate, [] { pf::ComputeDevice::PumpReadbacks(); });
         pf::Time::SetMaximumDeltaTime(100.f);
         StonBase::ResetForTests();
         ScSizeM::ResetStatics();

@@ -17,6 +17,7 @@
 #include "ui/menu_widgets.h"
 #include "ui/ui_button_actions.h"
 #include "ui/ui_quality_chk_canceler.h"
+#include "ui/ui_scroll_cue.h"
 
 #include <algorithm>
 
@@ -143,5 +144,6 @@ MenuPage BuildMenuPage(pf::GameObject* parent, pf::GameObject* canvas, const Men
     m.view = viewGo->AddComponent<HScrollRect>();
     m.content = TopRow("Content", viewGo, 0.f, 0.f);
     m.view->m_Content = m.content->rectTransform();
+    AddScrollCues(m.view, st::PANEL_FADE);
     return m;
 }

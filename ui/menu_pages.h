@@ -10,6 +10,7 @@
 //      └─ Panel     rounded card, as wide as the area up to maxWidth, centred
 //         ├─ Header title and a close button
 //         └─ View   scroll view (masked) ─ Content (grows downwards from the top)
+//                   with a scroll cue at each end, shown while content lies beyond it
 //
 // Main thread only; call while building a scene, under an inactive canvas.
 #include <functional>

@@ -19,6 +19,8 @@ class UIRoundRect;
 namespace menu_style {
 inline constexpr pf::Rgba PANEL{0.075f, 0.085f, 0.115f, 0.74f};
 inline constexpr pf::Rgba PANEL_EDGE{1.f, 1.f, 1.f, 0.10f};
+// What a list fades into at a cut edge: the panel's colour, nearly opaque.
+inline constexpr pf::Rgba PANEL_FADE{0.075f, 0.085f, 0.115f, 0.92f};
 inline constexpr pf::Rgba ROW{1.f, 1.f, 1.f, 0.055f};
 inline constexpr pf::Rgba TEXT{0.95f, 0.96f, 0.98f, 1.f};
 inline constexpr pf::Rgba TEXT_DIM{0.66f, 0.70f, 0.78f, 1.f};

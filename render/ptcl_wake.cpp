@@ -25,7 +25,7 @@ const Ids& ids() {
 // A push's spot: a third of the push's reach, as bright as the push is strong (a drag's records
 // push 0.2-0.3, a resting finger's less a frame).
 constexpr float kSpotSize = 0.35f, kSpotLight = 0.5f;
-constexpr float kRingLight = 0.4f;
+constexpr float kRingLight = 0.3f;
 }  // namespace
 
 bool PtclWake::ensureTarget(pf::CommandBuffer& cmd, pf::Vec2Int scene) {

@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc)
 ARGS   ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps configure clean format fuzz web-kernels
+.PHONY: run test bench build deps configure clean format fuzz package web-kernels
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,10 @@ run: configure
 
 test: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 600 $(ARGS)
+
+# A .deb of the release build (CPack): build/release/slosh_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -35,6 +36,24 @@ bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Earlier builds kept the store in the working folder. The first run that finds one there and
+// none in the data folder copies it over, once; the old file stays as it was (still readable with
+// --data-dir .), so nothing is lost whichever build runs next.
+void AdoptWorkingFolderStore() {
+    namespace fs = std::filesystem;
+    const std::string name = pf::KeyValueStore::kFileName;
+    const std::string target = pf::DataFolder::Path() + "/" + name;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec)) || !fs::is_regular_file(fs::symlink_status(name, ec)))
+        return;
+    if (fs::equivalent(fs::current_path(ec), pf::DataFolder::Path(), ec)) return;
+    const std::unique_ptr<pf::KeyValueStore> old = pf::KeyValueStore::OpenReadOnly(name);
+    if (!old || !old->Has(PrefsStorage::PREFS_KEY())) return;
+    if (old->CopyTo(target))
+        std::fprintf(stderr, "slosh: the preferences in ./%s now live in %s (the old file is kept)\n",
+                     name.c_str(), pf::DataFolder::Path().c_str());
 }
 
 uint32_t FreshSeed() {
@@ -75,6 +94,7 @@ void AppRunner::AddShutdown(Hook hook) {
 int AppRunner::Run() {
     if (!_opt.dataDir.empty()) pf::DataFolder::SetPath(_opt.dataDir);
     if (_opt.dumpPrefs) return dumpPrefs();
+    if (_opt.dataDir.empty()) AdoptWorkingFolderStore();
     // A folder asked for and not there to save in would lose every change without a word.
     if (!pf::DataFolder::Ensure()) {
         const int err = errno;

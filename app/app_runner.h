@@ -2,7 +2,8 @@
 // AppRunner: the program's run from start-up to exit.
 //
 //   1. data folder from the options; --dump-prefs prints the stored record (read-only; exit code 1
-//      when there is none) and ends here
+//      when there is none) and ends here; without --data-dir a store left in the working folder by
+//      earlier builds is copied into the data folder once (the old file is kept)
 //   2. engine with its clock (virtual, 1/hz s per frame when headless; 60 Hz by default) and seed
 //   3. start-up hooks, then the start-up step before the first scene (the whole-app managers)
 //   4. scene 0, which loads scene 1

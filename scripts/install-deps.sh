@@ -22,6 +22,7 @@ PACKAGES=(
   libswscale-dev
   zlib1g-dev
   libx11-dev
+  debootstrap
   libebur128-dev
   libharfbuzz-dev
   libfontconfig-dev

@@ -160,6 +160,27 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenReadOnly(const std::string& pa
     return kv;
 }
 
+bool KeyValueStore::CopyTo(const std::string& path) const {
+    if (!_db || exists(path)) return false;
+    MakeFolders(FolderOf(path));
+    const std::string tmp = path + ".copy-" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(_db, "VACUUM INTO ?1", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(st, 1, tmp.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    if (ok) {
+        const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    // link() refuses an existing target, so a store made meanwhile is never replaced.
+    ok = ok && ::link(tmp.c_str(), path.c_str()) == 0;
+    ::unlink(tmp.c_str());
+    return ok && SyncFolder(FolderOf(path));
+}
+
 void KeyValueStore::open() {
     MakeFolders(FolderOf(_path));
     OpenResult r = tryOpen(_path);

@@ -45,6 +45,10 @@ public:
     // Writes through the returned store fail.
     static std::unique_ptr<KeyValueStore> OpenReadOnly(const std::string& path, std::string* why = nullptr);
 
+    // Writes a consistent copy of this store to `path` (a temporary renamed into place, so it
+    // appears whole or not at all); false when it cannot be written or `path` exists already.
+    bool CopyTo(const std::string& path) const;
+
     // The stored value, or `def` when the key is absent or cannot be read.
     std::string Get(std::string_view key, std::string_view def = {});
     bool Has(std::string_view key);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/storage/file_io.h"
@@ -73,6 +74,15 @@ bool Resources::IsSafeName(std::string_view name) {
 
 std::vector<std::string> Resources::DefaultRoots() {
     if (const char* env = std::getenv("SLOSH_ASSET_PATH"); env && *env) return splitPath(env);
+    // An installed program (bin/slosh) finds its assets in share/slosh beside bin, whatever the
+    // prefix; a program in a build tree uses the build's and the checkout's.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path share = exe.parent_path().parent_path() / "share" / "slosh";
+        if (std::filesystem::is_directory(share / "assets", ec))
+            return {(share / "generated").string(), (share / "assets").string()};
+    }
     return {SLOSH_GENERATED_ASSETS_DIR, SLOSH_ASSETS_DIR};
 }
 

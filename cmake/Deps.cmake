@@ -16,6 +16,7 @@ find_package(CLI11 CONFIG REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 # Text: shaping, the fonts installed, and the line-breaking rules of every language.
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

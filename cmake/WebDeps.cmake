@@ -47,7 +47,7 @@ add_library(slosh_stb INTERFACE)
 target_include_directories(slosh_stb SYSTEM INTERFACE ${SLOSH_WEB_DEPS}/headers/stb)
 
 # What the browser replaces.
-foreach(t SDL2::SDL2 PkgConfig::EPOXY PkgConfig::EGL CURL::libcurl PkgConfig::FONTCONFIG ICU::uc ICU::data
+foreach(t SDL2::SDL2 PkgConfig::EPOXY PkgConfig::EGL PkgConfig::X11 CURL::libcurl PkgConfig::FONTCONFIG ICU::uc ICU::data
           OpenSSL::SSL PkgConfig::LIBAV ZLIB::ZLIB)
   string(MAKE_C_IDENTIFIER ${t} id)
   add_library(slosh_web_none_${id} INTERFACE)

@@ -6,6 +6,7 @@
 #include "platform/device/virtual_device.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/post_profile.h"
+#include "platform/gfx/screen_marks.h"
 #include "platform/gfx/screenshot.h"
 #include "platform/gfx/shader.h"
 #include "platform/input/input.h"
@@ -232,7 +233,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
         pf::Input::AddSource(rt->_sdlInput.get());
         RenderRuntime* self = rt.get();
         pf::SdlEventPump::Handlers on;
-        on.resized = [self] { self->reportWindowSize(); };
+        on.resized = [self] { self->onWindowResized(); };
         on.key = [self](SDL_Keycode key) { return self->onWindowKey(key); };
         rt->_pump = std::make_unique<pf::SdlEventPump>(rt->_sdlInput.get(), std::move(on));
         if (cfg.screensaver) {
@@ -240,6 +241,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
             SDL_ShowCursor(SDL_DISABLE);
         }
         rt->reportWindowSize();
+        rt->_sizeWatch.Asked(rt->windowPoints());
     }
     s_active = rt.get();
     if (cfg.installHook) {
@@ -286,6 +288,27 @@ void RenderRuntime::reportWindowSize() {
     }
 }
 
+pf::Vec2Int RenderRuntime::windowPoints() const {
+    int w = 0, h = 0;
+    if (auto* win = static_cast<SDL_Window*>(_device->sdlWindow())) SDL_GetWindowSize(win, &w, &h);
+    return {w, h};
+}
+
+// A size the program did not ask for is the user's; one that fills the display is not a size
+// they chose.
+void RenderRuntime::onWindowResized() {
+    if (auto* win = static_cast<SDL_Window*>(_device->sdlWindow())) {
+        const Uint32 fills = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        _sizeWatch.Changed(windowPoints(), (SDL_GetWindowFlags(win) & fills) != 0);
+    }
+    reportWindowSize();
+}
+
+std::optional<pf::Vec2Int> RenderRuntime::userWindowSize() const {
+    if (_cfg.nativeWindow != 0) return std::nullopt;
+    return _sizeWatch.userSize();
+}
+
 void RenderRuntime::followScreen() {
     if (!_device || !_device->headless()) return;
     const int w = pf::Screen::width(), h = pf::Screen::height();
@@ -299,7 +322,10 @@ void RenderRuntime::followDevice() {
     const pf::Vec2Int screen{pf::Screen::width(), pf::Screen::height()};
     if (screen.x <= 0 || screen.y <= 0 || screen == _shown || screen == _asked) return;
     _asked = screen;
-    if (!_cfg.fullscreen) _device->Resize(screen.x, screen.y);
+    if (!_cfg.fullscreen) {
+        _device->Resize(screen.x, screen.y);
+        _sizeWatch.Asked(windowPoints());
+    }
     if (_device->size() == _shown) reportWindowSize();
 }
 
@@ -341,7 +367,9 @@ void RenderRuntime::toggleWindowClip() {
     if (!_cfg.record.empty()) return;
     if (_clip && _clip->recording()) {
         const std::string path = _clip->path();
-        if (_clip->Stop()) std::fprintf(stderr, "slosh: clip saved to %s\n", path.c_str());
+        const bool saved = _clip->Stop();
+        if (saved) std::fprintf(stderr, "slosh: clip saved to %s\n", path.c_str());
+        if (_clipListener) _clipListener(saved ? path : std::string());
         return;
     }
     if (!_clip) _clip = std::make_unique<ClipCapture>();
@@ -349,8 +377,17 @@ void RenderRuntime::toggleWindowClip() {
     std::string why;
     if (_clip->Start(path, *_device, 60, /*waitForEncoder=*/false, why))
         std::fprintf(stderr, "slosh: recording %s (F9 stops)\n", path.c_str());
-    else
+    else {
         std::fprintf(stderr, "slosh: cannot record %s: %s\n", path.c_str(), why.c_str());
+        if (_clipListener) _clipListener(std::string());
+    }
+}
+
+// Drawn after the frame went to the clip, so the clip never shows it.
+void RenderRuntime::drawRecordingDot() {
+    const pf::Vec2Int s = _device->size();
+    const float r = std::max(5.f, 0.018f * float(std::min(s.x, s.y)));
+    pf::DrawScreenDisc(*_device, {float(s.x) - 3.f * r, float(s.y) - 3.f * r}, r, {0.92f, 0.16f, 0.12f, 1.f});
 }
 
 void RenderRuntime::syncPostProfile() {
@@ -388,6 +425,7 @@ void RenderRuntime::RenderNow() {
         else
             std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
+    if (!_device->headless() && recordingClip()) drawRecordingDot();
     if (_device->headless()) {
         _device->Present();
         _drawMs = MsSince(t0);

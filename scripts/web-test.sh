@@ -26,8 +26,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The native picture: the same look and seed at the page's CSS size, after ten seconds.
-"$NATIVE/app/slosh" --headless --seed 7 --content Water --size 412x915 --frames 600 \
+# The native picture: the same look and seed at the page's size in pixels, after ten seconds.
+SIZE=412x915
+if [ -n "${WEB_SHOTS:-}" ]; then SIZE=1082x2402; fi  # DPR 2.625
+"$NATIVE/app/slosh" --headless --seed 7 --content Water --size $SIZE --frames 600 \
   --data-dir "$WORK/data" --screenshot "$WORK/native.png" >/dev/null 2>&1
 
 python3 web/serve.py build/web 0 > "$WORK/url" &

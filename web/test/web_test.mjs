@@ -130,7 +130,7 @@ try {
   await sleep(1500);  // IndexedDB's copy is asynchronous
   await page.reload();
   await waitForRun();
-  await sleep(9000);
+  await sleep(DPR > 1 ? 20000 : 9000);
   check((await storeBytes()) === storeAfter, "the store comes back from IndexedDB after a reload");
   await shot("6-rest-ja");
   await page.touchscreen.tap(357, 845);

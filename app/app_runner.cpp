@@ -107,8 +107,7 @@ int AppRunner::Run() {
         shutdown();
         return 1;
     }
-    loop();
-    shutdown();
+    loop();  // in a page, returns at once: the frames and the shutdown after them come later
     return _failed ? 1 : 0;
 }
 
@@ -165,22 +164,24 @@ void AppRunner::loop() {
     using Clock = std::chrono::steady_clock;
     int frame = 0;
     Clock::time_point deadline = Clock::now();
-    pf::HostLoop::Run([&] {
-        if (pf::Engine::IsQuitRequested()) return false;
-        if (g_quitSignal.load() || (_opt.frames > 0 && frame >= _opt.frames)) {
-            pf::Application::Quit();  // outside a frame: delivered at once
-            return false;
-        }
-        for (const Hook& h : _beforeFrame) h();
-        pf::Engine::Step();
-        for (const Hook& h : _afterFrame) h();
-        ++frame;
-        // Without a window frames run as fast as they can; in a window at the app's frame rate
-        // (which a page's browser keeps itself).
-        const int fps = pf::Application::targetFrameRate();
-        if (_windowed && fps > 0 && !pf::HostLoop::PacesFrames()) deadline = PaceFrame(deadline, fps);
-        return true;
-    });
+    pf::HostLoop::Run(
+        [&] {
+            if (pf::Engine::IsQuitRequested()) return false;
+            if (g_quitSignal.load() || (_opt.frames > 0 && frame >= _opt.frames)) {
+                pf::Application::Quit();  // outside a frame: delivered at once
+                return false;
+            }
+            for (const Hook& h : _beforeFrame) h();
+            pf::Engine::Step();
+            for (const Hook& h : _afterFrame) h();
+            ++frame;
+            // Without a window frames run as fast as they can; in a window at the app's frame rate
+            // (which a page's browser keeps itself).
+            const int fps = pf::Application::targetFrameRate();
+            if (_windowed && fps > 0 && !pf::HostLoop::PacesFrames()) deadline = PaceFrame(deadline, fps);
+            return true;
+        },
+        [this] { shutdown(); });
 }
 
 void AppRunner::shutdown() {

@@ -49,7 +49,7 @@ public:
 private:
     int dumpPrefs();
     bool startEngine();
-    void loop();
+    void loop();  // the frames, then the shutdown
     void shutdown();
 
     AppOptions _opt;

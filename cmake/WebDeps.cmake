@@ -13,6 +13,9 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${SLOSH_WEB_DEPS})
 # Debian's emscripten keeps the coroutine library under std::experimental (platform/base/coroutine.h).
 add_compile_options(-mtail-call $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 add_link_options(-mtail-call)
+# wasm's 128-bit vectors (every current browser has them): the kernels' plain form vectorises to
+# the same bits as the native baseline form (make web-kernels checks) at about 2.7 times the speed.
+add_compile_options(-msimd128)
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 

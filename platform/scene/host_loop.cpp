@@ -20,17 +20,23 @@ bool PacesFrames() {
 }
 
 namespace {
-std::function<bool()>& Frame() {
-    static std::function<bool()> frame;
-    return frame;
+struct Loop {
+    std::function<bool()> frame;
+    std::function<void()> ended;
+};
+Loop& L() {
+    static Loop loop;
+    return loop;
 }
 void OnAnimationFrame() {
-    if (!Frame()()) emscripten_cancel_main_loop();
+    if (L().frame()) return;
+    emscripten_cancel_main_loop();
+    if (L().ended) L().ended();
 }
 }  // namespace
 
-void Run(std::function<bool()> frame) {
-    Frame() = std::move(frame);
+void Run(std::function<bool()> frame, std::function<void()> ended) {
+    L() = {std::move(frame), std::move(ended)};
     // fps 0: the browser's requestAnimationFrame. Simulating an infinite loop keeps the caller's
     // stack (and what lives on it) for the frames to come.
     emscripten_set_main_loop(OnAnimationFrame, 0, 1);
@@ -48,9 +54,10 @@ bool PacesFrames() {
     return false;
 }
 
-void Run(std::function<bool()> frame) {
+void Run(std::function<bool()> frame, std::function<void()> ended) {
     while (frame()) {
     }
+    if (ended) ended();
 }
 
 #endif

@@ -12,9 +12,9 @@ bool HasDisplay();
 // True where the host calls each frame at the display's rate itself (a page): the program must
 // not sleep to pace them.
 bool PacesFrames();
-// Runs frame() until it returns false. In a page it returns at once and the browser calls frame()
-// from then on, at every animation frame, until it returns false; what the caller has on its stack
-// stays alive meanwhile (the caller never resumes).
-void Run(std::function<bool()> frame);
+// Runs frame() until it returns false, then ended(). In a page it returns at once and the browser
+// calls frame() from then on, at every animation frame, until it returns false, and then ended();
+// what the caller has on its stack stays alive meanwhile (the caller never resumes).
+void Run(std::function<bool()> frame, std::function<void()> ended);
 
 }  // namespace pf::HostLoop

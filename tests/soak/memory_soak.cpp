@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                                      "--size",      "270x480",
                                      "--script",    (a.out / "touches.json").string(),
                                      "--data-dir",  (a.out / "data").string()};
-    if (a.draw) args.insert(args.end(), {"--screenshot", (a.out / "last.png").string()});
+    if (a.draw) args.insert(args.end(), {"--draw-all", "--screenshot", (a.out / "last.png").string()});
     args.insert(args.end(), a.extra.begin(), a.extra.end());
     std::vector<char*> cargs;
     for (const std::string& s : args) cargs.push_back(const_cast<char*>(s.c_str()));

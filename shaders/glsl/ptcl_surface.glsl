@@ -38,12 +38,12 @@ void main() {
 }
 #else
 const float SATURATION = 1.6;   // the liquid's colour is its beads' average, which greys mixed hues
-const float SLOPE = 3.5;        // how steep the edge stands
+const float SLOPE = 3.0;        // how steep the edge stands
 
 // The surface's height: most of the way up at the edge's weight, level soon after, so the
 // crowd of beads inside does not show as bumps.
 float Height(float w) {
-    return 1.0 - exp(-1.3 * w / _SurfaceParams.x);
+    return 1.0 - exp(-0.6 * w / _SurfaceParams.x);
 }
 
 void main() {
@@ -52,7 +52,11 @@ void main() {
     float inside = smoothstep(edge - soft, edge + soft, f.a);
     vec3 body = mix(f.rgb / max(f.a, 1e-4), _SurfaceColor.rgb, clamp(_SurfaceColor.a, 0.0, 1.0));
     float luma = dot(body, vec3(0.2126, 0.7152, 0.0722));
+    // Richer, never brighter: the boost keeps the brightest channel where it was, so a vivid
+    // body does not clip.
+    float peak = max(body.r, max(body.g, body.b));
     body = max(mix(vec3(luma), body, SATURATION), vec3(0.0));
+    body *= peak / max(max(body.r, max(body.g, body.b)), 1e-4);
 
     vec2 t = _MainTex_TexelSize.xy;
     float dx = Height(texture(_MainTex, vUv + vec2(t.x, 0.0)).a) - Height(texture(_MainTex, vUv - vec2(t.x, 0.0)).a);
@@ -63,7 +67,7 @@ void main() {
     // The key light (upper left, far away) leaves a small white highlight where a slope faces
     // it; a broad lamp above the screen's upper left lays a faint sheen over the calm part.
     vec3 h = normalize(vec3(-0.35, 0.45, 0.82) + vec3(0.0, 0.0, 1.0));
-    float spec = pow(max(dot(n, h), 0.0), 64.0) * 0.9;
+    float spec = pow(max(dot(n, h), 0.0), 64.0) * 0.6;
     float aspect = _MainTex_TexelSize.z / max(_MainTex_TexelSize.w, 1.0);
     vec3 lamp = normalize(vec3(0.3 * aspect, 0.82, 0.9) - vec3(vUv.x * aspect, vUv.y, 0.0));
     float sheen = pow(max(dot(n, normalize(lamp + vec3(0.0, 0.0, 1.0))), 0.0), 8.0) * 0.06;
@@ -71,7 +75,7 @@ void main() {
     vec3 trail = texture(_WakeTex, vUv + n.xy * (_SurfaceParams.z * inside)).rgb * _TrailGain;
     // Deep liquid glows a little richer than thin: the body's own shading, without bumps.
     float deep = smoothstep(edge, 5.0 * edge, f.a);
-    vec3 c = body * mix(0.8, 1.1, deep) * (1.0 - 0.6 * smoothstep(0.0, 0.5, rim)) + vec3(sheen + spec);
+    vec3 c = body * mix(0.75, 1.0, deep) * (1.0 - 0.6 * smoothstep(0.0, 0.5, rim)) + vec3(sheen + spec);
     float a = inside * _SurfaceParams.w;
     fragColor = vec4(c * a + trail, a);
 }

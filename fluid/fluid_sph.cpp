@@ -220,7 +220,8 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         tchCnt = 0;
     }
     f.tchCnt = tchCnt;
-    _stepper.FrameDrag(f.extraDrag, f.maxSpeed);
+    f.tchStrokeTime = std::max(tp.frames, 1.f) * FrameTimeH::REF_FRAME_TIME;
+    _stepper.FrameDrag(tchCnt > 0, f.extraDrag, f.maxSpeed);
     _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;

@@ -23,7 +23,7 @@ struct SolverIds {
     int lapViscosityCoef = id("_LapViscosityCoef"), wallStiffness = id("_WallStiffness");
     int simSpaceSzHalf = id("_SimSpaceSzHalf"), simAreaMaxHalf = id("_SimAreaMaxHalf"),
         gravity = id("_Gravity");
-    int extraDrag = id("_ExtraDrag"), maxSpeed = id("_MaxSpeed");
+    int tchStrokeTime = id("_TchStrokeTime"), extraDrag = id("_ExtraDrag"), maxSpeed = id("_MaxSpeed");
     int tchCnt = id("_TchCnt"), rotSpeed = id("_RotSpeed"), matcapTex = id("_MatcapTex");
     int matcapTexShift = id("_MatcapTexShift"), reflectionAdd = id("_ReflectionAdd");
     int reflectionTint = id("_ReflectionTint"), densityColor = id("_DensityColor");
@@ -117,21 +117,47 @@ void SphStepper::SetFrame(const SphFrame& f, const GridSorter& grid) {
     cs.SetVector(ids.simAreaMaxHalf, v4(f.maxHalf));
     cs.SetVector(ids.gravity, v4(f.gravity));
     cs.SetInt(ids.tchCnt, f.tchCnt);
+    cs.SetFloat(ids.tchStrokeTime, f.tchStrokeTime);
     cs.SetFloat(ids.extraDrag, f.extraDrag);
     cs.SetFloat(ids.maxSpeed, f.maxSpeed);
     grid.SetGridConstants(cs);
 }
 
-void SphStepper::FrameDrag(float& extraDrag, float& maxSpeed) const {
+void SphStepper::FrameDrag(bool touching, float& extraDrag, float& maxSpeed) const {
     extraDrag = maxSpeed = 0.f;
-    if (!(_relaxLeft > 0.f)) return;
-    const float left = std::min(_relaxLeft / RELAX_TIME, 1.f), gone = 1.f - left;
-    extraDrag = RELAX_DRAG * left * left;
-    maxSpeed = RELAX_SPEED + (SphModel::MAX_SPEED - RELAX_SPEED) * gone * gone;
+    const float rms = *_rms;
+    const float fresh = std::clamp(1.f - (_sinceGenerated - RELAX_TIME) / START_SETTLE_TIME, 0.f, 1.f);
+    const float level = SETTLE_RMS + (START_SETTLE_RMS - SETTLE_RMS) * fresh;
+    if (!touching && rms >= 0.f) extraDrag = SETTLE_DRAG * std::clamp(1.f - rms / level, 0.f, 1.f);
+    if (_relaxLeft > 0.f) {
+        const float left = std::min(_relaxLeft / RELAX_TIME, 1.f), gone = 1.f - left;
+        extraDrag += RELAX_DRAG * left * left;
+        maxSpeed = RELAX_SPEED + (SphModel::MAX_SPEED - RELAX_SPEED) * gone * gone;
+    }
 }
 
 void SphStepper::EndFrame(float simulated) {
-    if (simulated > 0.f) _relaxLeft = std::max(0.f, _relaxLeft - simulated);
+    if (!(simulated > 0.f)) return;
+    _relaxLeft = std::max(0.f, _relaxLeft - simulated);
+    _sinceGenerated += simulated;
+    _rmsSpeed = *_rms;
+    _energyWait -= simulated;
+    if (_energyWait > 0.f || !_bufForCPU) return;
+    _energyWait = ENERGY_PERIOD;
+    std::weak_ptr<float> into = _rms;
+    _bufForCPU->RequestReadback([into](const pf::ReadbackResult& r) {
+        const std::shared_ptr<float> rms = into.lock();
+        if (!rms || r.hasError || r.data.empty()) return;
+        double sum = 0.0;
+        for (float v : r.data) sum += std::isfinite(v) ? double(v) * double(v) : 0.0;
+        *rms = float(std::sqrt(sum / double(r.data.size())));
+    });
+}
+
+void SphStepper::ForgetEnergy() {
+    _rms = std::make_shared<float>(-1.f);  // a readback on its way lands in the old one
+    _rmsSpeed = -1.f;
+    _energyWait = 0.f;
 }
 
 void SphStepper::SetTchCnt(int n) {

@@ -24,8 +24,9 @@ struct SphFrame {
     float densityCoef = 0.f, gradPressureCoef = 0.f, lapViscosityCoef = 0.f;
     pf::Vec2 simHalf{0.f}, maxHalf{0.f}, gravity{0.f};
     int tchCnt = 0;
-    float extraDrag = 0.f;  // per second, on every particle, besides the model's own
-    float maxSpeed = 0.f;   // > 0: a cap on every speed below the model's own
+    float tchStrokeTime = 1.f / 60.f;  // seconds of a finger's path the touch records cover
+    float extraDrag = 0.f;             // per second, on every particle, besides the model's own
+    float maxSpeed = 0.f;              // > 0: a cap on every speed below the model's own
 };
 
 class SphStepper {
@@ -69,14 +70,27 @@ public:
     // Fresh particles were laid out: they are packed denser than the fill they spread into, so
     // for the next RELAX_TIME seconds of the fluid's time an extra drag fades out and a speed cap
     // rises from RELAX_SPEED, and they spread instead of burst.
-    static constexpr float RELAX_TIME = 1.2f;
+    static constexpr float RELAX_TIME = 1.5f;
     static constexpr float RELAX_DRAG = 30.f;  // per second, at the start
     static constexpr float RELAX_SPEED = 3.f;  // units/s, at the start
-    void NoteGenerated() { _relaxLeft = RELAX_TIME; }
-    // The frame's extra drag and speed cap (SphFrame's extraDrag, maxSpeed) from the relaxation;
-    // then, after its sub-steps, EndFrame with the time they simulated.
-    void FrameDrag(float& extraDrag, float& maxSpeed) const;
+    void NoteGenerated() { _relaxLeft = RELAX_TIME, _sinceGenerated = 0.f; }
+    // The fluid settles when its overall motion is low, not by damping slow particles: every
+    // ENERGY_PERIOD of the fluid's time the sound values (the particles' speeds) are read back, and
+    // while no finger touches an extra drag of up to SETTLE_DRAG grows as their root mean square
+    // falls below SETTLE_RMS. Waves, sloshes and wakes keep going; their last ripples die.
+    static constexpr float SETTLE_DRAG = 5.f;  // per second
+    static constexpr float SETTLE_RMS = 0.5f;  // units/s
+    // Nobody has touched a fresh fill yet: its spreading settles from START_SETTLE_RMS down, for
+    // START_SETTLE_TIME seconds after the relaxation.
+    static constexpr float START_SETTLE_RMS = 3.f;
+    static constexpr float START_SETTLE_TIME = 4.f;
+    static constexpr float ENERGY_PERIOD = 0.1f;
+    // The frame's extra drag and speed cap (SphFrame's extraDrag, maxSpeed) from the relaxation
+    // and the settling; then, after its sub-steps, EndFrame with the time they simulated.
+    void FrameDrag(bool touching, float& extraDrag, float& maxSpeed) const;
     void EndFrame(float simulated);
+    float rmsSpeed() const { return _rmsSpeed; }  // of the last readback; negative before one
+    void ForgetEnergy();                          // as if no readback had come yet
 
     // One sub-step; `colour` picks the integration that also recomputes the drawing attributes.
     void SubStep(GridSorter& grid, const pf::GpuBuffer& tch, bool colour);
@@ -104,4 +118,8 @@ private:
     GpuBufferPtr _bufPtcl, _bufPtclTemp, _bufDensity, _bufPressure, _bufForce, _bufForCPU;
     int _dispatchErrors = 0;
     float _relaxLeft = 0.f;  // seconds of the fluid's time left of the start-up relaxation
+    float _sinceGenerated = 1.0e9f;
+    float _energyWait = 0.f;
+    std::shared_ptr<float> _rms = std::make_shared<float>(-1.f);  // where readbacks land
+    float _rmsSpeed = -1.f;
 };

@@ -81,9 +81,10 @@ struct FluidParams {
     int32_t gridDimX;
     int32_t gridDimY;
     float cellRevW;
+    float tchStrokeTime;
     float extraDrag;
     float maxSpeed;
-    float pad[3];
+    float pad[2];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -106,6 +107,7 @@ struct Step {
     pf::Vec2 gridStart;
     int32_t dimX, dimY;
     float cellRev;
+    float strokeTime;  // seconds of a finger's path the touch records cover
 };
 
 Step MakeStep(const FluidParams& p);

@@ -1,6 +1,7 @@
 // The solver program "FluidCS", 256 threads a group, one thread per particle, over particles
 // kept in grid-cell order. The model (equation of state, drag, walls, touches, sound value,
-// colour) is the CPU kernels' (shaders/cpu/fluid_cs.cpp), written here one particle at a time:
+// colour) is the CPU kernels' (shaders/cpu/fluid_cs.cpp, fluid/sph_model.h), written here one
+// particle at a time:
 // the CPU sums neighbours eight lanes at once and adds the lanes up at the end, so sums agree
 // to rounding, not bit for bit.
 //   DensityCS             density and pressure of every particle (and its record's preDensity)
@@ -33,15 +34,18 @@ uniform int _TchCnt;
 uniform int _GridDimX;
 uniform int _GridDimY;
 uniform float _CellRevW;
+uniform float _TchStrokeTime;
 uniform float _ExtraDrag;
 uniform float _MaxSpeed;
 
 const int MAX_MAT_CNT = 7;
-const float DRAG = 1.0;  // per second, on every particle besides the pair viscosity
+const float DRAG = 0.7;  // per second, on every particle besides the pair viscosity
 const float MAX_EXTRA_DRAG = 100.0;
+const float REF_STROKE_TIME = 1.0 / 60.0;
 const float TOUCH_ACCEL = 30.0;
 // fluid/sph_model.h: the stiffness scale of the equation of state and the speed cap.
-const float PRESSURE_SCALE = 1.0;
+const float PRESSURE_SCALE = 350.0;
+const float VISCOSITY_SCALE = 0.5;
 const float MAX_SPEED = 25.0;
 const float SPEED_COURANT = 0.5;
 const float MAX_FLOW = 500.0;
@@ -54,17 +58,18 @@ const float WALL_DRAG = 10.0;
 const float WALL_NORMAL_DRAG = 40.0;
 const float ROLL_STEPS = 4.0;
 const int MAX_TOUCHES = 256;
-// Slow particles get up to CALM_DRAG more drag per second: half of it at CALM_SPEED.
-const float CALM_DRAG = 6.0;
-const float CALM_SPEED = 0.4;
 // A drag's trail: consecutive records of equal power and radius, no further apart than
-// STROKE_LINK times the radius, are one stroke; along it the fluid is carried towards the finger
-// at CARRY_ACCEL per unit of power until it moves at CARRY_SPEED; each record counts in proportion
-// to its spacing (STROKE_STEP times the radius is a full record).
+// STROKE_LINK times the radius, are one stroke; its length over _TchStrokeTime is the finger's
+// speed. In a core of CARRY_CORE times the radius the fluid is drawn towards the finger's
+// velocity at CARRY_RATE per second per unit of power; stroke records push aside only
+// STROKE_PUSH of a lone record's push; each record counts in proportion to its spacing
+// (STROKE_STEP times the radius is a full record).
 const float STROKE_LINK = 0.15;
 const float STROKE_STEP = 0.3 / 2.9;
-const float CARRY_ACCEL = 300.0;
-const float CARRY_SPEED = 12.0;
+const float CARRY_CORE = 0.5;
+const float CARRY_RATE = 400.0;
+const float MAX_CARRY_SPEED = 25.0;
+const float STROKE_PUSH = 0.3;
 // Caps on the frame's impulses are set for the 60 Hz sub-step and grow in proportion when the
 // sub-step is shorter, so they cut the same pushes at every rate.
 const float REF_SUB_STEP = 0.005;
@@ -88,6 +93,7 @@ struct Step {
     vec2 box, limit, flow, gridStart;
     int dimX, dimY;
     float cellRev;
+    float strokeTime;
 };
 
 Step MakeStep() {
@@ -100,7 +106,7 @@ Step MakeStep() {
     s.lapCoef = max(Finite(_LapViscosityCoef, 0.0), 0.0);
     s.pressureK = clamp(PRESSURE_SCALE * Finite(_PressureStiffness, 0.0), 0.0, 1.0e6);
     s.restRev = 1.0 / max(Finite(_RestDensity, 1.0), 1.0e-3);
-    s.viscosity = clamp(Finite(_Viscosity, 0.0), 0.0, 1.0e4);
+    s.viscosity = clamp(VISCOSITY_SCALE * Finite(_Viscosity, 0.0), 0.0, 1.0e4);
     s.drag = DRAG + clamp(Finite(_ExtraDrag, 0.0), 0.0, MAX_EXTRA_DRAG);
     s.maxSpeed = s.dt > 0.0 ? min(MAX_SPEED, SPEED_COURANT * s.h / s.dt) : MAX_SPEED;
     float capSpeed = Finite(_MaxSpeed, 0.0);
@@ -120,6 +126,8 @@ Step MakeStep() {
     s.dimX = SafeDim(_GridDimX);
     s.dimY = SafeDim(_GridDimY);
     s.cellRev = Finite(_CellRevW, 0.0);
+    float strokeTime = Finite(_TchStrokeTime, 0.0);
+    s.strokeTime = strokeTime > 0.0 ? min(strokeTime, 10.0) : REF_STROKE_TIME;
     return s;
 }
 
@@ -281,10 +289,35 @@ bool SameStroke(TouchRec a, TouchRec b, inout float spacing) {
     return spacing > 1.0e-6 && spacing <= a.rad * STROKE_LINK;
 }
 
-vec2 TouchAccel(vec2 x, vec2 v, float dt, out bool touched) {
+// The finger's speed along each record's stroke, one record a thread of the group: the stroke's
+// length (its records times their mean spacing) over the time the upload covers.
+shared float s_strokeSpeed[MAX_TOUCHES];
+
+int TouchCount() { return min(min(_TchCnt, MAX_TOUCHES), tch.length() / 5); }
+
+void FillStrokeSpeeds(float strokeTime) {
+    int k = int(gl_LocalInvocationIndex), cnt = TouchCount();
+    if (k >= cnt) return;
+    int first = k, last = k;
+    float spacing = 0.0;
+    while (first > 0 && SameStroke(ReadTouch(first - 1), ReadTouch(first), spacing)) --first;
+    while (last + 1 < cnt && SameStroke(ReadTouch(last), ReadTouch(last + 1), spacing)) ++last;
+    float length = 0.0;
+    for (int t = first; t < last; ++t) {
+        SameStroke(ReadTouch(t), ReadTouch(t + 1), spacing);
+        length += spacing;
+    }
+    int n = last + 1 - first;
+    float v = n > 1 ? length * float(n) / float(n - 1) / strokeTime : 0.0;
+    s_strokeSpeed[k] = min(IsFinite(v) ? v : 0.0, MAX_CARRY_SPEED);
+}
+
+// The records' push; `carry` gets the sum of their carry rates (z) and of the rates times the
+// finger's velocity (xy).
+vec2 TouchAccel(vec2 x, vec2 v, float dt, out vec3 carry) {
     vec2 a = vec2(0.0);
-    touched = false;
-    int cnt = min(min(_TchCnt, MAX_TOUCHES), tch.length() / 5);
+    carry = vec3(0.0);
+    int cnt = TouchCount();
     float powerCap = PerSubStepCap(MAX_TOUCH_POWER, dt);
     for (int t = 0; t < cnt; ++t) {
         TouchRec r = ReadTouch(t);
@@ -303,16 +336,17 @@ vec2 TouchAccel(vec2 x, vec2 v, float dt, out bool touched) {
         else if (t > 0 && SameStroke(ReadTouch(t - 1), r, spacing))
             dir = (ReadTouch(t - 1).pos - r.pos) / spacing;
         float weight = spacing > 0.0 ? min(spacing / (STROKE_STEP * rad), 1.0) : 1.0;
+        bool stroke = spacing > 0.0 && s_strokeSpeed[t] > 0.0;
         float power = clamp(r.power, -powerCap, powerCap);
-        float accel = power * TOUCH_ACCEL * weight;
-        float carry = spacing > 0.0 ? power * CARRY_ACCEL * weight : 0.0;
+        float accel = power * TOUCH_ACCEL * weight * (stroke ? STROKE_PUSH : 1.0);
         float dist = sqrt(d2);
         float fall = 1.0 - dist * (1.0 / rad);
-        // Carried along the stroke, less and less as the particle catches up with the carry speed.
-        float along = v.x * dir.x + v.y * dir.y;
-        float lag = MinC(MaxC(1.0 - along * (1.0 / CARRY_SPEED), 0.0), 2.0);
-        a += d * (accel * fall / dist) + (carry * fall * lag) * dir;
-        touched = true;
+        a += d * (accel * fall / dist);
+        if (stroke) {
+            float core = MaxC(1.0 - dist * (1.0 / (CARRY_CORE * rad)), 0.0);
+            float rate = max(power, 0.0) * CARRY_RATE * weight * core;
+            carry += vec3(rate * s_strokeSpeed[t] * dir, rate);
+        }
     }
     return a;
 }
@@ -366,16 +400,21 @@ vec4 Colour(vec4 q, int mat, float dens01) {
 #endif
 
 void main() {
+    Step s = MakeStep();
+    FillStrokeSpeeds(s.strokeTime);
+    memoryBarrierShared();
+    barrier();
     uint i = gl_GlobalInvocationID.x;
     uint n = min(min(PtclLimit(), PTCL_COUNT(src)),
                  min(min(uint(density.length()), uint(force.length())), PTCL_COUNT(dst)));
     if (i >= n) return;
-    Step s = MakeStep();
     vec2 x0 = PTCL_VEC2(src, i, W_POS), v0 = PTCL_VEC2(src, i, W_VEL);
     float rho = density[i];
     rho = MaxC(IsFinite(rho) ? rho : 1.0, 1.0e-6);
-    bool touched;
-    vec2 a = force[i] / rho + s.flow + TouchAccel(x0, v0, s.dt, touched);
+    vec3 carry;
+    vec2 a = force[i] / rho + s.flow + TouchAccel(x0, v0, s.dt, carry);
+    // The carry, implicit in the velocity: towards the finger's velocity and never past it.
+    if (carry.z > 0.0) a += (carry.xy - carry.z * v0) * (1.0 / (1.0 + carry.z * s.dt));
     float dampX, dampY;
     a.x += WallAccel(x0.x, v0.x, s.box.x, s, dampX);
     a.y += WallAccel(x0.y, v0.y, s.box.y, s, dampY);
@@ -385,11 +424,7 @@ void main() {
     float depthX = MinC(MaxC((AbsC(x0.x) - (s.box.x - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float depthY = MinC(MaxC((AbsC(x0.y) - (s.box.y - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float skin = MaxC(depthX, depthY);
-    // Slow motion is damped harder than fast: what is left of a splash settles quickly instead of
-    // creeping on. A particle a finger pushes is not left alone, so a resting finger still stirs.
-    float q2 = (v0.x * v0.x + v0.y * v0.y) / (CALM_SPEED * CALM_SPEED);
-    float calm = touched ? 0.0 : CALM_DRAG / (1.0 + q2 * q2);
-    float drag = 1.0 / (1.0 + (s.drag + calm + WALL_DRAG * skin) * s.dt);
+    float drag = 1.0 / (1.0 + (s.drag + WALL_DRAG * skin) * s.dt);
     vec2 v = (v0 + a * s.dt) * drag;
     float normalDrag = WALL_NORMAL_DRAG * s.dt;
     v /= vec2(1.0 + normalDrag * depthX, 1.0 + normalDrag * depthY);

@@ -200,7 +200,7 @@ public:
         const int cnt = std::min(int(touches.size()), MAX_TCH);
         if (cnt > 0) _bufTch->SetData(touches, 0, 0, cnt);
         f.tchCnt = cnt;
-        _stepper.FrameDrag(cnt > 0, f.extraDrag, f.maxSpeed);
+        _stepper.FrameDrag(cnt > 0, f);
         _stepper.SetFrame(f, _sorter);
     }
 

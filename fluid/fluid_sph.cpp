@@ -221,7 +221,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
     }
     f.tchCnt = tchCnt;
     f.tchStrokeTime = std::max(tp.frames, 1.f) * FrameTimeH::REF_FRAME_TIME;
-    _stepper.FrameDrag(tchCnt > 0, f.extraDrag, f.maxSpeed);
+    _stepper.FrameDrag(tchCnt > 0, f);
     _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;

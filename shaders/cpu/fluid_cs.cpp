@@ -59,6 +59,7 @@ Step MakeStep(const FluidParams& p) {
     s.cellRev = Finite(p.cellRevW);
     const float strokeTime = Finite(p.tchStrokeTime);
     s.strokeTime = strokeTime > 0.f ? std::min(strokeTime, 10.f) : REF_STROKE_TIME;
+    s.calmDrag = std::clamp(Finite(p.calmDrag), 0.f, MAX_EXTRA_DRAG);
     return s;
 }
 
@@ -102,6 +103,7 @@ void RegisterFluidProgram() {
         {"_TchStrokeTime", ParamType::Float, offsetof(fluid_kernels::FluidParams, tchStrokeTime)},
         {"_ExtraDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, extraDrag)},
         {"_MaxSpeed", ParamType::Float, offsetof(fluid_kernels::FluidParams, maxSpeed)},
+        {"_CalmDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, calmDrag)},
     };
     const uint32_t ptclStride = sizeof(PtclDataStruct);
     const pf::BufferSlotDesc integrateSlots[] = {

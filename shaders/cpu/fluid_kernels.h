@@ -84,7 +84,8 @@ struct FluidParams {
     float tchStrokeTime;
     float extraDrag;
     float maxSpeed;
-    float pad[2];
+    float calmDrag;
+    float pad[1];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -108,6 +109,7 @@ struct Step {
     int32_t dimX, dimY;
     float cellRev;
     float strokeTime;  // seconds of a finger's path the touch records cover
+    float calmDrag;    // per second, on a still particle (see CALM_SPEED in the integration)
 };
 
 Step MakeStep(const FluidParams& p);

@@ -22,6 +22,9 @@ constexpr float WALL_SKIN = 0.6f;         // depth inside the box over which the
 constexpr float WALL_DRAG = 10.f;         // extra drag per second at the wall
 constexpr float WALL_NORMAL_DRAG = 40.f;  // and on the motion towards or away from that wall
 constexpr float ROLL_STEPS = 4.f;         // sub-steps of a frame the colour pass stands for
+// The settled fill's calm drag (Step::calmDrag) is half as strong at CALM_SPEED and falls off
+// with the fourth power of the speed above it, so a hopping bead stops and a wave goes on.
+constexpr float CALM_SPEED = 0.5f;  // units/s
 
 // A drag's trail: consecutive records of equal power and radius, no further apart than
 // STROKE_LINK times the radius, are one stroke, listed from the finger's place back along its
@@ -333,7 +336,12 @@ LANES_INLINE void Accelerate(const IntegrateArgs& g, Lanes8& l) {
     const f32x8 depthY =
         Min8(Max8((Abs8(l.y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 skin = Max8(depthX, depthY);
-    const f32x8 drag = one / (one + (Splat(s.drag) + Splat(WALL_DRAG) * skin) * dt);
+    f32x8 extra = Splat(s.drag) + Splat(WALL_DRAG) * skin;
+    if (s.calmDrag > 0.f) {
+        const f32x8 q2 = (l.vx * l.vx + l.vy * l.vy) * Splat(1.f / (CALM_SPEED * CALM_SPEED));
+        extra += Splat(s.calmDrag) / (one + q2 * q2);
+    }
+    const f32x8 drag = one / (one + extra * dt);
     f32x8 vx = (l.vx + ax * dt) * drag, vy = (l.vy + ay * dt) * drag;
     const f32x8 normalDrag = Splat(WALL_NORMAL_DRAG * s.dt);
     const f32x8 wallX = one + normalDrag * depthX, wallY = one + normalDrag * depthY;

@@ -37,6 +37,7 @@ uniform float _CellRevW;
 uniform float _TchStrokeTime;
 uniform float _ExtraDrag;
 uniform float _MaxSpeed;
+uniform float _CalmDrag;
 
 const int MAX_MAT_CNT = 7;
 const float DRAG = 0.7;  // per second, on every particle besides the pair viscosity
@@ -58,6 +59,8 @@ const float WALL_DRAG = 10.0;
 const float WALL_NORMAL_DRAG = 40.0;
 const float ROLL_STEPS = 4.0;
 const int MAX_TOUCHES = 256;
+// The settled fill's calm drag (_CalmDrag) is half as strong at CALM_SPEED.
+const float CALM_SPEED = 0.5;
 // A drag's trail: consecutive records of equal power and radius, no further apart than
 // STROKE_LINK times the radius, are one stroke; its length over _TchStrokeTime is the finger's
 // speed. In a core of CARRY_CORE times the radius the fluid is drawn towards the finger's
@@ -424,7 +427,13 @@ void main() {
     float depthX = MinC(MaxC((AbsC(x0.x) - (s.box.x - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float depthY = MinC(MaxC((AbsC(x0.y) - (s.box.y - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float skin = MaxC(depthX, depthY);
-    float drag = 1.0 / (1.0 + (s.drag + WALL_DRAG * skin) * s.dt);
+    float extra = s.drag + WALL_DRAG * skin;
+    float calmDrag = clamp(Finite(_CalmDrag, 0.0), 0.0, MAX_EXTRA_DRAG);
+    if (calmDrag > 0.0) {
+        float q2 = (v0.x * v0.x + v0.y * v0.y) * (1.0 / (CALM_SPEED * CALM_SPEED));
+        extra += calmDrag / (1.0 + q2 * q2);
+    }
+    float drag = 1.0 / (1.0 + extra * s.dt);
     vec2 v = (v0 + a * s.dt) * drag;
     float normalDrag = WALL_NORMAL_DRAG * s.dt;
     v /= vec2(1.0 + normalDrag * depthX, 1.0 + normalDrag * depthY);

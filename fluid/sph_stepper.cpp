@@ -168,6 +168,7 @@ void SphStepper::EndFrame(float simulated) {
 
 void SphStepper::ForgetEnergy() {
     _rms = std::make_shared<float>(-1.f);  // a readback on its way lands in the old one
+    _sinceGenerated = 1.0e9f;              // touched or set from outside: no longer a fresh fill
     _rmsSpeed = -1.f;
     _energyWait = 0.f;
 }

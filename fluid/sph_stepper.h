@@ -92,7 +92,7 @@ public:
     // in the resting lattice is quieted too: up to CALM_DRAG per second on slow particles, half of
     // it at CALM_SPEED (the kernels' constant), almost none at a wave's speed.
     static constexpr float CALM_DRAG = 30.f;
-    static constexpr float CALM_RMS = 0.1f;
+    static constexpr float CALM_RMS = 0.25f;
     // The frame's extra drag, calm drag and speed cap (SphFrame's extraDrag, calmDrag, maxSpeed)
     // from the relaxation and the settling; then, after its sub-steps, EndFrame with the time they
     // simulated.
@@ -101,7 +101,7 @@ public:
     void FrameDrag(bool touching, SphFrame& f);
     void EndFrame(float simulated);
     float rmsSpeed() const { return _rmsSpeed; }  // of the last readback; negative before one
-    void ForgetEnergy();                          // as if no readback had come yet
+    void ForgetEnergy();  // as if no readback had come yet, and the fill were not fresh
 
     // One sub-step; `colour` picks the integration that also recomputes the drawing attributes.
     void SubStep(GridSorter& grid, const pf::GpuBuffer& tch, bool colour);

@@ -22,12 +22,14 @@
 #include "render/render_scene.h"
 #include "render/render_setup.h"
 #include "shaders/cpu/cpu_programs.h"
+#include "ui/clip_toast.h"
 #include "ui/main_ui_scene.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -89,6 +91,7 @@ bool StartMenusUi(AppRunner& runner) {
         hooks.startPage = MenuStartPage(Menus());
         const MainUiScene ui = BuildMainUiScene(hooks);
         if (!Menus().uiReport.empty()) AddUiReporter(ui, Menus().uiReport);
+        BuildClipToast(ui.canvas);
     });
     return true;
 }
@@ -171,6 +174,11 @@ bool StartRender(AppRunner& runner) {
     const int frames = runner.options().frames;
     if (!runner.windowed() && r.options.record.empty() && frames > 0)
         pf::Application::SetRenderFromFrame(frames - PICTURE_LEAD_SECONDS * runner.options().hz);
+    // An F9 clip that ends is named on screen (a cross when it could not be written).
+    r.runtime->SetClipListener([](const std::string& path) {
+        ClipToast::Show(path.empty() ? std::string("\u2715")
+                                     : std::filesystem::path(path).filename().string());
+    });
     r.ui = std::make_unique<pf::UIRenderer>();
     r.ui->Install(r.runtime->pipeline());
     if (!r.options.quality.empty()) QualityM::s_runMode = QualityModeOf(r.options.quality);

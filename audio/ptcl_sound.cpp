@@ -15,6 +15,9 @@ namespace {
 
 constexpr float MIN_VOL_SE = 0.01f;
 constexpr float JUMP_ONE_RING = 0.5f;
+// A rise that lasts several frames (a finger starting to drag) is still one splash: after the
+// jump rule has rung, it rests this long, and the frames in between ring at the ordinary rate.
+constexpr float JUMP_HOLD_SEC = 0.1f;
 
 }  // namespace
 
@@ -72,12 +75,18 @@ PtclSound::Rings PtclSound::Decide(float peak, float dt, std::optional<float> dr
     _graph[5] = jump;
     float count = m_MinCnt + (m_MaxCnt - m_MinCnt) * c;
     if (over) count *= m_OverCntCoef;
-    if (!over && jump > JUMP_ONE_RING) count = 1.f;
+    const bool splash = !over && jump > JUMP_ONE_RING && _jumpHold <= 0.f;
+    if (splash) {
+        count = 1.f;
+        _jumpHold = JUMP_HOLD_SEC + 0.5f * std::max(dt, 0.f);
+    }
+    _jumpHold -= std::max(dt, 0.f);
     _graph[6] = count;
     out.intensity = c;
     out.count = count;
     out.over = over;
-    const float expected = count * (std::isfinite(frames60) ? std::max(frames60, 0.f) : 1.f);
+    // A splash rings once, whatever the frame's length; everything else is a rate.
+    const float expected = splash ? 1.f : count * (std::isfinite(frames60) ? std::max(frames60, 0.f) : 1.f);
     const float whole = std::floor(expected);
     const float frac = expected - whole;
     out.n = int(whole);

@@ -10,7 +10,8 @@
 // consonant pair (RingKey), so the rings stay in the music's key. Rings sound where the
 // loudest particle is (the particle positions are read back beside the sound values, in the same
 // frame), so the stereo pan follows the place the fluid was struck.
-// Frame rate: the expected count is per 60th of a second and scaled by the frame's length, and a
+// A rise out of calm rings once however many frames it lasts (the jump rule rests 0.1 s after it
+// rang). Frame rate: the expected count is per 60th of a second and scaled by the frame's length, and a
 // fractional count rings once with the probability of its fraction, so 30, 60 and 120 frames a
 // second ring equally often. A pour (the fluid filled anew, at launch or on a new look) counts as
 // agitated for m_PourSec seconds, its rings m_PourVolCoef softer still, so it murmurs instead of
@@ -86,5 +87,6 @@ private:
     std::vector<pf::Vec2> _pos;  // positions of the last particle readback
     int _fillSeen = -1;          // the fluid's buffer generation last seen
     float _pourLeft = 0.f;
+    float _jumpHold = 0.f;  // seconds before the jump rule may ring again
     RingKey _key;
 };

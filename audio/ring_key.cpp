@@ -32,33 +32,57 @@ bool RingKey::Consonant(int a, int b) {
     }
 }
 
-int RingKey::partnerFor(int target, std::span<const int32_t> scale) const {
-    // Steps within an octave either side of the target; the nearest consonant one wins, the lower
-    // one on a tie (stronger motion rings lower).
+int RingKey::nearestConsonant(int target, int a, std::span<const int> with, std::span<const int32_t> scale) {
     const int k = int(scale.size());
-    const int around = _drawn;  // the root's step lies near the target's
-    int best = _root;
-    for (int i = around - 3 * k; i <= around + 2 * k; ++i) {
+    // Steps from an octave below the target to an octave above it.
+    const int from = (target - 12 - scale[0]) * k / 12 - k, to = from + 4 * k;
+    int best = a;
+    for (int i = from; i <= to; ++i) {
         const int n = Note(scale, i);
-        if (n == _root || !Consonant(n, _root) || std::abs(n - target) > 12) continue;
-        if (best == _root || std::abs(n - target) < std::abs(best - target)) best = n;
+        if (n == a || std::abs(n - target) > 12) continue;
+        bool ok = true;
+        for (int w : with) ok = ok && Consonant(n, w);
+        if (ok && (best == a || std::abs(n - target) < std::abs(best - target))) best = n;
     }
     return best;
 }
 
+int RingKey::heard(double t, int* out) const {
+    int n = 0;
+    out[n++] = _root;
+    if (_partner) out[n++] = *_partner;
+    if (t - _prevLast <= WINDOW) {
+        out[n++] = _prevRoot;
+        if (_prevPartner) out[n++] = *_prevPartner;
+    }
+    return n;
+}
+
 int RingKey::Choose(double t, int drawn, int stepsDown, std::span<const int32_t> scale) {
     if (scale.empty()) return 0;
-    if (!(t - _start <= WINDOW) || t < _start) {
+    int with[4];
+    if (!(t - _start <= WINDOW)) {  // a ring asked for later but starting earlier still belongs
+        const int target = Note(scale, drawn - stepsDown);
+        int n = t - _lastT <= WINDOW ? heard(t, with) : 0;
+        bool fits = true;
+        for (int i = 0; i < n; ++i) fits = fits && Consonant(target, with[i]);
+        _prevLast = _lastT;
+        _prevRoot = _root;
+        _prevPartner = _partner;
+        _root =
+            fits ? target : nearestConsonant(target, with[0], std::span<const int>(with, size_t(n)), scale);
         _start = t;
         _drawn = drawn;
-        _root = Note(scale, drawn - stepsDown);
         _partner.reset();
+        _lastT = std::max(_lastT, t);
         return _root;
     }
+    _lastT = std::max(_lastT, t);
     const int target = Note(scale, _drawn - stepsDown);
     if (target == _root) return _root;
     if (!_partner) {
-        const int p = partnerFor(target, scale);
+        const int n = heard(t, with);
+        const int p = nearestConsonant(target, _root, std::span<const int>(with, size_t(n)), scale);
         if (p == _root) return _root;
         _partner = p;
     }

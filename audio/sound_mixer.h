@@ -12,7 +12,7 @@
 #include "platform/audio/audio_mixer.h"
 
 struct SoundMixer {
-    static constexpr float OUT_DB = 6.f;
+    static constexpr float OUT_DB = 7.5f;
     static constexpr float RING_REVERB = 0.35f;  // reverb sends, linear
     static constexpr float MUSIC_REVERB = 0.25f;
 

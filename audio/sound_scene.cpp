@@ -15,14 +15,14 @@ constexpr float MUSIC_VOL = 0.2f;
 
 // The rings' staging. The fluid's sound values: calm below 0.3, a tap out of calm about 9, a slow
 // drag about 2, stirring 7 to 13, the pour at launch 20 and more. Agitated fluid (a base above
-// 1.5) keeps its intensity up to 16, so harder stirring rings louder and more often than gentle
+// 1.5) keeps its intensity up to 11, so harder stirring rings louder and more often than gentle
 // stirring, yet ordinary stirring sits 6-10 LU under a tap; a pour rings as agitated and softer.
 void TuneRings(PtclSound& p) {
     p.m_Threshold = 1.5f;
-    p.m_OverVal = 16.f;
+    p.m_OverVal = 11.f;
     p.m_MinVol = 0.01f;
     p.m_MaxVol = 0.3f;
-    p.m_OverVolCoef = 0.13f;
+    p.m_OverVolCoef = 0.17f;
     p.m_MinCnt = 0.1f;
     p.m_MaxCnt = 0.8f;
     p.m_OverCntCoef = 0.3f;

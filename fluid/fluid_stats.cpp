@@ -12,7 +12,9 @@
 
 namespace {
 
-bool finite2(pf::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool finite2(pf::Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 }  // namespace
 
@@ -22,8 +24,10 @@ float CoverageOf(std::span<const PtclDataStruct> ptcls, pf::Vec2 boxHalf) {
     int counted = 0;
     for (const PtclDataStruct& p : ptcls) {
         if (!finite2(p.pos)) continue;
-        const float u = (p.pos.x + boxHalf.x) / (2.f * boxHalf.x), v = (p.pos.y + boxHalf.y) / (2.f * boxHalf.y);
-        const int cx = std::clamp(int(std::floor(u * 8.f)), 0, 7), cy = std::clamp(int(std::floor(v * 8.f)), 0, 7);
+        const float u = (p.pos.x + boxHalf.x) / (2.f * boxHalf.x),
+                    v = (p.pos.y + boxHalf.y) / (2.f * boxHalf.y);
+        const int cx = std::clamp(int(std::floor(u * 8.f)), 0, 7),
+                  cy = std::clamp(int(std::floor(v * 8.f)), 0, 7);
         ++cells[size_t(cy * 8 + cx)];
         ++counted;
     }
@@ -42,10 +46,11 @@ FluidSnapshotStats ComputeFluidStats(std::span<const PtclDataStruct> ptcls, std:
     double speed = 0;
     int moving = 0;
     for (const PtclDataStruct& p : ptcls) {
-        s.nan += int(!std::isfinite(p.pos.x)) + int(!std::isfinite(p.pos.y)) + int(!std::isfinite(p.velocity.x)) +
-                 int(!std::isfinite(p.velocity.y));
+        s.nan += int(!std::isfinite(p.pos.x)) + int(!std::isfinite(p.pos.y)) +
+                 int(!std::isfinite(p.velocity.x)) + int(!std::isfinite(p.velocity.y));
         if (finite2(p.pos)) {
-            b = {std::min(b.x, p.pos.x), std::min(b.y, p.pos.y), std::max(b.z, p.pos.x), std::max(b.w, p.pos.y)};
+            b = {std::min(b.x, p.pos.x), std::min(b.y, p.pos.y), std::max(b.z, p.pos.x),
+                 std::max(b.w, p.pos.y)};
         }
         if (finite2(p.velocity)) {
             speed += std::sqrt(double(p.velocity.x) * p.velocity.x + double(p.velocity.y) * p.velocity.y);
@@ -55,8 +60,10 @@ FluidSnapshotStats ComputeFluidStats(std::span<const PtclDataStruct> ptcls, std:
     s.bounds = ptcls.empty() ? pf::Vec4(0.f) : b;
     s.mean_speed = moving ? float(speed / moving) : 0.f;
     for (float v : sound) {
-        if (!std::isfinite(v)) ++s.nan;
-        else s.peak_sound = std::max(s.peak_sound, v);
+        if (!std::isfinite(v))
+            ++s.nan;
+        else
+            s.peak_sound = std::max(s.peak_sound, v);
     }
     s.coverage = CoverageOf(ptcls, boxHalf);
     return s;
@@ -73,7 +80,7 @@ double Percentile(std::vector<double> v, double p) {
 void FluidStatsCollector::OnFrame() {
     ++_frames;
     FluidSPH* f = FluidSPH::ST();
-    if (f && f->steppedThisFrame()) _simMs.push_back(f->lastStepMs());
+    if (f && f->steppedThisFrame()) _simMs.Add(f->lastStepMs());
 }
 
 FluidSnapshotStats FluidStatsCollector::Snapshot() const {
@@ -90,8 +97,8 @@ std::string FluidStatsCollector::ToJson() const {
     const auto r3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
     j["frames"] = _frames;
     j["particles"] = s.particles;
-    j["sim_ms_median"] = r3(Percentile(_simMs, 0.5));
-    j["sim_ms_p95"] = r3(Percentile(_simMs, 0.95));
+    j["sim_ms_median"] = r3(_simMs.Quantile(0.5));
+    j["sim_ms_p95"] = r3(_simMs.Quantile(0.95));
     j["bounds"] = {r3(s.bounds.x), r3(s.bounds.y), r3(s.bounds.z), r3(s.bounds.w)};
     j["nan"] = s.nan;
     j["peak_sound"] = r3(s.peak_sound);

@@ -6,6 +6,7 @@
 //   mean_speed, coverage (share of the 8 x 8 cells over the box holding at least half the mean
 //   count). Main thread only; reading the particles back is synchronous and meant for the end of
 //   a run or a test, never for the frame loop.
+#include "core/time_histogram.h"
 #include "fluid/ptcl_data.h"
 #include "platform/base/types.h"
 
@@ -41,7 +42,7 @@ public:
 
 private:
     int _frames = 0;
-    std::vector<double> _simMs;
+    TimeHistogram _simMs;  // a fixed size however long the run
 };
 
 double Percentile(std::vector<double> values, double p);  // p in 0..1; 0 for no values

@@ -5,11 +5,13 @@
 // main thread's share: drawing (draw_ms_median) and showing the frame before (show_ms_median,
 // where a window waits for the GL). The first frames (start-up, shader compiles) are left out.
 // The same figures are kept for the frames since the draw quality last changed ("settled"),
-// which is what an automatic quality is judged by. Main thread only.
+// which is what an automatic quality is judged by. The times are counted in histograms of a
+// fixed size, so a run of hours holds as much as a run of seconds. Main thread only.
+#include "core/time_histogram.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
-#include <vector>
 
 class FrameTimeStats {
 public:
@@ -17,7 +19,7 @@ public:
 
     // Call once per engine frame, after it ran.
     void OnFrame();
-    int measured() const { return int(_ms.size()); }
+    int measured() const { return int(_ms.count()); }
     double medianMs() const;
     double p99Ms() const;
     // Adds frame_ms_median, frame_ms_p99, frames_timed, frames_drawn, draw_ms_median, show_ms_median
@@ -27,9 +29,9 @@ public:
     void AddTo(nlohmann::ordered_json& out) const;
 
 private:
-    std::vector<double> _ms, _drawMs, _showMs;
-    uint64_t _rendered = 0;   // the pipeline's rendered frames at the last call
-    size_t _settledFrom = 0;  // index into _ms of the first frame with the final quality
+    TimeHistogram _ms, _drawMs, _showMs;
+    TimeHistogram _settledMs;  // the frames since the quality last changed
+    uint64_t _rendered = 0;    // the pipeline's rendered frames at the last call
     int _lastSet = -1;
     int _changes = 0;
     double _settledAfterS = 0.0;

@@ -6,6 +6,7 @@
 #include "platform/device/virtual_device.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/post_profile.h"
+#include "platform/gfx/screen_marks.h"
 #include "platform/gfx/screenshot.h"
 #include "platform/gfx/shader.h"
 #include "platform/input/input.h"
@@ -345,7 +346,9 @@ void RenderRuntime::toggleWindowClip() {
     if (!_cfg.record.empty()) return;
     if (_clip && _clip->recording()) {
         const std::string path = _clip->path();
-        if (_clip->Stop()) std::fprintf(stderr, "slosh: clip saved to %s\n", path.c_str());
+        const bool saved = _clip->Stop();
+        if (saved) std::fprintf(stderr, "slosh: clip saved to %s\n", path.c_str());
+        if (_clipListener) _clipListener(saved ? path : std::string());
         return;
     }
     if (!_clip) _clip = std::make_unique<ClipCapture>();
@@ -353,8 +356,17 @@ void RenderRuntime::toggleWindowClip() {
     std::string why;
     if (_clip->Start(path, *_device, 60, /*waitForEncoder=*/false, why))
         std::fprintf(stderr, "slosh: recording %s (F9 stops)\n", path.c_str());
-    else
+    else {
         std::fprintf(stderr, "slosh: cannot record %s: %s\n", path.c_str(), why.c_str());
+        if (_clipListener) _clipListener(std::string());
+    }
+}
+
+// Drawn after the frame went to the clip, so the clip never shows it.
+void RenderRuntime::drawRecordingDot() {
+    const pf::Vec2Int s = _device->size();
+    const float r = std::max(5.f, 0.018f * float(std::min(s.x, s.y)));
+    pf::DrawScreenDisc(*_device, {float(s.x) - 3.f * r, float(s.y) - 3.f * r}, r, {0.92f, 0.16f, 0.12f, 1.f});
 }
 
 void RenderRuntime::syncPostProfile() {
@@ -392,6 +404,7 @@ void RenderRuntime::RenderNow() {
         else
             std::fprintf(stderr, "slosh: cannot write the screenshot %s\n", path.c_str());
     }
+    if (!_device->headless() && recordingClip()) drawRecordingDot();
     if (_device->headless()) {
         _device->Present();
         _drawMs = MsSince(t0);

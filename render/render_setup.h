@@ -32,6 +32,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,10 @@ public:
     int recordedFrames() const { return _recorded; }
     // A clip is being recorded (--record FILE, or F9 in a window).
     bool recordingClip() const;
+    // Told when an F9 clip ends: the file written, or "" when it could not be (the reason went to
+    // stderr). The window shows a red dot while it records, outside the clip.
+    using ClipListener = std::function<void(const std::string& path)>;
+    void SetClipListener(ClipListener listener) { _clipListener = std::move(listener); }
     // A recorded frame or the screenshot could not be written (each said so on stderr).
     bool picturesFailed() const { return _picturesFailed; }
 
@@ -136,6 +141,7 @@ private:
     void presentLate(bool now);
     void recordFrame();
     void toggleWindowClip();
+    void drawRecordingDot();
 
     Config _cfg;
     std::unique_ptr<pf::GfxDevice> _device;
@@ -145,6 +151,7 @@ private:
     std::unique_ptr<pf::SdlInputSource> _sdlInput;
     std::unique_ptr<pf::SdlEventPump> _pump;
     std::unique_ptr<ClipCapture> _clip;
+    ClipListener _clipListener;
     bool _clipStarted = false;                  // --record FILE began with the first frame
     std::shared_ptr<pf::PostProfile> _profile;  // the one in the stack
     std::vector<pf::CameraData> _cams;

@@ -210,7 +210,11 @@ bool GfxDevice::InitWindow(const GfxDeviceConfig& cfg, std::string* error) {
         return false;
     }
     _window = win;
-    SDL_GLContext ctx = SDL_GL_CreateContext(win);
+    return CreateWindowContext(cfg, error);
+}
+
+bool GfxDevice::CreateWindowContext(const GfxDeviceConfig& cfg, std::string* error) {
+    SDL_GLContext ctx = SDL_GL_CreateContext(static_cast<SDL_Window*>(_window));
     if (!ctx) {
         SetError(error, std::string("SDL GL context: ") + SDL_GetError());
         return false;
@@ -232,14 +236,7 @@ bool GfxDevice::InitForeignWindow(const GfxDeviceConfig& cfg, std::string* error
     }
     _window = win;
     _foreign = true;
-    SDL_GLContext ctx = SDL_GL_CreateContext(win);
-    if (!ctx) {
-        SetError(error, std::string("SDL GL context: ") + SDL_GetError());
-        return false;
-    }
-    _glContext = ctx;
-    SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
-    return true;
+    return CreateWindowContext(cfg, error);
 }
 
 // Without a window manager the request alone is never granted, so the window is also moved and

@@ -109,6 +109,7 @@ private:
     bool InitHeadless(const GfxDeviceConfig& cfg, std::string* error);
     bool InitWindow(const GfxDeviceConfig& cfg, std::string* error);
     bool InitForeignWindow(const GfxDeviceConfig& cfg, std::string* error);
+    bool CreateWindowContext(const GfxDeviceConfig& cfg, std::string* error);  // on _window
     bool CreateScreenTarget(int w, int h);
     void DestroyScreenTarget();
     void DetectFeatures();

@@ -294,6 +294,33 @@ TEST_F(CliBadInputTest, HangUpSavesLikeTerminate) {
 }
 
 // The thumbnail tool has a real command line: --help is help, not an output folder.
+// The tool makes the folders it is told to write into, and says which one it cannot make before
+// it renders anything.
+TEST(ThumbnailToolTest, FoldersAreMadeOrTheRunSaysWhy) {
+    const fs::path dir = fs::temp_directory_path() / ("slosh_thumbs_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    { std::ofstream(dir / "plain_file") << "x"; }
+    const std::string out = (dir / "new/thumbs").string();
+    BoundedResult r =
+        RunBoundedProgram({SLOSH_THUMBNAILS_BIN, out, "--frames", "2"}, {.seconds = 120, .memoryMiB = 2048});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(out + "/thumb_Water.png")) << "a folder that was not there is made";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{(dir / "plain_file/thumbs").string()},
+                                               {out, "--shots", (dir / "plain_file/shots").string()},
+                                               {out, "--sheet", (dir / "plain_file/sheet.png").string()}}) {
+        std::vector<std::string> argv = {SLOSH_THUMBNAILS_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.insert(argv.end(), {"--frames", "2"});
+        r = RunBoundedProgram(argv, {.seconds = 60, .memoryMiB = 2048});
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("cannot make the folder " + (dir / "plain_file").string()), std::string::npos)
+            << r.out;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ThumbnailToolTest, HelpIsHelpAndBadArgumentsAreRefused) {
     BoundedResult r = RunBoundedProgram({SLOSH_THUMBNAILS_BIN, "--help"}, {.seconds = 30, .memoryMiB = 1024});
     EXPECT_EQ(r.code, 0) << r.out;

@@ -82,6 +82,19 @@ TEST(PtclSoundDecide, RingsPerSecondDoNotFollowTheFrameRate) {
     }
 }
 
+TEST(PtclSoundDecide, ARiseOverSeveralFramesIsOneSplash) {
+    // A finger starting to drag: the peak climbs for 12 frames while the base lags behind, so every
+    // frame is a jump out of calm. It rings as one splash, then at the ordinary rate.
+    PtclSound s;
+    int splashes = 0;
+    for (int f = 0; f < 12; ++f) {
+        const PtclSound::Rings r = s.Decide(0.4f + 0.15f * float(f), 1.f / 60.f, 0.99f);
+        splashes += r.count == 1.f && r.n == 1;
+    }
+    EXPECT_LE(splashes, 2);
+    EXPECT_GE(splashes, 1);
+}
+
 TEST(PtclSoundDecide, StrongerMotionStepsDownTheScale) {
     struct Case {
         float pitch;
@@ -113,8 +126,7 @@ TEST_F(PtclSoundSceneTest, ReadbackPlaysRingsWhereTheFluidWasStruck) {
     EXPECT_EQ(ps->readbacksRequested(), 1);
     EXPECT_EQ(ActiveSoundObjects(), 0) << "nothing before the data is back";
     pf::ComputeDevice::PumpReadbacks();
-    // One ring for a splash out of calm per 60th of a second: the fixture's frames are 20ths.
-    EXPECT_EQ(ActiveSoundObjects(), 3);
+    EXPECT_EQ(ActiveSoundObjects(), 1) << "one ring for a splash out of calm, however long the frame";
 
     // Effects nearly off: no readback at all, and the base value stays.
     SoundM::ST()->SetVolSE(0.005f);

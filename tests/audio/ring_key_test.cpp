@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <vector>
 
@@ -54,6 +55,28 @@ TEST(RingKey, OneGestureSharesANoteOrAConsonantPair) {
         const int next = key.Choose(1.0 + RingKey::WINDOW + 0.05, (firstDrawn + 2) % 5, 0, PENTA);
         EXPECT_EQ(next, RingKey::Note(PENTA, (firstDrawn + 2) % 5));
     }
+}
+
+TEST(RingKey, GesturesCloseTogetherNeverRub) {
+    // Rings 10-150 ms apart, so gestures follow each other closely: every pair of rings within
+    // the window is a consonance, whatever steps the gestures ask for.
+    RingKey key;
+    struct Ring {
+        double t;
+        int note;
+    };
+    std::vector<Ring> rings;
+    std::mt19937 rng(3);
+    double t = 0.0;
+    for (int i = 0; i < 3000; ++i) {
+        t += std::uniform_real_distribution<double>(0.01, 0.15)(rng);
+        const int drawn = int(rng() % 5), down = int(rng() % 6);
+        rings.push_back({t, key.Choose(t, drawn, down, PENTA)});
+    }
+    for (size_t i = 0; i < rings.size(); ++i)
+        for (size_t j = i + 1; j < rings.size() && rings[j].t - rings[i].t <= RingKey::WINDOW; ++j)
+            EXPECT_TRUE(RingKey::Consonant(rings[i].note, rings[j].note))
+                << rings[i].note << " at " << rings[i].t << ", " << rings[j].note << " at " << rings[j].t;
 }
 
 TEST(RingKey, NoScaleNoShift) {

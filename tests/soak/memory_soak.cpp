@@ -1,13 +1,16 @@
 // A long run that watches the program's memory: not part of the test suite (CI does not run it).
 //
 //   build/release/tests/soak/slosh_memory_soak [--minutes M] [--seed S] [--out DIR] [--program SLOSH]
+//                                              [--no-draw] [--max-growth MB] [-- more program args]
 //
 // Runs the real program headless for M minutes of app time (default 20) at 60 frames per second,
 // drawing every frame, with the auto tapper on (set in a fresh preferences record) and a script
-// of random touches and drags, and samples its resident memory every few seconds. It prints one
+// of random touches and drags, and samples its resident memory twice a second. It prints one
 // line per app minute and, at the end, the growth per minute over the second half of the run:
 // memory that is held flat shows a figure near zero. Exit code 1 when that figure is above
-// --max-growth MB/min (default 0.1).
+// --max-growth MB/min (default 0.1). --no-draw runs the simulation only (no OpenGL, so the
+// driver's memory is out of the figure, and the run is many times faster); arguments after `--`
+// go to the program as they are (e.g. `-- --threads 2 --particles 1024`).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +41,8 @@ struct Args {
     double maxGrowth = 0.1;  // MB per app minute
     fs::path out = fs::temp_directory_path() / "slosh_memory_soak";
     std::string program = SLOSH_BIN;
+    bool draw = true;
+    std::vector<std::string> extra;
 };
 
 // Random touches all over the screen: taps, drags and two-finger moments, a few a second.
@@ -103,8 +108,25 @@ double slopeKiBPerSecond(const std::vector<Sample>& s, size_t from) {
 
 int main(int argc, char** argv) {
     Args a;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string k = argv[i], v = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        const std::string k = argv[i];
+        if (k == "--") {
+            a.extra.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (k == "--no-draw") {
+            a.draw = false;
+            continue;
+        }
+        if (i + 1 >= argc ||
+            (k != "--minutes" && k != "--seed" && k != "--out" && k != "--max-growth" && k != "--program")) {
+            std::fprintf(stderr,
+                         "usage: %s [--minutes M] [--seed S] [--out DIR] [--max-growth MB] [--program SLOSH] "
+                         "[--no-draw] [-- program args]\n",
+                         argv[0]);
+            return 2;
+        }
+        const std::string v = argv[++i];
         if (k == "--minutes")
             a.minutes = std::atof(v.c_str());
         else if (k == "--seed")
@@ -113,15 +135,8 @@ int main(int argc, char** argv) {
             a.out = v;
         else if (k == "--max-growth")
             a.maxGrowth = std::atof(v.c_str());
-        else if (k == "--program")
+        else
             a.program = v;
-        else {
-            std::fprintf(
-                stderr,
-                "usage: %s [--minutes M] [--seed S] [--out DIR] [--max-growth MB] [--program SLOSH]\n",
-                argv[0]);
-            return 2;
-        }
     }
     fs::remove_all(a.out);
     fs::create_directories(a.out / "data");
@@ -136,14 +151,15 @@ int main(int argc, char** argv) {
     std::ofstream(a.out / "touches.json") << randomTouches(seconds, a.seed);
 
     const std::string frames = std::to_string(long(seconds * 60));
-    const std::vector<std::string> args = {a.program,      "--headless",
-                                           "--frames",     frames,
-                                           "--seed",       std::to_string(a.seed),
-                                           "--particles",  "4096",
-                                           "--size",       "270x480",
-                                           "--script",     (a.out / "touches.json").string(),
-                                           "--screenshot", (a.out / "last.png").string(),
-                                           "--data-dir",   (a.out / "data").string()};
+    std::vector<std::string> args = {a.program,     "--headless",
+                                     "--frames",    frames,
+                                     "--seed",      std::to_string(a.seed),
+                                     "--particles", "4096",
+                                     "--size",      "270x480",
+                                     "--script",    (a.out / "touches.json").string(),
+                                     "--data-dir",  (a.out / "data").string()};
+    if (a.draw) args.insert(args.end(), {"--screenshot", (a.out / "last.png").string()});
+    args.insert(args.end(), a.extra.begin(), a.extra.end());
     std::vector<char*> cargs;
     for (const std::string& s : args) cargs.push_back(const_cast<char*>(s.c_str()));
     cargs.push_back(nullptr);
@@ -158,7 +174,7 @@ int main(int argc, char** argv) {
     while (waitpid(pid, &status, WNOHANG) == 0) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (const long k = rssKiB(pid); k > 0) samples.push_back({wall, k});
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     if (samples.size() < 8) {
         std::fprintf(stderr, "soak: the run ended too early (status %d)\n", status);

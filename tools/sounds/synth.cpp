@@ -157,6 +157,16 @@ void AddAir(std::vector<float>& stereo, float hz, float gain, uint32_t seed) {
     for (float& v : air) v = rng.Unit() * 2.f - 1.f;
     HighPass(air, 2, hz, true);
     HighPass(air, 2, hz, true);
+    // A soft top as well: air, not hiss up to the edge of hearing.
+    for (int c = 0; c < 2; ++c) {
+        const float k = 1.f - std::exp(-float(TAU) * 4.f * hz / RATE);
+        float lp = 0.f;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t f = 0; f < frames; ++f) {
+                lp += (air[f * 2 + size_t(c)] - lp) * k;
+                if (pass == 1) air[f * 2 + size_t(c)] = lp;
+            }
+    }
     // Two slow swells that fit the loop a whole number of times, so the loop stays seamless.
     const double len = double(frames);
     for (size_t f = 0; f < frames; ++f) {

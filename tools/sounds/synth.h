@@ -60,7 +60,7 @@ void Normalize(std::vector<float>& buf, float peak);
 // loop: the filter runs over it once to settle first, so its start continues its end seamlessly.
 void HighPass(std::vector<float>& buf, int channels, float hz, bool loop);
 
-// Quiet noise above `hz`, its level breathing slowly, mixed into a stereo loop (wrapping): air.
+// Quiet noise between `hz` and about four times that, its level breathing slowly, mixed into a stereo loop (wrapping): air.
 void AddAir(std::vector<float>& stereo, float hz, float gain, uint32_t seed);
 float NoteHz(int midi);
 

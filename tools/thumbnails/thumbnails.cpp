@@ -20,7 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -66,11 +68,31 @@ pf::Image Render(const std::string& id, int w, int h, int frames, bool& warned) 
     return Flat(cs ? cs->m_BGColor : pf::Rgba(0.5f, 0.5f, 0.5f, 1.f), w, h);
 }
 
+// Makes `dir` and the folders above it; false, having said why, when it cannot.
+bool MakeFolder(const std::string& dir) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && std::filesystem::is_directory(dir, ec)) return true;
+    std::fprintf(stderr, "slosh_thumbnails: cannot make the folder %s (%s)\n", dir.c_str(),
+                 ec ? ec.message().c_str() : "a file of that name is in the way");
+    return false;
+}
+
+bool Save(const std::string& path, const pf::Image& img) {
+    if (pf::SavePng(path, img)) return true;
+    std::fprintf(stderr, "slosh_thumbnails: cannot write %s\n", path.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Args args;
     if (const int r = Parse(argc, argv, args); r != 0) return r < 0 ? 0 : r;
+    // Every folder is made before the first content renders: a mistyped path fails at once.
+    const std::string sheetDir = std::filesystem::path(args.sheet).parent_path().string();
+    if (!MakeFolder(args.out) || !MakeFolder(args.shots) || !MakeFolder(sheetDir)) return 1;
     constexpr int kW = 1080, kH = 2400, kSquare = 768, kThumb = 256;
     const std::vector<std::string> ids = ShippedContentIds();
     std::vector<pf::Image> screens;
@@ -79,21 +101,18 @@ int main(int argc, char** argv) {
     for (const std::string& id : ids) {
         const pf::Image square = Render(id, kSquare, kSquare, args.frames, warned);
         const pf::Image thumb = thumbs::Downscale(square, kThumb, kThumb);
-        if (!pf::SavePng(args.out + "/thumb_" + id + ".png", thumb)) {
-            std::fprintf(stderr, "slosh_thumbnails: cannot write thumb_%s.png\n", id.c_str());
-            ++failed;
-        }
+        if (!Save(args.out + "/thumb_" + id + ".png", thumb)) ++failed;
         if (args.shots.empty() && args.sheet.empty()) continue;
         const pf::Image screen = Render(id, kW, kH, args.frames, warned);
         if (!args.shots.empty()) {
-            if (!pf::SavePng(args.shots + "/" + id + ".png", screen)) ++failed;
+            if (!Save(args.shots + "/" + id + ".png", screen)) ++failed;
             // A 1:1 detail from the middle, to judge the beads themselves.
-            if (!pf::SavePng(args.shots + "/" + id + "_detail.png",
-                             thumbs::Crop(screen, kW / 4, kH / 2, kW / 2, kW / 2)))
+            if (!Save(args.shots + "/" + id + "_detail.png",
+                      thumbs::Crop(screen, kW / 4, kH / 2, kW / 2, kW / 2)))
                 ++failed;
         }
         if (!args.sheet.empty()) screens.push_back(thumbs::Downscale(screen, kW / 4, kH / 4));
     }
-    if (!args.sheet.empty() && !pf::SavePng(args.sheet, thumbs::ContactSheet(screens, 5, 8))) ++failed;
+    if (!args.sheet.empty() && !Save(args.sheet, thumbs::ContactSheet(screens, 5, 8))) ++failed;
     return failed ? 1 : 0;
 }

@@ -91,7 +91,7 @@ public:
     // Once the fill is nearly still (root mean square speed below CALM_RMS), a bead that still hops
     // in the resting lattice is quieted too: up to CALM_DRAG per second on slow particles, half of
     // it at CALM_SPEED (the kernels' constant), almost none at a wave's speed.
-    static constexpr float CALM_DRAG = 30.f;
+    static constexpr float CALM_DRAG = 100.f;
     static constexpr float CALM_RMS = 0.25f;
     // The frame's extra drag, calm drag and speed cap (SphFrame's extraDrag, calmDrag, maxSpeed)
     // from the relaxation and the settling; then, after its sub-steps, EndFrame with the time they

@@ -220,7 +220,6 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         tchCnt = 0;
     }
     f.tchCnt = tchCnt;
-    f.tchStrokeTime = std::max(tp.frames, 1.f) * FrameTimeH::REF_FRAME_TIME;
     _stepper.FrameDrag(tchCnt > 0, f);
     _stepper.SetFrame(f, ns->sorter());
 

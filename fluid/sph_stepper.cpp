@@ -23,7 +23,7 @@ struct SolverIds {
     int lapViscosityCoef = id("_LapViscosityCoef"), wallStiffness = id("_WallStiffness");
     int simSpaceSzHalf = id("_SimSpaceSzHalf"), simAreaMaxHalf = id("_SimAreaMaxHalf"),
         gravity = id("_Gravity");
-    int tchStrokeTime = id("_TchStrokeTime"), extraDrag = id("_ExtraDrag"), maxSpeed = id("_MaxSpeed");
+    int extraDrag = id("_ExtraDrag"), maxSpeed = id("_MaxSpeed");
     int calmDrag = id("_CalmDrag");
     int tchCnt = id("_TchCnt"), rotSpeed = id("_RotSpeed"), matcapTex = id("_MatcapTex");
     int matcapTexShift = id("_MatcapTexShift"), reflectionAdd = id("_ReflectionAdd");
@@ -118,7 +118,6 @@ void SphStepper::SetFrame(const SphFrame& f, const GridSorter& grid) {
     cs.SetVector(ids.simAreaMaxHalf, v4(f.maxHalf));
     cs.SetVector(ids.gravity, v4(f.gravity));
     cs.SetInt(ids.tchCnt, f.tchCnt);
-    cs.SetFloat(ids.tchStrokeTime, f.tchStrokeTime);
     cs.SetFloat(ids.extraDrag, f.extraDrag);
     cs.SetFloat(ids.maxSpeed, f.maxSpeed);
     cs.SetFloat(ids.calmDrag, f.calmDrag);

@@ -24,10 +24,9 @@ struct SphFrame {
     float densityCoef = 0.f, gradPressureCoef = 0.f, lapViscosityCoef = 0.f;
     pf::Vec2 simHalf{0.f}, maxHalf{0.f}, gravity{0.f};
     int tchCnt = 0;
-    float tchStrokeTime = 1.f / 60.f;  // seconds of a finger's path the touch records cover
-    float extraDrag = 0.f;             // per second, on every particle, besides the model's own
-    float maxSpeed = 0.f;              // > 0: a cap on every speed below the model's own
-    float calmDrag = 0.f;  // per second, on a still particle; falls off as 1 / (1 + (v / CALM_SPEED)^4)
+    float extraDrag = 0.f;  // per second, on every particle, besides the model's own
+    float maxSpeed = 0.f;   // > 0: a cap on every speed below the model's own
+    float calmDrag = 0.f;   // per second, on a still particle; falls off as 1 / (1 + (v / CALM_SPEED)^4)
 };
 
 class SphStepper {

@@ -24,7 +24,6 @@ constexpr float MAX_FLOW = 500.f;  // units/s^2 at the 60 Hz sub-step; a hard sh
 constexpr float MAX_DT = 0.05f;
 constexpr float WALL_MARGIN = 0.3f;      // hard limit beyond the box, inside the grid
 constexpr float MAX_EXTRA_DRAG = 100.f;  // per second
-constexpr float REF_STROKE_TIME = 1.f / 60.f;
 
 }  // namespace
 
@@ -57,8 +56,6 @@ Step MakeStep(const FluidParams& p) {
     s.dimX = SafeDim(p.gridDimX);
     s.dimY = SafeDim(p.gridDimY);
     s.cellRev = Finite(p.cellRevW);
-    const float strokeTime = Finite(p.tchStrokeTime);
-    s.strokeTime = strokeTime > 0.f ? std::min(strokeTime, 10.f) : REF_STROKE_TIME;
     s.calmDrag = std::clamp(Finite(p.calmDrag), 0.f, MAX_EXTRA_DRAG);
     return s;
 }
@@ -100,7 +97,6 @@ void RegisterFluidProgram() {
         {"_GridDimX", ParamType::Int, offsetof(fluid_kernels::FluidParams, gridDimX)},
         {"_GridDimY", ParamType::Int, offsetof(fluid_kernels::FluidParams, gridDimY)},
         {"_CellRevW", ParamType::Float, offsetof(fluid_kernels::FluidParams, cellRevW)},
-        {"_TchStrokeTime", ParamType::Float, offsetof(fluid_kernels::FluidParams, tchStrokeTime)},
         {"_ExtraDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, extraDrag)},
         {"_MaxSpeed", ParamType::Float, offsetof(fluid_kernels::FluidParams, maxSpeed)},
         {"_CalmDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, calmDrag)},

@@ -81,11 +81,10 @@ struct FluidParams {
     int32_t gridDimX;
     int32_t gridDimY;
     float cellRevW;
-    float tchStrokeTime;
     float extraDrag;
     float maxSpeed;
     float calmDrag;
-    float pad[1];
+    float pad[2];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -108,8 +107,7 @@ struct Step {
     pf::Vec2 gridStart;
     int32_t dimX, dimY;
     float cellRev;
-    float strokeTime;  // seconds of a finger's path the touch records cover
-    float calmDrag;    // per second, on a still particle (see CALM_SPEED in the integration)
+    float calmDrag;  // per second, on a still particle (see CALM_SPEED in the integration)
 };
 
 Step MakeStep(const FluidParams& p);

@@ -28,30 +28,22 @@ constexpr float CALM_SPEED = 0.5f;  // units/s
 
 // A drag's trail: consecutive records of equal power and radius, no further apart than
 // STROKE_LINK times the radius, are one stroke, listed from the finger's place back along its
-// path; the records of a frame's upload cover the last _TchStrokeTime seconds of the finger's
-// path, so a stroke's length over that time is the finger's speed. In a core of CARRY_CORE
-// times the radius around each stroke record the fluid is drawn towards the finger's velocity
-// (the stroke's direction at the finger's speed, at most MAX_CARRY_SPEED), at CARRY_RATE per
-// second per unit of power, falling off to the core's edge: the fluid on the path moves with
-// the finger and is left behind it as a wake, and a flick throws it. Stroke records push the
-// fluid aside only lightly (STROKE_PUSH), so a finger draws a trail instead of ploughing a furrow. Every
-// stroke record counts in proportion to its spacing (STROKE_STEP times the radius is a full record), so a
-// stroke pushes and carries as much per unit of path however many records the frame rate cut it into.
+// path. Along a stroke the fluid is carried forwards at CARRY_ACCEL per unit of power (falling
+// off to the radius like the push) until it moves at CARRY_SPEED along the stroke. Every stroke
+// record counts in proportion to its spacing (STROKE_STEP times the radius is a full record), so
+// a stroke pushes as much per unit of path however many records the frame rate cut it into.
 constexpr float STROKE_LINK = 0.15f;
 constexpr float STROKE_STEP = 0.3f / 2.9f;  // the trail's record spacing over its radius
-constexpr float CARRY_CORE = 0.5f;
-constexpr float CARRY_RATE = 400.f;
-constexpr float STROKE_PUSH = 0.3f;  // a stroke record pushes aside this much of a lone record's push
-constexpr float MAX_CARRY_SPEED = 25.f;
+constexpr float CARRY_ACCEL = 300.f;
+constexpr float CARRY_SPEED = 12.f;
 constexpr uint32_t kMaxTouches = 256;  // records a dispatch reads at most
 
 struct Touch {
     pf::Vec2 pos;
     float accel;  // power * TOUCH_ACCEL, times the stroke weight
     float rad, radRev, radSq;
-    pf::Vec2 carry;   // the finger's velocity; (0, 0) for a record on its own
-    float carryRate;  // power * CARRY_RATE times the stroke weight; 0 off a stroke
-    float coreRev;    // 1 / (CARRY_CORE * rad)
+    pf::Vec2 dir;  // along the stroke, towards the finger; (0, 0) for a record on its own
+    float carry;   // power * CARRY_ACCEL times the stroke weight; 0 off a stroke
 };
 
 bool SameStroke(const PtclTchDataStruct& a, const PtclTchDataStruct& b, float& spacing) {
@@ -60,33 +52,9 @@ bool SameStroke(const PtclTchDataStruct& a, const PtclTchDataStruct& b, float& s
     return spacing > 1.0e-6f && spacing <= a.rad * STROKE_LINK;
 }
 
-// The finger's speed along each record's stroke: the stroke's length (its records times their
-// mean spacing) over the time the upload covers; 0 for a record on its own.
-void StrokeSpeeds(const PtclTchDataStruct* tch, uint32_t cnt, float strokeTime, float* speed) {
-    uint32_t first = 0;
-    double length = 0.0;
-    for (uint32_t t = 0; t < cnt; ++t) {
-        float spacing = 0.f;
-        const bool linked = t + 1 < cnt && SameStroke(tch[t], tch[t + 1], spacing);
-        if (linked) {
-            length += double(spacing);
-            continue;
-        }
-        const uint32_t n = t + 1 - first;
-        const float v =
-            n > 1 && strokeTime > 0.f ? float(length * double(n) / double(n - 1) / double(strokeTime)) : 0.f;
-        for (uint32_t k = first; k <= t; ++k)
-            speed[k] = std::min(std::isfinite(v) ? v : 0.f, MAX_CARRY_SPEED);
-        first = t + 1;
-        length = 0.0;
-    }
-}
-
 // The sanitised records that reach the box [lo, hi] (a group's positions), in their order.
-uint32_t LoadTouches(const PtclTchDataStruct* tch, uint32_t cnt, float powerCap, float strokeTime,
-                     pf::Vec2 lo, pf::Vec2 hi, Touch* out) {
-    float speed[kMaxTouches];
-    StrokeSpeeds(tch, cnt, strokeTime, speed);
+uint32_t LoadTouches(const PtclTchDataStruct* tch, uint32_t cnt, float powerCap, pf::Vec2 lo, pf::Vec2 hi,
+                     Touch* out) {
     uint32_t used = 0;
     for (uint32_t t = 0; t < cnt; ++t) {
         const PtclTchDataStruct& r = tch[t];
@@ -108,15 +76,13 @@ uint32_t LoadTouches(const PtclTchDataStruct* tch, uint32_t cnt, float powerCap,
         else if (t > 0 && SameStroke(tch[t - 1], r, spacing))
             dir = (tch[t - 1].pos - r.pos) / spacing;
         const float weight = spacing > 0.f ? std::min(spacing / (STROKE_STEP * rad), 1.f) : 1.f;
-        const bool stroke = spacing > 0.f && speed[t] > 0.f;
         out[used++] = {r.pos,
-                       power * TOUCH_ACCEL * weight * (stroke ? STROKE_PUSH : 1.f),
+                       power * TOUCH_ACCEL * weight,
                        rad,
                        1.f / rad,
                        radSq,
-                       stroke ? dir * speed[t] : pf::Vec2(0.f),
-                       stroke ? std::max(power, 0.f) * CARRY_RATE * weight : 0.f,
-                       1.f / (CARRY_CORE * rad)};
+                       dir,
+                       spacing > 0.f ? power * CARRY_ACCEL * weight : 0.f};
     }
     return used;
 }
@@ -147,6 +113,7 @@ struct IntegrateArgs {
     float powerCap;
     const Touch* touches;  // those that reach the group, sanitised
     uint32_t tchUsed;
+    float calmDrag, calmSpeed2;
     float rollPerSpeed;
     const Materials* mats;
     const pf::CpuTexture* tex;
@@ -243,15 +210,11 @@ LANES_INLINE Box8 GroupBox(const IntegrateArgs& g, uint32_t begin, uint32_t end)
     return {{Fold8(lox, false)[0], Fold8(loy, false)[0]}, {Fold8(hix, true)[0], Fold8(hiy, true)[0]}};
 }
 
-// The touch records' push, and the carry that draws the fluid towards the finger's velocity:
-// the sum of the records' rates and of their rates times the finger's velocity.
-struct Carry8 {
-    f32x8 rate = {}, ux = {}, uy = {};
-};
-
-LANES_INLINE void ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& ax, f32x8& ay, Carry8& carry) {
+// The touch records' push and carry; the lanes any record reached.
+LANES_INLINE i32x8 ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& ax, f32x8& ay) {
     const f32x8 zero = {}, one = Splat(1.f);
-    if (g.tchUsed == 0) return;
+    i32x8 touched = {};
+    if (g.tchUsed == 0) return touched;
     const Box8 box = BoxOf(l.x, l.y);
     for (uint32_t t = 0; t < g.tchUsed; ++t) {
         const Touch& tc = g.touches[t];
@@ -263,16 +226,15 @@ LANES_INLINE void ApplyTouches(const IntegrateArgs& g, const Lanes8& l, f32x8& a
         const f32x8 r = Sqrt8(d2);
         const f32x8 fall = one - r * Splat(tc.radRev);
         const f32x8 c = Splat(tc.accel) * fall / r;
-        ax = skip ? ax : ax + dx * c;
-        ay = skip ? ay : ay + dy * c;
-        if (tc.carryRate > 0.f) {
-            const f32x8 core = Max8(one - r * Splat(tc.coreRev), zero);
-            const f32x8 rate = skip ? zero : Splat(tc.carryRate) * core;
-            carry.rate += rate;
-            carry.ux += rate * Splat(tc.carry.x);
-            carry.uy += rate * Splat(tc.carry.y);
-        }
+        // Carried along the stroke, less and less as the particle catches up with the carry speed.
+        const f32x8 along = l.vx * Splat(tc.dir.x) + l.vy * Splat(tc.dir.y);
+        const f32x8 lag = Min8(Max8(one - along * Splat(1.f / CARRY_SPEED), zero), Splat(2.f));
+        const f32x8 carry = Splat(tc.carry) * fall * lag;
+        ax = skip ? ax : ax + dx * c + carry * Splat(tc.dir.x);
+        ay = skip ? ay : ay + dy * c + carry * Splat(tc.dir.y);
+        touched |= ~skip;
     }
+    return touched;
 }
 
 // A particle pinned at the hard limit moves back inside by a hair that depends on its id, so
@@ -315,15 +277,7 @@ LANES_INLINE void Accelerate(const IntegrateArgs& g, Lanes8& l) {
     const f32x8 zero = {}, one = Splat(1.f), dt = Splat(s.dt);
     const f32x8 rho = SafeDensity8(l.rho);
     f32x8 ax = l.fx / rho + Splat(s.flow.x), ay = l.fy / rho + Splat(s.flow.y);
-    Carry8 carry;
-    ApplyTouches(g, l, ax, ay, carry);
-    // The carry, implicit in the velocity: it draws towards the finger's velocity and never past it,
-    // however many records overlap.
-    if (Any8(carry.rate > zero)) {
-        const f32x8 k = one / (one + carry.rate * dt);
-        ax += (carry.ux - carry.rate * l.vx) * k;
-        ay += (carry.uy - carry.rate * l.vy) * k;
-    }
+    const i32x8 touched = ApplyTouches(g, l, ax, ay);
 
     f32x8 dampX, dampY;
     ax += WallAccel8(l.x, l.vx, s.box.x, s, dampX);
@@ -336,12 +290,13 @@ LANES_INLINE void Accelerate(const IntegrateArgs& g, Lanes8& l) {
     const f32x8 depthY =
         Min8(Max8((Abs8(l.y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 skin = Max8(depthX, depthY);
-    f32x8 extra = Splat(s.drag) + Splat(WALL_DRAG) * skin;
-    if (s.calmDrag > 0.f) {
-        const f32x8 q2 = (l.vx * l.vx + l.vy * l.vy) * Splat(1.f / (CALM_SPEED * CALM_SPEED));
-        extra += Splat(s.calmDrag) / (one + q2 * q2);
-    }
-    const f32x8 drag = one / (one + extra * dt);
+    // Once the whole fill is nearly still (the solver sets calmDrag then), slow motion is damped
+    // harder than fast: a bead hopping in the resting lattice stops, while a wave still running
+    // keeps going. A particle a finger pushes is not left alone, so a resting finger still stirs.
+    const f32x8 slow2 = Splat(g.calmSpeed2);
+    const f32x8 q2 = (l.vx * l.vx + l.vy * l.vy) / slow2;
+    const f32x8 calm = touched ? zero : Splat(g.calmDrag) / (one + q2 * q2);
+    const f32x8 drag = one / (one + (Splat(s.drag) + calm + Splat(WALL_DRAG) * skin) * dt);
     f32x8 vx = (l.vx + ax * dt) * drag, vy = (l.vy + ay * dt) * drag;
     const f32x8 normalDrag = Splat(WALL_NORMAL_DRAG * s.dt);
     const f32x8 wallX = one + normalDrag * depthX, wallY = one + normalDrag * depthY;
@@ -433,7 +388,7 @@ LANES_INLINE void IntegrateRangeOf(const IntegrateArgs& g, uint32_t begin, uint3
     if (g.tchCnt > 0) {
         // Only the records that reach this group's particles matter.
         const Box8 box = GroupBox(g, begin, end);
-        local.tchUsed = LoadTouches(g.tchIn, g.tchCnt, g.powerCap, s.strokeTime, {box.lo[0], box.lo[1]},
+        local.tchUsed = LoadTouches(g.tchIn, g.tchCnt, g.powerCap, {box.lo[0], box.lo[1]},
                                     {box.hi[0], box.hi[1]}, touches);
     }
     Pass pass;
@@ -505,6 +460,8 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     g.tchIn = ctx.buffers[4].as<const PtclTchDataStruct>();
     g.tchCnt = std::min({uint32_t(std::max(p.tchCnt, 0)), ctx.buffers[4].count, kMaxTouches});
     g.powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
+    g.calmDrag = s.calmDrag;
+    g.calmSpeed2 = CALM_SPEED * CALM_SPEED;
     g.rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;
     g.mats = &mats;
     g.tex = ctx.textures[0];

@@ -1,7 +1,6 @@
 // The solver program "FluidCS", 256 threads a group, one thread per particle, over particles
 // kept in grid-cell order. The model (equation of state, drag, walls, touches, sound value,
-// colour) is the CPU kernels' (shaders/cpu/fluid_cs.cpp, fluid/sph_model.h), written here one
-// particle at a time:
+// colour) is the CPU kernels' (shaders/cpu/fluid_cs.cpp), written here one particle at a time:
 // the CPU sums neighbours eight lanes at once and adds the lanes up at the end, so sums agree
 // to rounding, not bit for bit.
 //   DensityCS             density and pressure of every particle (and its record's preDensity)
@@ -34,7 +33,6 @@ uniform int _TchCnt;
 uniform int _GridDimX;
 uniform int _GridDimY;
 uniform float _CellRevW;
-uniform float _TchStrokeTime;
 uniform float _ExtraDrag;
 uniform float _MaxSpeed;
 uniform float _CalmDrag;
@@ -42,7 +40,6 @@ uniform float _CalmDrag;
 const int MAX_MAT_CNT = 7;
 const float DRAG = 0.7;  // per second, on every particle besides the pair viscosity
 const float MAX_EXTRA_DRAG = 100.0;
-const float REF_STROKE_TIME = 1.0 / 60.0;
 const float TOUCH_ACCEL = 30.0;
 // fluid/sph_model.h: the stiffness scale of the equation of state and the speed cap.
 const float PRESSURE_SCALE = 350.0;
@@ -62,17 +59,13 @@ const int MAX_TOUCHES = 256;
 // The settled fill's calm drag (_CalmDrag) is half as strong at CALM_SPEED.
 const float CALM_SPEED = 0.5;
 // A drag's trail: consecutive records of equal power and radius, no further apart than
-// STROKE_LINK times the radius, are one stroke; its length over _TchStrokeTime is the finger's
-// speed. In a core of CARRY_CORE times the radius the fluid is drawn towards the finger's
-// velocity at CARRY_RATE per second per unit of power; stroke records push aside only
-// STROKE_PUSH of a lone record's push; each record counts in proportion to its spacing
-// (STROKE_STEP times the radius is a full record).
+// STROKE_LINK times the radius, are one stroke; along it the fluid is carried towards the finger
+// at CARRY_ACCEL per unit of power until it moves at CARRY_SPEED; each record counts in proportion
+// to its spacing (STROKE_STEP times the radius is a full record).
 const float STROKE_LINK = 0.15;
 const float STROKE_STEP = 0.3 / 2.9;
-const float CARRY_CORE = 0.5;
-const float CARRY_RATE = 400.0;
-const float MAX_CARRY_SPEED = 25.0;
-const float STROKE_PUSH = 0.3;
+const float CARRY_ACCEL = 300.0;
+const float CARRY_SPEED = 12.0;
 // Caps on the frame's impulses are set for the 60 Hz sub-step and grow in proportion when the
 // sub-step is shorter, so they cut the same pushes at every rate.
 const float REF_SUB_STEP = 0.005;
@@ -96,7 +89,6 @@ struct Step {
     vec2 box, limit, flow, gridStart;
     int dimX, dimY;
     float cellRev;
-    float strokeTime;
 };
 
 Step MakeStep() {
@@ -129,8 +121,6 @@ Step MakeStep() {
     s.dimX = SafeDim(_GridDimX);
     s.dimY = SafeDim(_GridDimY);
     s.cellRev = Finite(_CellRevW, 0.0);
-    float strokeTime = Finite(_TchStrokeTime, 0.0);
-    s.strokeTime = strokeTime > 0.0 ? min(strokeTime, 10.0) : REF_STROKE_TIME;
     return s;
 }
 
@@ -292,35 +282,10 @@ bool SameStroke(TouchRec a, TouchRec b, inout float spacing) {
     return spacing > 1.0e-6 && spacing <= a.rad * STROKE_LINK;
 }
 
-// The finger's speed along each record's stroke, one record a thread of the group: the stroke's
-// length (its records times their mean spacing) over the time the upload covers.
-shared float s_strokeSpeed[MAX_TOUCHES];
-
-int TouchCount() { return min(min(_TchCnt, MAX_TOUCHES), tch.length() / 5); }
-
-void FillStrokeSpeeds(float strokeTime) {
-    int k = int(gl_LocalInvocationIndex), cnt = TouchCount();
-    if (k >= cnt) return;
-    int first = k, last = k;
-    float spacing = 0.0;
-    while (first > 0 && SameStroke(ReadTouch(first - 1), ReadTouch(first), spacing)) --first;
-    while (last + 1 < cnt && SameStroke(ReadTouch(last), ReadTouch(last + 1), spacing)) ++last;
-    float length = 0.0;
-    for (int t = first; t < last; ++t) {
-        SameStroke(ReadTouch(t), ReadTouch(t + 1), spacing);
-        length += spacing;
-    }
-    int n = last + 1 - first;
-    float v = n > 1 ? length * float(n) / float(n - 1) / strokeTime : 0.0;
-    s_strokeSpeed[k] = min(IsFinite(v) ? v : 0.0, MAX_CARRY_SPEED);
-}
-
-// The records' push; `carry` gets the sum of their carry rates (z) and of the rates times the
-// finger's velocity (xy).
-vec2 TouchAccel(vec2 x, vec2 v, float dt, out vec3 carry) {
+vec2 TouchAccel(vec2 x, vec2 v, float dt, out bool touched) {
     vec2 a = vec2(0.0);
-    carry = vec3(0.0);
-    int cnt = TouchCount();
+    touched = false;
+    int cnt = min(min(_TchCnt, MAX_TOUCHES), tch.length() / 5);
     float powerCap = PerSubStepCap(MAX_TOUCH_POWER, dt);
     for (int t = 0; t < cnt; ++t) {
         TouchRec r = ReadTouch(t);
@@ -339,17 +304,16 @@ vec2 TouchAccel(vec2 x, vec2 v, float dt, out vec3 carry) {
         else if (t > 0 && SameStroke(ReadTouch(t - 1), r, spacing))
             dir = (ReadTouch(t - 1).pos - r.pos) / spacing;
         float weight = spacing > 0.0 ? min(spacing / (STROKE_STEP * rad), 1.0) : 1.0;
-        bool stroke = spacing > 0.0 && s_strokeSpeed[t] > 0.0;
         float power = clamp(r.power, -powerCap, powerCap);
-        float accel = power * TOUCH_ACCEL * weight * (stroke ? STROKE_PUSH : 1.0);
+        float accel = power * TOUCH_ACCEL * weight;
+        float carry = spacing > 0.0 ? power * CARRY_ACCEL * weight : 0.0;
         float dist = sqrt(d2);
         float fall = 1.0 - dist * (1.0 / rad);
-        a += d * (accel * fall / dist);
-        if (stroke) {
-            float core = MaxC(1.0 - dist * (1.0 / (CARRY_CORE * rad)), 0.0);
-            float rate = max(power, 0.0) * CARRY_RATE * weight * core;
-            carry += vec3(rate * s_strokeSpeed[t] * dir, rate);
-        }
+        // Carried along the stroke, less and less as the particle catches up with the carry speed.
+        float along = v.x * dir.x + v.y * dir.y;
+        float lag = MinC(MaxC(1.0 - along * (1.0 / CARRY_SPEED), 0.0), 2.0);
+        a += d * (accel * fall / dist) + (carry * fall * lag) * dir;
+        touched = true;
     }
     return a;
 }
@@ -403,21 +367,16 @@ vec4 Colour(vec4 q, int mat, float dens01) {
 #endif
 
 void main() {
-    Step s = MakeStep();
-    FillStrokeSpeeds(s.strokeTime);
-    memoryBarrierShared();
-    barrier();
     uint i = gl_GlobalInvocationID.x;
     uint n = min(min(PtclLimit(), PTCL_COUNT(src)),
                  min(min(uint(density.length()), uint(force.length())), PTCL_COUNT(dst)));
     if (i >= n) return;
+    Step s = MakeStep();
     vec2 x0 = PTCL_VEC2(src, i, W_POS), v0 = PTCL_VEC2(src, i, W_VEL);
     float rho = density[i];
     rho = MaxC(IsFinite(rho) ? rho : 1.0, 1.0e-6);
-    vec3 carry;
-    vec2 a = force[i] / rho + s.flow + TouchAccel(x0, v0, s.dt, carry);
-    // The carry, implicit in the velocity: towards the finger's velocity and never past it.
-    if (carry.z > 0.0) a += (carry.xy - carry.z * v0) * (1.0 / (1.0 + carry.z * s.dt));
+    bool touched;
+    vec2 a = force[i] / rho + s.flow + TouchAccel(x0, v0, s.dt, touched);
     float dampX, dampY;
     a.x += WallAccel(x0.x, v0.x, s.box.x, s, dampX);
     a.y += WallAccel(x0.y, v0.y, s.box.y, s, dampY);
@@ -427,13 +386,11 @@ void main() {
     float depthX = MinC(MaxC((AbsC(x0.x) - (s.box.x - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float depthY = MinC(MaxC((AbsC(x0.y) - (s.box.y - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float skin = MaxC(depthX, depthY);
-    float extra = s.drag + WALL_DRAG * skin;
-    float calmDrag = clamp(Finite(_CalmDrag, 0.0), 0.0, MAX_EXTRA_DRAG);
-    if (calmDrag > 0.0) {
-        float q2 = (v0.x * v0.x + v0.y * v0.y) * (1.0 / (CALM_SPEED * CALM_SPEED));
-        extra += calmDrag / (1.0 + q2 * q2);
-    }
-    float drag = 1.0 / (1.0 + extra * s.dt);
+    // Once the whole fill is nearly still, a bead hopping in the resting lattice stops while a
+    // wave keeps going. A particle a finger pushes is not left alone, so a resting finger stirs.
+    float q2 = (v0.x * v0.x + v0.y * v0.y) / (CALM_SPEED * CALM_SPEED);
+    float calm = touched ? 0.0 : clamp(Finite(_CalmDrag, 0.0), 0.0, MAX_EXTRA_DRAG) / (1.0 + q2 * q2);
+    float drag = 1.0 / (1.0 + (s.drag + calm + WALL_DRAG * skin) * s.dt);
     vec2 v = (v0 + a * s.dt) * drag;
     float normalDrag = WALL_NORMAL_DRAG * s.dt;
     v /= vec2(1.0 + normalDrag * depthX, 1.0 + normalDrag * depthY);

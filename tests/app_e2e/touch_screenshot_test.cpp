@@ -338,7 +338,9 @@ TEST_F(TouchRunTest, TwoFingersStirAtOnce) {
         {"two_fingers_apart",
          {{"finger 0", 0.25f, 0.25f}, {"finger 1", 0.75f, 0.75f}},
          {{"between", 0.5f, 0.5f}, {"bottom-right", 0.75f, 0.25f}, {"top-left", 0.25f, 0.75f}},
-         {{{"finger 0", 0.25f, 0.25f}, 0.f, 0.5f, 0.12f, 0.5f},
+         // Each landing window is centred on its finger (the lower one stops above the button
+         // row), so a ring spreading evenly around a finger does not pull the centroid aside.
+         {{{"finger 0", 0.25f, 0.25f}, 0.f, 0.5f, 0.12f, 0.38f},
           {{"finger 1", 0.75f, 0.75f}, 0.5f, 1.f, 0.5f, 1.f}}},
         {"two_fingers",
          {{"finger 0 path", 0.35f, 0.4f}, {"finger 1 path", 0.65f, 0.6f}},

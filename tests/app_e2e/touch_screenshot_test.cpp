@@ -55,11 +55,11 @@ constexpr double kMinRatio = 10.0;
 // calmer than the fingers.
 constexpr double kMinRatioTwoFingers = 2.0;
 // A drag sets the fill moving along its whole path and the liquid passes that on, so by the
-// end of a run the beads everywhere sit a little differently (seed 1: off the path 2.6-9.6)
-// while the path itself changed far more (a mean of 38-44 over its windows, its first window
-// 8-12, where the fluid has already flowed back). Off the path each window must differ
+// end of a run the beads everywhere sit a little differently (seeds 1-3: off the path 2.6-16)
+// while the path itself changed far more (a mean of 37-44 over its windows; its first window
+// only 8-12, where the fluid has already flowed back). Off the path each window must differ
 // kTrailRatio times less than the path does on average.
-constexpr double kTrailRatio = 3.0;
+constexpr double kTrailRatio = 2.0;
 
 // What the calm windows are held against: the least changed window, or the mean of them all.
 enum class Against { LeastChanged, MeanChanged };

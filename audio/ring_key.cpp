@@ -51,7 +51,7 @@ int RingKey::heard(double t, int* out) const {
     int n = 0;
     out[n++] = _root;
     if (_partner) out[n++] = *_partner;
-    if (t - _prevLast <= WINDOW) {
+    if (t - _prevLast <= NEAR) {
         out[n++] = _prevRoot;
         if (_prevPartner) out[n++] = *_prevPartner;
     }
@@ -63,7 +63,7 @@ int RingKey::Choose(double t, int drawn, int stepsDown, std::span<const int32_t>
     int with[4];
     if (!(t - _start <= WINDOW)) {  // a ring asked for later but starting earlier still belongs
         const int target = Note(scale, drawn - stepsDown);
-        int n = t - _lastT <= WINDOW ? heard(t, with) : 0;
+        int n = t - _lastT <= NEAR ? heard(t, with) : 0;
         bool fits = true;
         for (int i = 0; i < n; ++i) fits = fits && Consonant(target, with[i]);
         _prevLast = _lastT;

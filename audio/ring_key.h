@@ -16,6 +16,9 @@
 class RingKey {
 public:
     static constexpr double WINDOW = 0.1;
+    // How close earlier rings must be for a new gesture to keep consonant with them: a little
+    // more than the window, so rings just at its edge never rub either.
+    static constexpr double NEAR = WINDOW * 1.25;
 
     // The note of the ring starting at `t`: scale step `drawn` (a random entry of the scale,
     // 0 … size-1) lowered by `stepsDown` steps. An empty scale gives 0.

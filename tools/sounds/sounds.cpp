@@ -94,19 +94,18 @@ std::vector<RinStyle> RinStyles() {
     return {{"glass", glass}, {"bell", bell}, {"chime", chime}, {"bowl", bowl}};
 }
 
-std::vector<float> Rin(const Strike& s) {
-    std::vector<float> out(size_t(TailSeconds(s) * RATE), 0.f);
+// One struck note on its own, as long as it rings (its length, or until 60 dB down), at `peak`.
+std::vector<float> Struck(const Strike& s, float peak) {
+    std::vector<float> out(size_t((s.length > 0.f ? s.length : TailSeconds(s)) * RATE), 0.f);
     AddStrike(out, 0, s, 1.f, false);
-    Normalize(out, 0.8f);
+    Normalize(out, peak);
     return out;
 }
 
 std::vector<float> Tick() {
-    Strike s{1800.f, 0.0005f, 0.05f, 0.f, {{1.f, 1.f, 0.006f}, {2.1f, 0.3f, 0.003f}, {0.45f, 0.5f, 0.01f}}};
-    std::vector<float> out(size_t(s.length * RATE), 0.f);
-    AddStrike(out, 0, s, 1.f, false);
-    Normalize(out, 0.5f);
-    return out;
+    return Struck(
+        {1800.f, 0.0005f, 0.05f, 0.f, {{1.f, 1.f, 0.006f}, {2.1f, 0.3f, 0.003f}, {0.45f, 0.5f, 0.01f}}},
+        0.5f);
 }
 
 // A soft mallet on a wooden bar (the bars' 1 : 4 : 10 tuning), warm and short, on another timbre
@@ -152,7 +151,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     bool ok = true;
-    for (const RinStyle& s : RinStyles()) ok &= Write(dir + "/se_rin_" + s.name + ".wav", Rin(s.strike), 1);
+    for (const RinStyle& s : RinStyles())
+        ok &= Write(dir + "/se_rin_" + s.name + ".wav", Struck(s.strike, 0.8f), 1);
     ok &= Write(dir + "/ui_tick.wav", Tick(), 1);
     ok &= Write(dir + "/bgm_calm.wav", Music(), 2);
     ok &= Write(dir + "/bgm_note.wav", MusicNote(), 1);

@@ -181,7 +181,7 @@ bool StartRender(AppRunner& runner) {
     // A headless run that only wants its last picture draws only the frames leading to it: the
     // trail of moving beads and the blur build up over a few frames, never over more than these.
     const int frames = runner.options().frames;
-    if (!runner.windowed() && r.options.record.empty() && frames > 0)
+    if (!runner.windowed() && r.options.record.empty() && !r.options.drawAll && frames > 0)
         pf::Application::SetRenderFromFrame(frames - PICTURE_LEAD_SECONDS * runner.options().hz);
     // An F9 clip that ends is named on screen (a cross when it could not be written).
     r.runtime->SetClipListener([](const std::string& path) {

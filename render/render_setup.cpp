@@ -160,6 +160,9 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
             return ParseWindowId(s) ? std::string() : std::string("not a window id: ") + s;
         });
     app.add_flag("--root", opts.root, "Draw into the X11 root window, as a screensaver");
+    app.add_flag(
+        "--draw-all", opts.drawAll,
+        "Headless --screenshot: draw every frame, not only the last two seconds (a soak, a profile)");
     app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
         ->check(CLI::IsMember({"auto", "high", "mid", "low"}));
     const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};

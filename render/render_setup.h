@@ -55,6 +55,7 @@ struct RenderOptions {
     bool root = false;         // --root: draw into the X11 root window
     bool es = false;           // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
     std::string quality;       // --quality auto, high, mid or low: the draw-quality mode of this run
+    bool drawAll = false;      // --draw-all: a headless --screenshot run draws every frame
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);

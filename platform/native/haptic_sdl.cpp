@@ -24,6 +24,21 @@ SDL_GameController* Pad(void* p) {
     return static_cast<SDL_GameController*>(p);
 }
 
+// Runs on the thread that queues the event (the one pumping SDL's events).
+int SDLCALL WatchDevices(void*, SDL_Event* e) {
+    switch (e->type) {
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            NotifyHapticDevicesChanged();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
 // In a browser the phone's own motor answers through navigator.vibrate (lengths only: it has no
 // strength), where the browser offers it; a game controller still takes precedence.
 #ifdef __EMSCRIPTEN__
@@ -47,6 +62,7 @@ void vibrate(int) {
 std::shared_ptr<SdlGamepadHaptic> SdlGamepadHaptic::Create() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     std::shared_ptr<SdlGamepadHaptic> d(new SdlGamepadHaptic());
+    SDL_AddEventWatch(&WatchDevices, nullptr);
     d->findPad();
     return d;
 }
@@ -66,6 +82,7 @@ void SdlGamepadHaptic::findPad() {
 }
 
 SdlGamepadHaptic::~SdlGamepadHaptic() {
+    SDL_DelEventWatch(&WatchDevices, nullptr);
     if (_pad) SDL_GameControllerClose(Pad(_pad));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

@@ -59,13 +59,17 @@ bool UIRenderer::EnsureMaterial() {
     return true;
 }
 
-void UIRenderer::EnsureBuffer(size_t vertices) {
-    if (_attribs || (_buffer && vertices <= _bufferVertices)) return;
-    size_t cap = std::max<size_t>(_bufferVertices * 2, 4096);
-    while (cap < vertices) cap *= 2;
-    _buffer = StorageBuffer::Create(static_cast<int>(cap), kVertexStride);
-    _bufferVertices = _buffer ? cap : 0;
-    if (_material) _material->SetBuffer(_idVerts, _buffer);
+const std::shared_ptr<StorageBuffer>& UIRenderer::NextBuffer(size_t vertices) {
+    const int i = _nextBuffer;
+    _nextBuffer = (_nextBuffer + 1) % kBuffers;
+    std::shared_ptr<StorageBuffer>& b = _buffers[i];
+    if (!b || vertices > _bufferVertices[i]) {
+        size_t cap = std::max<size_t>(_bufferVertices[i] * 2, 4096);
+        while (cap < vertices) cap *= 2;
+        b = StorageBuffer::Create(static_cast<int>(cap), kVertexStride);
+        _bufferVertices[i] = b ? cap : 0;
+    }
+    return b;
 }
 
 const std::shared_ptr<Texture>& UIRenderer::AtlasTexture(Font* font) {
@@ -92,8 +96,10 @@ const std::shared_ptr<Texture>& UIRenderer::AtlasTexture(Font* font) {
 
 void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
     const size_t n = list.indices.size();
-    EnsureBuffer(n);
-    if (!_buffer && !_attribs) return;
+    // Without vertex storage blocks each draw uploads its own vertices (below).
+    static const std::shared_ptr<StorageBuffer> kNone;
+    const std::shared_ptr<StorageBuffer>& buffer = _attribs ? kNone : NextBuffer(n);
+    if (_attribs ? !_drawVerts : !buffer) return;
     _staging.resize(n * kFloatsPerVertex);
     for (size_t i = 0; i < n; ++i) {
         const UIVertex& v = list.vertices[list.indices[i]];
@@ -107,10 +113,9 @@ void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
         o[6] = v.color.b;
         o[7] = v.color.a;
     }
-    if (_attribs && !_drawVerts) return;
-    if (!_attribs) {
-        _buffer->SetData(_staging.data(), _staging.size() * sizeof(float), 0);
-        _material->SetBuffer(_idVerts, _buffer);
+    if (buffer) {
+        buffer->Update(_staging.data(), _staging.size() * sizeof(float));
+        _material->SetBuffer(_idVerts, buffer);
     }
 
     Font* font = Font::Default();

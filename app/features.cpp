@@ -1,6 +1,7 @@
 #include "app/features.h"
 
 #include "app/compute_choice.h"
+#include "app/kept_window_size.h"
 #include "app/menu_options.h"
 #include "app/remote_feature.h"
 #include "app/scenes/loading_scene.h"
@@ -16,6 +17,7 @@
 #include "platform/input/input_hook.h"
 #include "platform/scene/application.h"
 #include "platform/scene/engine.h"
+#include "platform/storage/key_value_store.h"
 #include "platform/ui/ui_renderer.h"
 #include "render/frame_time_stats.h"
 #include "render/quality_m.h"
@@ -156,6 +158,13 @@ bool StartRender(AppRunner& runner) {
     std::string error;
     RenderRuntime::Config cfg = RenderRuntime::ConfigOf(r.options, !runner.windowed());
     if (!runner.windowed() && runner.options().hz > 0) cfg.fps = runner.options().hz;
+    if (runner.windowed() && !RunsAsScreensaver(r.options)) {
+        const WindowSizeAsked asked{Fluid().options.size, Menus().device, r.options.fullscreen};
+        if (const auto kept = KeptWindowSizeForRun(asked, pf::KeyValueStore::Shared())) {
+            cfg.width = kept->x;
+            cfg.height = kept->y;
+        }
+    }
     r.runtime = RenderRuntime::Create(cfg, &error);
     if (!r.runtime && runner.windowed()) {
         // A windowed run nobody can see would only run on unnoticed.
@@ -172,7 +181,7 @@ bool StartRender(AppRunner& runner) {
     // A headless run that only wants its last picture draws only the frames leading to it: the
     // trail of moving beads and the blur build up over a few frames, never over more than these.
     const int frames = runner.options().frames;
-    if (!runner.windowed() && r.options.record.empty() && frames > 0)
+    if (!runner.windowed() && r.options.record.empty() && !r.options.drawAll && frames > 0)
         pf::Application::SetRenderFromFrame(frames - PICTURE_LEAD_SECONDS * runner.options().hz);
     // An F9 clip that ends is named on screen (a cross when it could not be written).
     r.runtime->SetClipListener([](const std::string& path) {
@@ -200,6 +209,13 @@ bool StartAudio(AppRunner& runner) {
     // After the fluid's part: the rings listen to the solver, the pan reads the screen metrics.
     scenes::AddMainSceneExtension([](pf::GameObject* root) { BuildSoundScene(root, {!Sound().noMusic}); });
     return true;
+}
+
+// A size the user gave the window is the one the next run opens at.
+void KeepUserWindowSize() {
+    const RenderFeature& r = Render();
+    if (!r.runtime) return;
+    if (const auto size = r.runtime->userWindowSize()) KeepWindowSize(pf::KeyValueStore::Shared(), *size);
 }
 
 // Saves the last picture; the context stays until ReleaseGl, because the fluid's figures are
@@ -286,6 +302,7 @@ void InstallFeatures(AppRunner& runner) {
     runner.AddShutdown(&StopSound);
     runner.AddShutdown([&runner] { StopFluid(runner); });
     runner.AddShutdown([&runner] {
+        KeepUserWindowSize();
         if (!StopRender()) runner.ReportFailure();
     });
 }

@@ -3,8 +3,10 @@
 #include "app/app_runner.h"
 #include "app/command_line.h"
 #include "app/features.h"
+#include "platform/device/heap_tuning.h"
 
 int main(int argc, char** argv) {
+    pf::KeepHeapCompact();  // a screen saver runs for days: hold the heap flat
     std::vector<OptionAdder> adders;
     AddFeatureOptions(adders);
     AppOptions options;

@@ -70,9 +70,19 @@ bool allEmpty(const std::vector<std::string>& row) {
     return std::all_of(row.begin(), row.end(), [](const std::string& f) { return f.empty(); });
 }
 
+// Builds a new string instead of replacing in place: one pass, and no in-place replace for
+// GCC 12 to misread as an overlapping copy (-Wrestrict).
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-        s.replace(p, from.size(), to);
+    if (from.empty() || s.find(from) == std::string::npos) return;
+    std::string out;
+    out.reserve(s.size());
+    size_t at = 0;
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, at)) {
+        out.append(s, at, p - at).append(to);
+        at = p + from.size();
+    }
+    out.append(s, at, std::string::npos);
+    s = std::move(out);
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {

@@ -160,6 +160,9 @@ void AddRenderOptions(CLI::App& app, RenderOptions& opts) {
             return ParseWindowId(s) ? std::string() : std::string("not a window id: ") + s;
         });
     app.add_flag("--root", opts.root, "Draw into the X11 root window, as a screensaver");
+    app.add_flag(
+        "--draw-all", opts.drawAll,
+        "Headless --screenshot: draw every frame, not only the last two seconds (a soak, a profile)");
     app.add_option("--quality", opts.quality, "Draw-quality mode of this run (the stored preference is kept)")
         ->check(CLI::IsMember({"auto", "high", "mid", "low"}));
     const std::map<std::string, bool> apis{{"desktop", false}, {"es", true}};
@@ -237,7 +240,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
         pf::Input::AddSource(rt->_sdlInput.get());
         RenderRuntime* self = rt.get();
         pf::SdlEventPump::Handlers on;
-        on.resized = [self] { self->reportWindowSize(); };
+        on.resized = [self] { self->onWindowResized(); };
         on.key = [self](SDL_Keycode key) { return self->onWindowKey(key); };
         rt->_pump = std::make_unique<pf::SdlEventPump>(rt->_sdlInput.get(), std::move(on));
         if (cfg.screensaver) {
@@ -245,6 +248,7 @@ std::unique_ptr<RenderRuntime> RenderRuntime::Create(const Config& cfg, std::str
             SDL_ShowCursor(SDL_DISABLE);
         }
         rt->reportWindowSize();
+        rt->_sizeWatch.Asked(rt->windowPoints());
     }
     s_active = rt.get();
     if (cfg.installHook) {
@@ -291,6 +295,27 @@ void RenderRuntime::reportWindowSize() {
     }
 }
 
+pf::Vec2Int RenderRuntime::windowPoints() const {
+    int w = 0, h = 0;
+    if (auto* win = static_cast<SDL_Window*>(_device->sdlWindow())) SDL_GetWindowSize(win, &w, &h);
+    return {w, h};
+}
+
+// A size the program did not ask for is the user's; one that fills the display is not a size
+// they chose.
+void RenderRuntime::onWindowResized() {
+    if (auto* win = static_cast<SDL_Window*>(_device->sdlWindow())) {
+        const Uint32 fills = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        _sizeWatch.Changed(windowPoints(), (SDL_GetWindowFlags(win) & fills) != 0);
+    }
+    reportWindowSize();
+}
+
+std::optional<pf::Vec2Int> RenderRuntime::userWindowSize() const {
+    if (_cfg.nativeWindow != 0) return std::nullopt;
+    return _sizeWatch.userSize();
+}
+
 void RenderRuntime::followScreen() {
     if (!_device || !_device->headless()) return;
     const int w = pf::Screen::width(), h = pf::Screen::height();
@@ -304,7 +329,10 @@ void RenderRuntime::followDevice() {
     const pf::Vec2Int screen{pf::Screen::width(), pf::Screen::height()};
     if (screen.x <= 0 || screen.y <= 0 || screen == _shown || screen == _asked) return;
     _asked = screen;
-    if (!_cfg.fullscreen) _device->Resize(screen.x, screen.y);
+    if (!_cfg.fullscreen) {
+        _device->Resize(screen.x, screen.y);
+        _sizeWatch.Asked(windowPoints());
+    }
     if (_device->size() == _shown) reportWindowSize();
 }
 

@@ -28,12 +28,14 @@
 #include "render/clip_capture.h"
 #include "render/draw_ptcl_pass.h"
 #include "render/normal_map_blur_pass.h"
+#include "render/window_size_watch.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@ struct RenderOptions {
     bool root = false;         // --root: draw into the X11 root window
     bool es = false;           // --gl es: a GLES 3.1 context (what a phone offers) instead of GL 4.3
     std::string quality;       // --quality auto, high, mid or low: the draw-quality mode of this run
+    bool drawAll = false;      // --draw-all: a headless --screenshot run draws every frame
 };
 
 void AddRenderOptions(CLI::App& app, RenderOptions& opts);
@@ -128,6 +131,9 @@ public:
     void SetClipListener(ClipListener listener) { _clipListener = std::move(listener); }
     // A recorded frame or the screenshot could not be written (each said so on stderr).
     bool picturesFailed() const { return _picturesFailed; }
+    // The size (window points) the user last gave the window by resizing it, if they did; never
+    // for a window drawn into for someone else (--root, --window-id).
+    std::optional<pf::Vec2Int> userWindowSize() const;
 
 private:
     RenderRuntime() = default;
@@ -135,6 +141,8 @@ private:
     void followDevice();
     void syncPostProfile();
     void reportWindowSize();
+    void onWindowResized();
+    pf::Vec2Int windowPoints() const;
     bool onWindowKey(int key);
     void toggleFullscreen();  // an SDL key code; true when the window took it (F12)
     // Shows a window frame drawn earlier: `now`, or once a later frame has run.
@@ -157,6 +165,7 @@ private:
     std::vector<pf::CameraData> _cams;
     pf::Vec2Int _shown{0, 0};  // the window size last reported to the screen
     pf::Vec2Int _asked{0, 0};  // the screen size the window was last asked to take
+    WindowSizeWatch _sizeWatch;
     int _hookId = 0, _presentHookId = 0;
     bool _presentPending = false;
     double _drawMs = 0.0, _showMs = 0.0;

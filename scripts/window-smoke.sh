@@ -8,6 +8,7 @@
 #   - F12 writes a PNG of the window's size into the working folder;
 #   - SIGINT quits with status 0 and the preferences record is saved;
 #   - --size gives that window (shrunk to fit when too large), --fullscreen fills the display;
+#   - a size the user gives the window is the next run's, and a --size run does not store one;
 #   - F11 makes the window full screen and back; F9 twice writes a clip ffprobe can read;
 #   - --screensaver fills the display, ignores a small nudge of the mouse and quits on a key;
 #   - --root draws into the root window;
@@ -51,7 +52,7 @@ fail() { echo "FAIL $*"; fails=$((fails + 1)); }
 
 # Starts slosh (extra arguments appended) in $out, waits for its window; sets app_pid and wid.
 start() {
-  (cd "$out" && exec "$bin" --data-dir "$out/data" --particles 4096 "$@" >>"$out/slosh.log" 2>&1) &
+  (cd "$out" && exec "$bin" --data-dir "${start_data:-$out/data}" --particles 4096 "$@" >>"$out/slosh.log" 2>&1) &
   app_pid=$!
   wid=
   for _ in $(seq 100); do
@@ -138,6 +139,33 @@ check_size() {
 check_size 300x600 --size 300x600
 check_size 424x942 --size 1080x2400
 check_size "${screen_w}x${screen_h}" --fullscreen
+
+# --- The window's size is kept across restarts --------------------------------------------------
+# A size the user gives the window is the next run's; --size wins for its run and, left alone,
+# stores nothing.
+start_data="$out/kept-data"
+if start; then
+  xdotool windowsize "$wid" 500 820; sleep 2
+  stop || fail "after a resize: exit status $?"
+  if start; then
+    geo=$(geometry)
+    [ "$geo" = 500x820 ] && pass "a resized window (500x820) opens at that size next time" \
+      || fail "after a resize to 500x820 the next window is $geo"
+    stop || true
+  fi
+  if start --size 360x640; then
+    geo=$(geometry)
+    [ "$geo" = 360x640 ] && pass "--size wins over the kept size ($geo)" || fail "--size 360x640 gave $geo"
+    stop || true
+  fi
+  if start; then
+    geo=$(geometry)
+    [ "$geo" = 500x820 ] && pass "a --size run left alone keeps the kept size" \
+      || fail "after a --size run the window is $geo, expected 500x820"
+    stop || true
+  fi
+fi
+start_data=
 
 # --- Full screen, clips, screensaver, root window -----------------------------------------------
 export XDG_PICTURES_DIR="$out/pics"

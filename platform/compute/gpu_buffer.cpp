@@ -7,7 +7,9 @@
 namespace pf {
 
 GpuBuffer::GpuBuffer(int count, int stride) {
-    if (count <= 0 || stride <= 0 || stride % 4 != 0 || size_t(count) * size_t(stride) > (size_t(1) << 32)) return;
+    if (count <= 0 || stride <= 0 || stride % 4 != 0 ||
+        uint64_t(count) * uint64_t(stride) > (uint64_t(1) << 32))
+        return;
     _handle = ComputeDevice::backend().CreateBuffer(uint32_t(count), uint32_t(stride));
     if (_handle) {
         _count = count;
@@ -15,10 +17,15 @@ GpuBuffer::GpuBuffer(int count, int stride) {
     }
 }
 
-GpuBuffer::~GpuBuffer() { Release(); }
+GpuBuffer::~GpuBuffer() {
+    Release();
+}
 
 GpuBuffer::GpuBuffer(GpuBuffer&& o) noexcept
-    : _handle(std::exchange(o._handle, {})), _count(std::exchange(o._count, 0)), _stride(std::exchange(o._stride, 0)) {}
+    : _handle(std::exchange(o._handle, {})),
+      _count(std::exchange(o._count, 0)),
+      _stride(std::exchange(o._stride, 0)) {
+}
 
 GpuBuffer& GpuBuffer::operator=(GpuBuffer&& o) noexcept {
     if (this != &o) {
@@ -30,7 +37,9 @@ GpuBuffer& GpuBuffer::operator=(GpuBuffer&& o) noexcept {
     return *this;
 }
 
-bool GpuBuffer::IsValid() const { return _handle && ComputeDevice::IsInitialized() && ComputeDevice::backend().IsLive(_handle); }
+bool GpuBuffer::IsValid() const {
+    return _handle && ComputeDevice::IsInitialized() && ComputeDevice::backend().IsLive(_handle);
+}
 
 void GpuBuffer::Release() {
     if (_handle && ComputeDevice::IsInitialized()) ComputeDevice::backend().ReleaseBuffer(_handle);

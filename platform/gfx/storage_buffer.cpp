@@ -53,6 +53,16 @@ void StorageBuffer::SetData(const void* data, size_t bytes, int firstRecord) {
     ++_uploads;
 }
 
+void StorageBuffer::Update(const void* data, size_t bytes) {
+    if (_borrowed || !data || !_buf || !GlAlive(_generation)) return;
+    bytes = std::min(bytes, byteSize());
+    if (bytes == 0) return;
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, _buf);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bytes), data);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    ++_uploads;
+}
+
 StorageBuffer::~StorageBuffer() {
     if (_buf && !_borrowed && GlAlive(_generation)) glDeleteBuffers(1, &_buf);
 }

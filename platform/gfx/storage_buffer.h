@@ -27,6 +27,11 @@ public:
     // Copies `bytes` (clamped to the buffer) starting at record `firstRecord`. A write from
     // record 0 replaces the whole buffer: what lies past `bytes` is undefined afterwards.
     void SetData(const void* data, size_t bytes, int firstRecord = 0);
+    // Copies `bytes` (clamped to the buffer) to the start in place, keeping the store: no new
+    // store per write (a software GL allocates one of the buffer's size each time), but a draw
+    // still queued that reads the buffer makes the GL wait. For callers that rotate buffers, so
+    // the one written was last drawn frames ago.
+    void Update(const void* data, size_t bytes);
     uint64_t uploadCount() const { return _uploads; }
     uint32_t glName() const { return _buf; }
 

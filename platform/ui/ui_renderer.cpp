@@ -19,11 +19,14 @@ constexpr int kFloatsPerVertex = 8;
 constexpr int kVertexStride = kFloatsPerVertex * 4;
 
 // A texture the draw list points at without owning it; the image keeps it alive for the frame.
-std::shared_ptr<const Texture> Borrow(const Texture* t) { return std::shared_ptr<const Texture>(std::shared_ptr<void>(), t); }
+std::shared_ptr<const Texture> Borrow(const Texture* t) {
+    return std::shared_ptr<const Texture>(std::shared_ptr<void>(), t);
+}
 
 }  // namespace
 
-UIRenderer::UIRenderer() : _cmd(std::make_unique<CommandBuffer>("UI")) {}
+UIRenderer::UIRenderer() : _cmd(std::make_unique<CommandBuffer>("UI")) {
+}
 UIRenderer::~UIRenderer() = default;
 
 void UIRenderer::Install(RenderPipeline& pipeline) {
@@ -46,13 +49,17 @@ bool UIRenderer::EnsureMaterial() {
     return true;
 }
 
-void UIRenderer::EnsureBuffer(size_t vertices) {
-    if (_buffer && vertices <= _bufferVertices) return;
-    size_t cap = std::max<size_t>(_bufferVertices * 2, 4096);
-    while (cap < vertices) cap *= 2;
-    _buffer = StorageBuffer::Create(static_cast<int>(cap), kVertexStride);
-    _bufferVertices = _buffer ? cap : 0;
-    if (_material) _material->SetBuffer(_idVerts, _buffer);
+const std::shared_ptr<StorageBuffer>& UIRenderer::NextBuffer(size_t vertices) {
+    const int i = _nextBuffer;
+    _nextBuffer = (_nextBuffer + 1) % kBuffers;
+    std::shared_ptr<StorageBuffer>& b = _buffers[i];
+    if (!b || vertices > _bufferVertices[i]) {
+        size_t cap = std::max<size_t>(_bufferVertices[i] * 2, 4096);
+        while (cap < vertices) cap *= 2;
+        b = StorageBuffer::Create(static_cast<int>(cap), kVertexStride);
+        _bufferVertices[i] = b ? cap : 0;
+    }
+    return b;
 }
 
 const std::shared_ptr<Texture>& UIRenderer::AtlasTexture(Font* font) {
@@ -79,8 +86,8 @@ const std::shared_ptr<Texture>& UIRenderer::AtlasTexture(Font* font) {
 
 void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
     const size_t n = list.indices.size();
-    EnsureBuffer(n);
-    if (!_buffer) return;
+    const std::shared_ptr<StorageBuffer>& buffer = NextBuffer(n);
+    if (!buffer) return;
     _staging.resize(n * kFloatsPerVertex);
     for (size_t i = 0; i < n; ++i) {
         const UIVertex& v = list.vertices[list.indices[i]];
@@ -94,8 +101,8 @@ void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
         o[6] = v.color.b;
         o[7] = v.color.a;
     }
-    _buffer->SetData(_staging.data(), _staging.size() * sizeof(float), 0);
-    _material->SetBuffer(_idVerts, _buffer);
+    buffer->Update(_staging.data(), _staging.size() * sizeof(float));
+    _material->SetBuffer(_idVerts, buffer);
 
     Font* font = Font::Default();
     for (const UIDrawCmd& c : list.cmds) {
@@ -119,7 +126,8 @@ void UIRenderer::DrawCanvas(RenderContext& ctx, const UIDrawList& list) {
         // Values are read when the list executes, so each draw runs before the next is set up.
         _cmd->Clear();
         _cmd->SetRenderTarget(RenderTargetId::Screen());
-        _cmd->DrawProcedural(Mat4(1.f), _material.get(), 0, MeshTopology::Triangles, static_cast<int>(c.indexCount), 1);
+        _cmd->DrawProcedural(Mat4(1.f), _material.get(), 0, MeshTopology::Triangles,
+                             static_cast<int>(c.indexCount), 1);
         ctx.ExecuteCommandBuffer(*_cmd);
         ++_lastDraws;
         _lastTriangles += static_cast<int>(c.indexCount / 3);

@@ -50,7 +50,9 @@ TEST(RingKey, OneGestureSharesANoteOrAConsonantPair) {
             notes.insert(key.Choose(1.0 + 0.014 * i, (firstDrawn + i) % 5, downs[i], PENTA));
         ASSERT_LE(notes.size(), 2u);
         for (int n : notes) EXPECT_TRUE(InScale(n));
-        if (notes.size() == 2) EXPECT_TRUE(RingKey::Consonant(*notes.begin(), *notes.rbegin()));
+        if (notes.size() == 2) {
+            EXPECT_TRUE(RingKey::Consonant(*notes.begin(), *notes.rbegin()));
+        }
         // Past the window a new gesture may take any step.
         const int next = key.Choose(1.0 + RingKey::WINDOW + 0.05, (firstDrawn + 2) % 5, 0, PENTA);
         EXPECT_EQ(next, RingKey::Note(PENTA, (firstDrawn + 2) % 5));

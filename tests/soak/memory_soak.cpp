@@ -7,7 +7,8 @@
 // drawing every frame, with the auto tapper on (set in a fresh preferences record) and a script
 // of random touches and drags, and samples its resident memory twice a second. It prints one
 // line per app minute and, at the end, the growth per minute over the second half of the run:
-// memory that is held flat shows a figure near zero. Exit code 1 when that figure is above
+// memory that is held flat shows a figure near zero (the run's last 3 %, saving the picture and
+// shutting down, are left out of it). Exit code 1 when that figure is above
 // --max-growth MB/min (default 0.1). --no-draw runs the simulation only (no OpenGL, so the
 // driver's memory is out of the figure, and the run is many times faster); arguments after `--`
 // go to the program as they are (e.g. `-- --threads 2 --particles 1024`).
@@ -93,10 +94,10 @@ struct Sample {
     long kib;
 };
 
-double slopeKiBPerSecond(const std::vector<Sample>& s, size_t from) {
-    // Least squares of kib over wall time, from sample `from` on.
+double slopeKiBPerSecond(const std::vector<Sample>& s, size_t from, size_t to) {
+    // Least squares of kib over wall time, samples [from, to).
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = from; i < s.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         n += 1, sx += s[i].wall, sy += double(s[i].kib), sxx += s[i].wall * s[i].wall,
             sxy += s[i].wall * double(s[i].kib);
     }
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
                                      "--size",      "270x480",
                                      "--script",    (a.out / "touches.json").string(),
                                      "--data-dir",  (a.out / "data").string()};
-    if (a.draw) args.insert(args.end(), {"--screenshot", (a.out / "last.png").string()});
+    if (a.draw) args.insert(args.end(), {"--draw-all", "--screenshot", (a.out / "last.png").string()});
     args.insert(args.end(), a.extra.begin(), a.extra.end());
     std::vector<char*> cargs;
     for (const std::string& s : args) cargs.push_back(const_cast<char*>(s.c_str()));
@@ -189,7 +190,9 @@ int main(int argc, char** argv) {
             std::printf("soak: minute %2d  RSS %7.1f MB\n", minute, double(s.kib) / 1024);
             ++minute;
         }
-    const double growth = slopeKiBPerSecond(samples, samples.size() / 2) / 1024 / appMinPerWallSec;
+    // The last 3 % are left out of the slope: saving the picture and shutting down are no creep.
+    const double growth =
+        slopeKiBPerSecond(samples, samples.size() / 2, samples.size() * 97 / 100) / 1024 / appMinPerWallSec;
     std::printf(
         "soak: %.1f app minutes in %.0f s; RSS %.1f MB at the end, growth over the second half "
         "%.3f MB/min\n",

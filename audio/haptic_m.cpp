@@ -18,9 +18,12 @@ bool HapticPref() {
 }  // namespace
 
 bool HapticM::IsSupport() {
-    if (!_didSupportCheck) {
+    // Asked again only when a device came or went, so a pad plugged in later rumbles.
+    const uint32_t generation = pf::HapticDevicesGeneration();
+    if (!_didSupportCheck || generation != _supportGeneration) {
         _isSupport = PL_Haptic_IsSupport();
         _didSupportCheck = true;
+        _supportGeneration = generation;
     }
     return _isSupport;
 }

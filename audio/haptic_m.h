@@ -1,7 +1,8 @@
 #pragma once
 // HapticM: short haptic taps through the native haptic plug-in: a selection tick for operated
 // controls, notifications for dialogs, and impacts of four strengths for game and interface events.
-// Everything is dropped unless CanUse (the device supports haptics, asked once and cached, and the
+// Everything is dropped unless CanUse (the device supports haptics, asked once and cached until a
+// haptic device is installed or reports one plugged in or out, and the
 // user's Haptic preference is on). Game impacts are also dropped while any HapticGmCanceler panel
 // is shown; that test is made when the request is made, so a delayed tap already requested still
 // fires. Delays are real time (they run while the game is paused). Static state; main thread only.
@@ -45,6 +46,7 @@ private:
 
     static inline bool _didSupportCheck = false;
     static inline bool _isSupport = false;
+    static inline uint32_t _supportGeneration = 0;
     static inline std::unordered_set<int> s_cHash;  // instance ids
     static inline bool s_existCaceller = false;
 };

@@ -1,12 +1,13 @@
 // GIF with one palette made for the whole clip: while recording, every kept frame adds to
 // libavfilter's colour statistics (palettegen) and is kept in memory, deflated; at the end the
-// palette is made and each frame is mapped onto it with ordered dithering (paletteuse), which
-// hides banding in the soft matcap shading while keeping the file small (ordered patterns
-// compress far better than error diffusion, and only the changed rectangle of a frame is stored).
-// GIF counts time in hundredths of a second, so frames are kept at 20 a second (5 each); 128
-// colours and that rate keep a busy phone-sized clip to a few megabytes a second.
+// palette is made and GifQuantiser maps each frame onto it (ordered dithering, and pixels that
+// barely changed keep what the frame before showed, which the encoder then writes as transparent
+// inside the one rectangle that changed). A busy phone-sized clip stays near 1.5 MB a second.
+// GIF counts time in hundredths of a second; 15 frames a second are smooth enough for sloshing
+// and a quarter cheaper than 20.
 #include "platform/capture/av_output.h"
 #include "platform/capture/clip_encoder.h"
+#include "platform/capture/gif_quantiser.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -25,13 +26,21 @@ extern "C" {
 namespace pf {
 namespace {
 
-constexpr int GIF_FPS = 20;
-constexpr int CENTISECONDS_PER_FRAME = 100 / GIF_FPS;
+constexpr int GIF_FPS = 15;
+// Up to 48 entries, one kept for transparency: a look's few hues need no more, and fewer colours
+// leave the LZW fewer patterns to learn.
+constexpr const char* PALETTE = "[in]palettegen=stats_mode=full:max_colors=48[out]";
+// How far a pixel's colour may drift (0-255 a channel) before the GIF redraws it: the shading's
+// slow changes stay put, beads and sparkles (far brighter or darker) are always redrawn.
+constexpr int TOLERANCE = 32;
+// GIF counts hundredths of a second; a rate that does not divide 100 alternates its delays.
+int64_t Centiseconds(size_t frame) {
+    return (int64_t(frame) * 100 + GIF_FPS / 2) / GIF_FPS;
+}
 
 struct Graph {
     AVFilterGraph* graph = nullptr;
-    AVFilterContext* frames = nullptr;   // RGBA frames in
-    AVFilterContext* palette = nullptr;  // the palette in (paletteuse only)
+    AVFilterContext* frames = nullptr;  // RGBA frames in
     AVFilterContext* sink = nullptr;
     ~Graph() { avfilter_graph_free(&graph); }
 };
@@ -87,8 +96,7 @@ public:
         av_log_set_level(AV_LOG_ERROR);
         _stats.graph = avfilter_graph_alloc();
         _stats.frames = MakeSource(_stats, "in", spec.width, spec.height, AV_PIX_FMT_RGBA);
-        if (!_stats.frames ||
-            !Build(_stats, "[in]palettegen=stats_mode=full:max_colors=128[out]", {{"in", _stats.frames}})) {
+        if (!_stats.frames || !Build(_stats, PALETTE, {{"in", _stats.frames}})) {
             error = "this FFmpeg cannot make GIF palettes";
             return false;
         }
@@ -101,7 +109,7 @@ public:
         if (pts < _nextPts) return true;  // between two GIF frames
         if (img.width != _spec.width || img.height != _spec.height) return fail("a frame changed size");
         _nextPts = (int64_t(_kept.size()) + 1) * TIME_BASE / GIF_FPS;
-        if (!pushRgba(_stats.frames, img.rgba.data(), int64_t(_kept.size()) * CENTISECONDS_PER_FRAME))
+        if (!pushRgba(_stats.frames, img.rgba.data(), Centiseconds(_kept.size())))
             return fail("the GIF palette could not take a frame");
         uLongf size = compressBound(uLong(img.rgba.size()));
         std::vector<uint8_t> packed(size);
@@ -126,11 +134,9 @@ public:
             if (uncompress(rgba.data(), &size, _kept[i].data(), uLong(_kept[i].size())) != Z_OK)
                 return fail("a kept frame was damaged");
             std::vector<uint8_t>().swap(_kept[i]);
-            if (!pushRgba(_map.frames, rgba.data(), int64_t(i) * CENTISECONDS_PER_FRAME) || !drainMapped())
+            if (!writeMapped(rgba.data(), Centiseconds(i)))
                 return fail("the GIF frames could not be written");
         }
-        if (av_buffersrc_add_frame(_map.frames, nullptr) < 0 || !drainMapped())
-            return fail("the GIF could not end");
         if (avcodec_send_frame(_codec, nullptr) < 0 || !_out.Drain(_codec, _stream, _pkt))
             return fail("the GIF could not end");
         if (!_out.WriteTrailer()) return fail("the GIF could not be written");
@@ -172,18 +178,11 @@ private:
 
     bool openOutput() {
         std::string why;
-        _map.graph = avfilter_graph_alloc();
-        _map.frames = MakeSource(_map, "in", _spec.width, _spec.height, AV_PIX_FMT_RGBA);
-        _map.palette =
-            MakeSource(_map, "pal", _palette->width, _palette->height, AVPixelFormat(_palette->format));
-        if (!_map.frames || !_map.palette ||
-            !Build(_map, "[in][pal]paletteuse=dither=bayer:bayer_scale=4:diff_mode=rectangle[out]",
-                   {{"in", _map.frames}, {"pal", _map.palette}}))
-            return fail("this FFmpeg cannot map frames onto a palette");
-        _palette->pts = 0;
-        if (av_buffersrc_add_frame(_map.palette, _palette) < 0 ||
-            av_buffersrc_add_frame(_map.palette, nullptr) < 0)
-            return fail("the GIF palette could not be used");
+        uint32_t argb[256] = {};
+        for (int i = 0; i < 256; ++i)  // palettegen's 16x16 picture, one entry a pixel
+            std::memcpy(&argb[i], _palette->data[0] + (i / 16) * _palette->linesize[0] + (i % 16) * 4, 4);
+        _quantiser = std::make_unique<GifQuantiser>(argb, 256, TOLERANCE);
+        std::memcpy(_argb, argb, sizeof argb);
         const AVCodec* gif = avcodec_find_encoder(AV_CODEC_ID_GIF);
         if (!gif || !_out.Open("gif", _fd, why)) return fail("this FFmpeg cannot write GIF");
         _codec = avcodec_alloc_context3(gif);
@@ -198,19 +197,23 @@ private:
         return true;
     }
 
-    bool drainMapped() {
-        for (;;) {
-            av_frame_unref(_frame);
-            const int r = av_buffersink_get_frame(_map.sink, _frame);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) return false;
-            if (avcodec_send_frame(_codec, _frame) < 0 || !_out.Drain(_codec, _stream, _pkt)) return false;
-        }
+    bool writeMapped(const uint8_t* rgba, int64_t pts) {
+        av_frame_unref(_frame);
+        _frame->format = AV_PIX_FMT_PAL8;
+        _frame->width = _spec.width;
+        _frame->height = _spec.height;
+        if (av_frame_get_buffer(_frame, 0) < 0) return false;
+        _quantiser->Map(rgba, _spec.width, _spec.height, _frame->data[0], _frame->linesize[0]);
+        std::memcpy(_frame->data[1], _argb, sizeof _argb);
+        _frame->pts = pts;
+        return avcodec_send_frame(_codec, _frame) >= 0 && _out.Drain(_codec, _stream, _pkt);
     }
 
     ClipSpec _spec;
     int _fd = -1;
-    Graph _stats, _map;
+    Graph _stats;
+    std::unique_ptr<GifQuantiser> _quantiser;
+    uint32_t _argb[256] = {};
     AVFrame* _frame = nullptr;
     AVFrame* _palette = nullptr;
     AVPacket* _pkt = nullptr;

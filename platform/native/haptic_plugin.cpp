@@ -1,5 +1,7 @@
 #include "platform/native/haptic_plugin.h"
 
+#include <atomic>
+
 namespace pf {
 
 namespace {
@@ -9,14 +11,25 @@ std::shared_ptr<HapticDevice>& Device() {
     return s_device;
 }
 
+std::atomic<uint32_t> s_generation{0};
+
 }  // namespace
 
 void SetHapticDevice(std::shared_ptr<HapticDevice> device) {
     Device() = std::move(device);
+    NotifyHapticDevicesChanged();
 }
 
 HapticDevice* CurrentHapticDevice() {
     return Device().get();
+}
+
+uint32_t HapticDevicesGeneration() {
+    return s_generation.load(std::memory_order_acquire);
+}
+
+void NotifyHapticDevicesChanged() {
+    s_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace pf

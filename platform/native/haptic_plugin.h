@@ -22,6 +22,11 @@ public:
 void SetHapticDevice(std::shared_ptr<HapticDevice> device);
 HapticDevice* CurrentHapticDevice();
 
+// Callers may keep a support answer while this count stays the same; it moves when a device is
+// installed and when a device reports that what it drives was plugged in or out. Any thread.
+uint32_t HapticDevicesGeneration();
+void NotifyHapticDevicesChanged();
+
 }  // namespace pf
 
 bool PL_Haptic_IsSupport();

@@ -20,11 +20,27 @@ SDL_GameController* Pad(void* p) {
     return static_cast<SDL_GameController*>(p);
 }
 
+// Runs on the thread that queues the event (the one pumping SDL's events).
+int SDLCALL WatchDevices(void*, SDL_Event* e) {
+    switch (e->type) {
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            NotifyHapticDevicesChanged();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::shared_ptr<SdlGamepadHaptic> SdlGamepadHaptic::Create() {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     std::shared_ptr<SdlGamepadHaptic> d(new SdlGamepadHaptic());
+    SDL_AddEventWatch(&WatchDevices, nullptr);
     d->findPad();
     return d;
 }
@@ -44,6 +60,7 @@ void SdlGamepadHaptic::findPad() {
 }
 
 SdlGamepadHaptic::~SdlGamepadHaptic() {
+    SDL_DelEventWatch(&WatchDevices, nullptr);
     if (_pad) SDL_GameControllerClose(Pad(_pad));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

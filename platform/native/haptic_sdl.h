@@ -2,7 +2,8 @@
 // SdlGamepadHaptic: the desktop form of the haptic plug-in. Taps become short rumbles of the first
 // connected game controller that can rumble; without one, the support query answers false and
 // requests are dropped. The controller is looked for again whenever the one in use is gone (or
-// there was none), so a pad plugged in after start rumbles too.
+// there was none), so a pad plugged in after start rumbles too; SDL's device events tell callers
+// that cache the support answer to ask again (HapticDevicesGeneration).
 // Strengths (low/high motor, 0…1) and lengths: light 0.35/40 ms, medium 0.6/60 ms, heavy 1/90 ms,
 // weak 0.2/30 ms; selection 0.25/15 ms; notifications success 0.5/80 ms, warning 0.7/120 ms,
 // error 1/160 ms. Main thread only.

@@ -1,10 +1,13 @@
 // Haptic requests: preference, support, cancellers and delays, as seen by a recording device.
 #include "audio/haptic_gm_canceler.h"
 #include "platform/native/haptic_recorder.h"
+#include "platform/native/haptic_sdl.h"
 #include "platform/scene/time.h"
 #include "sound_fixture.h"
 #include "ui/canvas_group_h.h"
 #include "ui/dialog_m.h"
+
+#include <SDL2/SDL.h>
 
 namespace {
 
@@ -128,6 +131,45 @@ TEST_F(HapticTest, ButtonsTickAndDialogsTap) {
     EXPECT_EQ(kinds(), (Calls{"notification:2", "selection:0"}));
     EXPECT_EQ(ActiveSoundObjects(), 1) << "and a soft click as an interface sound";
     EXPECT_TRUE(Sources()[0]->ignoreListenerPause);
+}
+
+int s_rumbles = 0;
+int SDLCALL CountRumble(void*, Uint16, Uint16) {
+    ++s_rumbles;
+    return 0;
+}
+
+// The first answer is cached, but a pad plugged in after it (SDL's virtual joystick here) rumbles
+// without a restart, and one pulled out stops being asked for taps.
+TEST_F(HapticTest, APadPluggedInAfterTheFirstAnswerRumblesAndOneUnpluggedIsLetGo) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    {
+        pf::SetHapticDevice(pf::SdlGamepadHaptic::Create());
+        ASSERT_NE(pf::CurrentHapticDevice(), nullptr);
+        EXPECT_FALSE(HapticM::CanUse()) << "no pad yet";
+
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.Rumble = &CountRumble;
+        s_rumbles = 0;
+        const int index = SDL_JoystickAttachVirtualEx(&d);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        SDL_PumpEvents();
+        HapticM::ImpactUiMedium();
+        HapticM::Selection();
+        EXPECT_EQ(s_rumbles, 2);
+
+        SDL_JoystickDetachVirtual(index);
+        SDL_PumpEvents();
+        EXPECT_FALSE(HapticM::CanUse()) << "the pad is gone";
+        HapticM::ImpactUiMedium();
+        EXPECT_EQ(s_rumbles, 2);
+        pf::SetHapticDevice(nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(VideoRecorderTest, EachFormatPlaysBackWithItsStreamsLengthAndPicture) {
         // Over RGB, so the 4:2:0 chroma at the disc's sharp edge counts too.
         {"clip.mp4", "h264", "aac", 32.0},
         {"clip.webm", "vp9", "opus", 30.0},
-        {"CLIP.GIF", "gif", "", 25.0},  // 128 colours, dithered
+        {"CLIP.GIF", "gif", "", 25.0},  // 48 colours, dithered, slow drift left standing
     };
     for (const Case& c : cases) {
         VideoRecorder rec;
@@ -101,8 +101,10 @@ TEST_F(VideoRecorderTest, EachFormatPlaysBackWithItsStreamsLengthAndPicture) {
         if (*c.audio && info.audioSeconds > 0.0) {  // WebM gives no length per stream
             EXPECT_NEAR(info.audioSeconds, 2.0, 0.1) << c.name;
         }
-        // The GIF keeps 20 frames a second: its frame 10 is the clip's frame 15.
-        const Image want = std::string(c.video) == "gif" ? Frame(15) : Frame(10);
+        // The GIF keeps 15 frames a second: its frame 10 is the clip's frame 20.
+        const bool gif = std::string(c.video) == "gif";
+        EXPECT_EQ(info.videoFrames, gif ? 30 : 2 * FPS) << c.name;
+        const Image want = gif ? Frame(20) : Frame(10);
         EXPECT_GE(cliptest::Psnr(info.frame, want), c.minPsnr) << c.name;
     }
     // Only the finished clips are left: no temporaries beside them.

@@ -105,8 +105,8 @@ public:
     // liquid in bead radii, the surface's opacity, and its own colour (alpha: how much of it
     // replaces the beads' colour).
     DrawMode m_DrawMode = DrawMode::Beads;
-    float m_SurfaceSz = 3.2f;
-    float m_SurfaceAlpha = 0.85f;
+    float m_SurfaceSz = 4.f;
+    float m_SurfaceAlpha = 0.95f;
     pf::Rgba m_SurfaceColor{1.f, 1.f, 1.f, 0.f};
 
     Vec4Ary TexShiftAry{};

@@ -32,6 +32,7 @@ struct Ids {
     int wakeSmear = pf::Shader::PropertyToID("_WakeSmear");
     int fieldSz = pf::Shader::PropertyToID("_FieldSz");
     int beadScale = pf::Shader::PropertyToID("_BeadScale");
+    int sparkleGlint = pf::Shader::PropertyToID("_SparkleGlint");
 };
 const Ids& ids() {
     static const Ids s;
@@ -150,7 +151,9 @@ void DrawPtcl::Draw(pf::CommandBuffer& cmd, const pf::CameraData& cam) {
     drawWakeSplats(cmd, *sel, m, vertexCount, star);
     const bool liquid =
         sel->m_DrawMode != ContSetting::DrawMode::Beads && drawSurface(cmd, *sel, m, vertexCount, star);
-    m_Mat->SetFloat(ids().beadScale, sel->m_DrawMode == ContSetting::DrawMode::Both ? SPARKLE_SCALE : 1.f);
+    const bool sparkle = sel->m_DrawMode == ContSetting::DrawMode::Both;
+    m_Mat->SetFloat(ids().beadScale, sparkle ? SPARKLE_SCALE : 1.f);
+    m_Mat->SetFloat(ids().sparkleGlint, sparkle ? SPARKLE_GLINT : 0.f);
     if (sel->m_DrawMode != ContSetting::DrawMode::Surface)
         drawShapes(cmd, m, pass, vertexCount, star, direct ? SOLVER_DEPTH_BANDS : 1);
 

@@ -57,8 +57,11 @@ public:
     // Depth bands of the draw straight from the solver's buffer (one instance each): beads
     // whose depths differ by more than a band's width are always drawn far before near.
     static constexpr int SOLVER_DEPTH_BANDS = 32;
-    // The beads' drawn size on a liquid surface (m_DrawMode Both), where they are its sparkle.
-    static constexpr float SPARKLE_SCALE = 0.6f;
+    // The beads' drawn size on a liquid surface (m_DrawMode Both), where they are its sparkle,
+    // and how much of the key light a bead must catch to show there: a few twinkle, the rest is
+    // liquid.
+    static constexpr float SPARKLE_SCALE = 0.5f;
+    static constexpr float SPARKLE_GLINT = 0.03f;
     // Speeds (units a second) at which a bead starts to leave a wake, and leaves all of it.
     static constexpr float WAKE_SPEED_START = 0.4f;
     static constexpr float WAKE_SPEED_FULL = 3.f;

@@ -26,7 +26,7 @@ bool PtclSurface::BeginField(pf::CommandBuffer& cmd, pf::Vec2Int scene) {
         if (!shader) return false;
         _mat = std::make_shared<pf::Material>(shader, "PtclSurface");
     }
-    if (!_field.Ensure(cmd, scene, DOWNSCALE)) return false;
+    if (!_field.Ensure(cmd, scene, DOWNSCALE) || !_smooth.Ensure(cmd, scene, DOWNSCALE)) return false;
     cmd.SetRenderTarget(pf::RenderTargetId::Of(_field.texture()));
     cmd.ClearRenderTarget(pf::Rgba(0.f, 0.f, 0.f, 0.f));
     return true;
@@ -34,15 +34,18 @@ bool PtclSurface::BeginField(pf::CommandBuffer& cmd, pf::Vec2Int scene) {
 
 void PtclSurface::Composite(pf::CommandBuffer& cmd, std::shared_ptr<pf::Texture> behind, float opacity,
                             pf::Vec4 color) {
-    if (!_field.texture() || !_mat) return;
+    if (!_field.texture() || !_smooth.texture() || !_mat) return;
     _mat->SetVector(ids().params, pf::Vec4(EDGE_WEIGHT, EDGE_SOFTNESS, BEND, std::clamp(opacity, 0.f, 1.f)));
     _mat->SetVector(ids().color, color);
     _mat->SetFloat(ids().trailGain, behind ? 1.f : 0.f);
     _mat->SetTexture(ids().behind, std::move(behind));
-    cmd.Blit(pf::RenderTargetId::Of(_field.texture()), pf::RenderTargetId::CameraColor(), _mat.get(), 0);
+    const auto smooth = pf::RenderTargetId::Of(_smooth.texture());
+    cmd.Blit(pf::RenderTargetId::Of(_field.texture()), smooth, _mat.get(), SMOOTH_PASS);
+    cmd.Blit(smooth, pf::RenderTargetId::CameraColor(), _mat.get(), COMPOSITE_PASS);
 }
 
 void PtclSurface::Release() {
     _field.Release();
+    _smooth.Release();
     _mat.reset();
 }

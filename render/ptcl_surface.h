@@ -1,7 +1,7 @@
 #pragma once
 // PtclSurface: the liquid look. Every drawn frame the beads are summed into a small float field
 // (a quarter of the scene a side; the particle shader's drawField pass, which DrawPtcl draws
-// after BeginField), and Composite turns the field into one continuous surface on the scene,
+// after BeginField), and Composite blurs it and turns it into one continuous surface on the scene,
 // before the beads: inside where the summed weight passes a threshold, with a rim, a white
 // highlight and the light trail showing through, bent (ptcl_surface.glsl).
 //
@@ -40,6 +40,7 @@ public:
     bool hasField() const { return _field.texture() != nullptr; }
 
 private:
-    LowResTarget _field;
+    static constexpr int SMOOTH_PASS = 0, COMPOSITE_PASS = 1;
+    LowResTarget _field, _smooth;  // the summed beads, then blurred at the same size
     std::shared_ptr<pf::Material> _mat;
 };

@@ -104,7 +104,10 @@ uniform vec4 _WakeParams;  // x strength of one frame's splat, y speed it starts
 uniform vec4 _WakeColor;   // rgb linear colour, a how much of it replaces the bead's own hue
 uniform float _WakeSmear;
 uniform float _FieldSz;    // a bead's bump in the liquid field, in bead radii
-uniform float _BeadScale;  // the beads' drawn size: smaller as sparkle on a liquid surface  // seconds of travel each splat covers (the time since the last drawn frame)
+uniform float _BeadScale;  // the beads' drawn size: smaller as sparkle on a liquid surface
+// Above 0: only beads that catch the key light at least this much are drawn (sparkle on a
+// liquid surface, twinkling as they roll); they fade in over the next 0.4 of glint.
+uniform float _SparkleGlint;
 
 // Few varyings: a software GL sets each one up for every triangle on one thread.
 out vec2 vLocal;               // position inside the shape: bead radius (star tip) = 1
@@ -288,6 +291,10 @@ void main() {
         shape += dir * dot(shape, dir) * (travelLen / (2.0 * r)) - travel * 0.5;
     }
 #else
+    if (_SparkleGlint > 0.0 && !(p.facingMat.z > _SparkleGlint)) {
+        Discard();
+        return;
+    }
     vec2 sd = p.spinVel.xy;
 #if defined(PTCL_STAR)
     kind = 1;
@@ -330,6 +337,12 @@ void main() {
     // towards the look's own wake colour.
     vec3 hue = p.col.rgb / max(max(p.col.r, max(p.col.g, p.col.b)), 0.02);
     vCol = vec4(mix(hue, _WakeColor.rgb, clamp(_WakeColor.a, 0.0, 1.0)) * (_WakeParams.x * fast * fast), 1.0);
+#else
+    if (_SparkleGlint > 0.0) {
+        // A droplet of light on the liquid, not a dark grain in it.
+        float lit = smoothstep(_SparkleGlint, _SparkleGlint + 0.4, p.facingMat.z);
+        vCol = vec4(mix(vCol.rgb, vec3(dim), 0.5), vCol.a * lit);
+    }
 #endif
     vTiltDimKind = vec4(facing.xy, dim, float(kind) + 4.0 * mat);
     vLocal = local;

@@ -1,6 +1,10 @@
 // Every shipped content, headless on a 1080 x 2400 phone after 4 s: the pictures differ from
-// each other, show beads (fine detail), not a flat fill, and keep their highlights and
+// each other, show beads (fine detail) or, for a liquid look, a liquid's highlights, not a flat
+// fill, and keep their highlights and
 // backgrounds off full white (at most 1 % of the pixels with a channel at 254 or 255).
+#include "contents/cont_setting.h"
+#include "contents/content_json.h"
+#include "contents/content_pack_list.h"
 #include "platform/gfx/image.h"
 #include "render/look_world.h"
 #include "render/render_scene.h"
@@ -11,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,12 @@ double ClippedShare(const pf::Image& img) {
 
 TEST(ContentLooks, EveryContentLooksDistinctShowsBeadsAndDoesNotClip) {
     const std::vector<std::string> ids = ShippedContentIds();
+    // A liquid look is one smooth body by design: only its rim, highlights and sparkle make
+    // detail, far less than a crowd of beads, but still far more than a flat fill (~0.05).
+    std::set<std::string> liquid;
+    if (auto list = LoadBuiltinContentPackList())
+        for (const ContSetting* cs : list->GetAllContSettings())
+            if (cs->m_DrawMode != ContSetting::DrawMode::Beads) liquid.insert(cs->ID());
     ASSERT_GE(ids.size(), 2u);
     std::vector<pf::Image> small;
     const char* keep = std::getenv("SLOSH_LOOKS_DIR");  // set it to keep the pictures
@@ -58,7 +69,8 @@ TEST(ContentLooks, EveryContentLooksDistinctShowsBeadsAndDoesNotClip) {
         ASSERT_EQ(shot.height, 2400);
         if (keep) pf::SavePng(std::string(keep) + "/" + id + ".png", shot);
         // Detail is judged at full size, where a bead is a handful of pixels across.
-        EXPECT_GT(Detail(thumbs::Crop(shot, 270, 600, 540, 1200)), 4.0) << id << " shows no beads";
+        EXPECT_GT(Detail(thumbs::Crop(shot, 270, 600, 540, 1200)), liquid.count(id) ? 0.4 : 4.0)
+            << id << " shows no beads";
         EXPECT_LE(ClippedShare(shot), 0.01) << id << " clips";
         small.push_back(thumbs::Downscale(shot, 270, 600));
     }

@@ -364,7 +364,7 @@ float GrainShade(vec2 p, vec2 facing) {
     float h = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
     float d = length(fract(g) - 0.5) * 2.0;
     float grain = 1.0 - smoothstep(0.6 + 0.25 * h, 1.05, d);
-    return mix(0.62, 1.12, h) * mix(0.55, 1.0, grain);
+    return mix(0.6, 1.0, h) * mix(0.55, 1.0, grain);
 }
 
 // How far the star's edge lies in the direction of p (tips 1, waist 0.34): the larger of the

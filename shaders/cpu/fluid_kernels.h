@@ -83,7 +83,8 @@ struct FluidParams {
     float cellRevW;
     float extraDrag;
     float maxSpeed;
-    float pad[3];
+    float calmDrag;
+    float pad[2];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -106,6 +107,7 @@ struct Step {
     pf::Vec2 gridStart;
     int32_t dimX, dimY;
     float cellRev;
+    float calmDrag;  // per second, on a still particle (see CALM_SPEED in the integration)
 };
 
 Step MakeStep(const FluidParams& p);

@@ -172,8 +172,10 @@ int main(int argc, char** argv) {
                     best = glm::length(p.velocity);
                     at = p.pos;
                 }
-            std::printf("%2d s: peak %.3f mean %.3f, fastest at %.1f, %.1f\n", s, st.peak_sound,
-                        st.mean_speed, at.x, at.y);
+            std::printf(
+                "%2d s: peak %.3f mean %.3f rms(readback) %.3f fastest at %.1f, %.1f (half %.1f, %.1f)\n", s,
+                st.peak_sound, st.mean_speed, w.fluid()->rmsSpeed(), at.x, at.y, ScSizeM::SimAreaHalf.x,
+                ScSizeM::SimAreaHalf.y);
         }
     } else if (what == "dragprofile") {
         FluidWorldConfig k;

@@ -19,6 +19,7 @@ extern "C" {
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,8 +32,11 @@ constexpr int GIF_FPS = 15;
 // leave the LZW fewer patterns to learn.
 constexpr const char* PALETTE = "[in]palettegen=stats_mode=full:max_colors=48[out]";
 // How far a pixel's colour may drift (0-255 a channel) before the GIF redraws it: the shading's
-// slow changes stay put, beads and sparkles (far brighter or darker) are always redrawn.
-constexpr int TOLERANCE = 32;
+// slow changes stay put, beads and sparkles (far brighter or darker) are always redrawn. A clip
+// that grows faster than BYTES_PER_SECOND gets a larger tolerance for the frames that follow (and
+// a smaller one back once it is under), so a busy look stays shareable at some cost in detail.
+constexpr int TOLERANCE = 24, MAX_TOLERANCE = 72, TOLERANCE_STEP = 4;
+constexpr int64_t BYTES_PER_SECOND = 1'500'000;
 // GIF counts hundredths of a second; a rate that does not divide 100 alternates its delays.
 int64_t Centiseconds(size_t frame) {
     return (int64_t(frame) * 100 + GIF_FPS / 2) / GIF_FPS;
@@ -206,7 +210,20 @@ private:
         _quantiser->Map(rgba, _spec.width, _spec.height, _frame->data[0], _frame->linesize[0]);
         std::memcpy(_frame->data[1], _argb, sizeof _argb);
         _frame->pts = pts;
-        return avcodec_send_frame(_codec, _frame) >= 0 && _out.Drain(_codec, _stream, _pkt);
+        if (avcodec_send_frame(_codec, _frame) < 0 || !_out.Drain(_codec, _stream, _pkt)) return false;
+        followBudget(pts);
+        return true;
+    }
+
+    void followBudget(int64_t pts) {
+        const int64_t written = avio_tell(_out.ctx()->pb);
+        const int64_t budget = BYTES_PER_SECOND * (pts + 100 / GIF_FPS) / 100;
+        int t = _quantiser->tolerance();
+        if (written > budget)
+            t = std::min(MAX_TOLERANCE, t + TOLERANCE_STEP);
+        else if (written < budget * 9 / 10)
+            t = std::max(TOLERANCE, t - TOLERANCE_STEP);
+        _quantiser->SetTolerance(t);
     }
 
     ClipSpec _spec;

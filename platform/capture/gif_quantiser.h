@@ -19,6 +19,10 @@ public:
     // (palettegen keeps one for transparency). At least one opaque entry.
     GifQuantiser(const uint32_t* argb, int count, int tolerance);
 
+    // From the next frame on; the encoder raises it when the clip grows too fast.
+    void SetTolerance(int tolerance) { _tolerance = tolerance; }
+    int tolerance() const { return _tolerance; }
+
     // One frame (RGBA, rows top first, all frames the same size) into palette indices.
     void Map(const uint8_t* rgba, int width, int height, uint8_t* out, int outStride);
 

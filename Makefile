@@ -6,7 +6,7 @@ JOBS   ?= $(shell nproc)
 ARGS   ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build deps configure clean format fuzz package web-kernels
+.PHONY: run test bench build deps configure clean format format-check fuzz package web-kernels
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,6 +47,10 @@ web-kernels: build
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+# Lists every file clang-format would change and fails if there is one (changes nothing).
+format-check:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
 clean:
 	@rm -rf build

@@ -36,7 +36,7 @@ struct Config {
     int matCnt = 3;
     uint32_t seed = 1;
     // Solver defaults of the app.
-    float pressureStiffness = 0.57f, restDensity = 4.f, ptclMass = 0.08f, viscosity = 3.f,
+    float pressureStiffness = 200.f, restDensity = 4.f, ptclMass = 0.08f, viscosity = 8.f,
           wallStiffness = 3000.f;
 };
 
@@ -169,11 +169,9 @@ public:
 
     void SetParticles(std::span<const PtclDataStruct> p) { _stepper.bufPtcl()->SetData(p); }
 
-    // One frame as the solver component runs it (its readbacks arrive at the start of the next
-    // frame, as the program's frame loop delivers them). Returns the number of sub-steps.
+    // One frame as the solver component runs it. Returns the number of sub-steps.
     int Frame(float dt, pf::Vec2 flow = {}, std::span<const PtclTchDataStruct> touches = {},
               bool render = true) {
-        pf::ComputeDevice::PumpReadbacks();
         const SphStepper::Plan plan = SphStepper::PlanFrame(dt, 4);
         SetFrameConstants(plan.deltaTime, flow, touches);
         for (int i = 0; i < plan.iterations; ++i) SubStep(render && i == plan.iterations - 1);
@@ -200,7 +198,7 @@ public:
         const int cnt = std::min(int(touches.size()), MAX_TCH);
         if (cnt > 0) _bufTch->SetData(touches, 0, 0, cnt);
         f.tchCnt = cnt;
-        _stepper.FrameDrag(cnt > 0, f);
+        _stepper.FrameDrag(f.extraDrag, f.maxSpeed);
         _stepper.SetFrame(f, _sorter);
     }
 

@@ -2,7 +2,7 @@
 add_library(slosh_warnings INTERFACE)
 target_compile_options(slosh_warnings INTERFACE
   -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wno-unused-parameter
-  -Wno-missing-field-initializers)
+  -Wno-missing-field-initializers $<$<BOOL:${SLOSH_WERROR}>:-Werror>)
 
 # Sized deallocation is on by default in GCC and off in clang 14; the object pools rely on it.
 add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>)

@@ -220,7 +220,7 @@ void FluidSPH::Step(float dt, float timeScale, bool willRender) {
         tchCnt = 0;
     }
     f.tchCnt = tchCnt;
-    _stepper.FrameDrag(tchCnt > 0, f);
+    _stepper.FrameDrag(f.extraDrag, f.maxSpeed);
     _stepper.SetFrame(f, ns->sorter());
 
     _lastColorSubSteps = 0;

@@ -56,10 +56,10 @@ public:
     static constexpr float MIN_TIME_SCALE = 0.1f;
 
     EnumParticleCnt m_PtclCntEnum = EnumParticleCnt::NUM_8K;
-    float m_PressureStiffness = 0.57f;
+    float m_PressureStiffness = 200.f;
     float m_RestDensity = 4.f;
     float m_PtclMass = 0.08f;
-    float m_Viscosity = 3.f;
+    float m_Viscosity = 8.f;
     float m_WallStiffness = 3000.f;
     int m_Iterations = 4;
     pf::ComputeProgram m_FluidCS;  // loaded from the registered solver program when left invalid
@@ -76,9 +76,6 @@ public:
     void ResetBuffers();
     // Fresh particles were laid out: the start-up relaxation begins (SphStepper::NoteGenerated).
     void NoteGenerated() { _stepper.NoteGenerated(); }
-    float rmsSpeed() const { return _stepper.rmsSpeed(); }  // the settling's measure (SphStepper)
-    // The solver's state besides the particles: the settling forgets its measure.
-    void ForgetEnergy() { _stepper.ForgetEnergy(); }
 
     // Sub-step plan for a frame time: how many sub-steps and how long each is.
     using StepPlan = SphStepper::Plan;

@@ -16,10 +16,10 @@
 
 namespace SphModel {
 
-inline constexpr float PRESSURE_SCALE = 350.f;
+inline constexpr float PRESSURE_SCALE = 1.f;
 // The pair viscosity is an ordinary one: at the authored 3 it lets neighbours move apart, so
 // waves, eddies and wakes live.
-inline constexpr float VISCOSITY_SCALE = 0.5f;
+inline constexpr float VISCOSITY_SCALE = 1.f;
 inline constexpr float SOUND_COURANT = 0.3f;
 inline constexpr float SPEED_COURANT = 0.5f;
 inline constexpr float MAX_SPEED = 25.f;  // units/s, whatever the step

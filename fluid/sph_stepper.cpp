@@ -24,7 +24,6 @@ struct SolverIds {
     int simSpaceSzHalf = id("_SimSpaceSzHalf"), simAreaMaxHalf = id("_SimAreaMaxHalf"),
         gravity = id("_Gravity");
     int extraDrag = id("_ExtraDrag"), maxSpeed = id("_MaxSpeed");
-    int calmDrag = id("_CalmDrag");
     int tchCnt = id("_TchCnt"), rotSpeed = id("_RotSpeed"), matcapTex = id("_MatcapTex");
     int matcapTexShift = id("_MatcapTexShift"), reflectionAdd = id("_ReflectionAdd");
     int reflectionTint = id("_ReflectionTint"), densityColor = id("_DensityColor");
@@ -120,56 +119,19 @@ void SphStepper::SetFrame(const SphFrame& f, const GridSorter& grid) {
     cs.SetInt(ids.tchCnt, f.tchCnt);
     cs.SetFloat(ids.extraDrag, f.extraDrag);
     cs.SetFloat(ids.maxSpeed, f.maxSpeed);
-    cs.SetFloat(ids.calmDrag, f.calmDrag);
     grid.SetGridConstants(cs);
 }
 
-void SphStepper::FrameDrag(bool touching, SphFrame& f) {
-    if (touching) ForgetEnergy();
-    _touching = touching;
-    float& extraDrag = f.extraDrag;
-    float& maxSpeed = f.maxSpeed;
-    extraDrag = maxSpeed = f.calmDrag = 0.f;
-    const float rms = *_rms;
-    const float fresh = std::clamp(1.f - (_sinceGenerated - RELAX_TIME) / START_SETTLE_TIME, 0.f, 1.f);
-    const float level = SETTLE_RMS + (START_SETTLE_RMS - SETTLE_RMS) * fresh;
-    if (!touching && rms >= 0.f) {
-        extraDrag = SETTLE_DRAG * std::clamp(1.f - rms / level, 0.f, 1.f);
-        f.calmDrag = CALM_DRAG * std::clamp(1.f - rms / CALM_RMS, 0.f, 1.f);
-    }
-    if (_relaxLeft > 0.f) {
-        const float left = std::min(_relaxLeft / RELAX_TIME, 1.f), gone = 1.f - left;
-        extraDrag += RELAX_DRAG * left * left;
-        maxSpeed = RELAX_SPEED + (SphModel::MAX_SPEED - RELAX_SPEED) * gone * gone;
-    }
+void SphStepper::FrameDrag(float& extraDrag, float& maxSpeed) const {
+    extraDrag = maxSpeed = 0.f;
+    if (!(_relaxLeft > 0.f)) return;
+    const float left = std::min(_relaxLeft / RELAX_TIME, 1.f), gone = 1.f - left;
+    extraDrag = RELAX_DRAG * left * left;
+    maxSpeed = RELAX_SPEED + (SphModel::MAX_SPEED - RELAX_SPEED) * gone * gone;
 }
 
 void SphStepper::EndFrame(float simulated) {
-    if (!(simulated > 0.f)) return;
-    _relaxLeft = std::max(0.f, _relaxLeft - simulated);
-    _sinceGenerated += simulated;
-    _rmsSpeed = *_rms;
-    _energyWait -= simulated;
-    if (_touching || _energyWait > 0.f || *_reading || !_bufForCPU) return;
-    _energyWait = ENERGY_PERIOD;
-    *_reading = true;
-    std::weak_ptr<float> into = _rms;
-    std::weak_ptr<bool> reading = _reading;
-    _bufForCPU->RequestReadback([into, reading](const pf::ReadbackResult& r) {
-        if (const std::shared_ptr<bool> on = reading.lock()) *on = false;
-        const std::shared_ptr<float> rms = into.lock();
-        if (!rms || r.hasError || r.data.empty()) return;
-        double sum = 0.0;
-        for (float v : r.data) sum += std::isfinite(v) ? double(v) * double(v) : 0.0;
-        *rms = float(std::sqrt(sum / double(r.data.size())));
-    });
-}
-
-void SphStepper::ForgetEnergy() {
-    _rms = std::make_shared<float>(-1.f);  // a readback on its way lands in the old one
-    _sinceGenerated = 1.0e9f;              // touched or set from outside: no longer a fresh fill
-    _rmsSpeed = -1.f;
-    _energyWait = 0.f;
+    if (simulated > 0.f) _relaxLeft = std::max(0.f, _relaxLeft - simulated);
 }
 
 void SphStepper::SetTchCnt(int n) {

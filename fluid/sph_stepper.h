@@ -26,7 +26,6 @@ struct SphFrame {
     int tchCnt = 0;
     float extraDrag = 0.f;  // per second, on every particle, besides the model's own
     float maxSpeed = 0.f;   // > 0: a cap on every speed below the model's own
-    float calmDrag = 0.f;   // per second, on a still particle; falls off as 1 / (1 + (v / CALM_SPEED)^4)
 };
 
 class SphStepper {
@@ -70,37 +69,14 @@ public:
     // Fresh particles were laid out: they are packed denser than the fill they spread into, so
     // for the next RELAX_TIME seconds of the fluid's time an extra drag fades out and a speed cap
     // rises from RELAX_SPEED, and they spread instead of burst.
-    static constexpr float RELAX_TIME = 1.5f;
+    static constexpr float RELAX_TIME = 1.2f;
     static constexpr float RELAX_DRAG = 30.f;  // per second, at the start
     static constexpr float RELAX_SPEED = 3.f;  // units/s, at the start
-    void NoteGenerated() { _relaxLeft = RELAX_TIME, _sinceGenerated = 0.f; }
-    // The fluid settles when its overall motion is low, not by damping slow particles: every
-    // frame (ENERGY_PERIOD of the fluid's time at most) the sound values (the particles' speeds)
-    // are read back, in the same rhythm as the sound's own readback, so the device's staging
-    // buffers for them stay the same few instead of coming and going with a slower beat; and
-    // while no finger touches an extra drag of up to SETTLE_DRAG grows as their root mean square
-    // falls below SETTLE_RMS. Waves, sloshes and wakes keep going; their last ripples die.
-    static constexpr float SETTLE_DRAG = 5.f;  // per second
-    static constexpr float SETTLE_RMS = 0.5f;  // units/s
-    // Nobody has touched a fresh fill yet: its spreading settles from START_SETTLE_RMS down, for
-    // START_SETTLE_TIME seconds after the relaxation.
-    static constexpr float START_SETTLE_RMS = 3.f;
-    static constexpr float START_SETTLE_TIME = 4.f;
-    static constexpr float ENERGY_PERIOD = 0.f;
-    // Once the fill is nearly still (root mean square speed below CALM_RMS), a bead that still hops
-    // in the resting lattice is quieted too: up to CALM_DRAG per second on slow particles, half of
-    // it at CALM_SPEED (the kernels' constant), almost none at a wave's speed.
-    static constexpr float CALM_DRAG = 100.f;
-    static constexpr float CALM_RMS = 0.25f;
-    // The frame's extra drag, calm drag and speed cap (SphFrame's extraDrag, calmDrag, maxSpeed)
-    // from the relaxation and the settling; then, after its sub-steps, EndFrame with the time they
-    // simulated.
-    // While a finger touches, the measure is forgotten: after it lifts, the settling waits for a
-    // reading of the motion it left instead of acting on the stillness from before the touch.
-    void FrameDrag(bool touching, SphFrame& f);
+    void NoteGenerated() { _relaxLeft = RELAX_TIME; }
+    // The frame's extra drag and speed cap (SphFrame's extraDrag, maxSpeed) from the relaxation;
+    // then, after its sub-steps, EndFrame with the time they simulated.
+    void FrameDrag(float& extraDrag, float& maxSpeed) const;
     void EndFrame(float simulated);
-    float rmsSpeed() const { return _rmsSpeed; }  // of the last readback; negative before one
-    void ForgetEnergy();  // as if no readback had come yet, and the fill were not fresh
 
     // One sub-step; `colour` picks the integration that also recomputes the drawing attributes.
     void SubStep(GridSorter& grid, const pf::GpuBuffer& tch, bool colour);
@@ -128,12 +104,4 @@ private:
     GpuBufferPtr _bufPtcl, _bufPtclTemp, _bufDensity, _bufPressure, _bufForce, _bufForCPU;
     int _dispatchErrors = 0;
     float _relaxLeft = 0.f;  // seconds of the fluid's time left of the start-up relaxation
-    float _sinceGenerated = 1.0e9f;
-    float _energyWait = 0.f;
-    bool _touching = false;
-    // True while a reading is on its way: one at a time, so the device keeps a single staging
-    // buffer for them however slowly its readbacks complete.
-    std::shared_ptr<bool> _reading = std::make_shared<bool>(false);
-    std::shared_ptr<float> _rms = std::make_shared<float>(-1.f);  // where readbacks land
-    float _rmsSpeed = -1.f;
 };

@@ -19,7 +19,7 @@ namespace shaders::fluid_kernels {
 
 namespace {
 
-constexpr float DRAG = 0.7f;       // per second, on every particle besides the pair viscosity
+constexpr float DRAG = 1.0f;       // per second, on every particle besides the pair viscosity
 constexpr float MAX_FLOW = 500.f;  // units/s^2 at the 60 Hz sub-step; a hard shake gives a few hundred
 constexpr float MAX_DT = 0.05f;
 constexpr float WALL_MARGIN = 0.3f;      // hard limit beyond the box, inside the grid
@@ -56,7 +56,6 @@ Step MakeStep(const FluidParams& p) {
     s.dimX = SafeDim(p.gridDimX);
     s.dimY = SafeDim(p.gridDimY);
     s.cellRev = Finite(p.cellRevW);
-    s.calmDrag = std::clamp(Finite(p.calmDrag), 0.f, MAX_EXTRA_DRAG);
     return s;
 }
 
@@ -99,7 +98,6 @@ void RegisterFluidProgram() {
         {"_CellRevW", ParamType::Float, offsetof(fluid_kernels::FluidParams, cellRevW)},
         {"_ExtraDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, extraDrag)},
         {"_MaxSpeed", ParamType::Float, offsetof(fluid_kernels::FluidParams, maxSpeed)},
-        {"_CalmDrag", ParamType::Float, offsetof(fluid_kernels::FluidParams, calmDrag)},
     };
     const uint32_t ptclStride = sizeof(PtclDataStruct);
     const pf::BufferSlotDesc integrateSlots[] = {

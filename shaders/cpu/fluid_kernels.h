@@ -83,8 +83,7 @@ struct FluidParams {
     float cellRevW;
     float extraDrag;
     float maxSpeed;
-    float calmDrag;
-    float pad[2];
+    float pad[3];
 };
 static_assert(sizeof(FluidParams) % 16 == 0);
 
@@ -107,7 +106,6 @@ struct Step {
     pf::Vec2 gridStart;
     int32_t dimX, dimY;
     float cellRev;
-    float calmDrag;  // per second, on a still particle (see CALM_SPEED in the integration)
 };
 
 Step MakeStep(const FluidParams& p);

@@ -22,9 +22,10 @@ constexpr float WALL_SKIN = 0.6f;         // depth inside the box over which the
 constexpr float WALL_DRAG = 10.f;         // extra drag per second at the wall
 constexpr float WALL_NORMAL_DRAG = 40.f;  // and on the motion towards or away from that wall
 constexpr float ROLL_STEPS = 4.f;         // sub-steps of a frame the colour pass stands for
-// The settled fill's calm drag (Step::calmDrag) is half as strong at CALM_SPEED and falls off
-// with the fourth power of the speed above it, so a hopping bead stops and a wave goes on.
-constexpr float CALM_SPEED = 0.5f;  // units/s
+// Slow particles get up to CALM_DRAG more drag per second: half of it at CALM_SPEED, a sixth at
+// 1.5 times that, almost none at the speeds of a visible splash or slosh.
+constexpr float CALM_DRAG = 6.f;
+constexpr float CALM_SPEED = 0.4f;  // units/s
 
 // A drag's trail: consecutive records of equal power and radius, no further apart than
 // STROKE_LINK times the radius, are one stroke, listed from the finger's place back along its
@@ -290,9 +291,9 @@ LANES_INLINE void Accelerate(const IntegrateArgs& g, Lanes8& l) {
     const f32x8 depthY =
         Min8(Max8((Abs8(l.y) - Splat(s.box.y - WALL_SKIN)) * Splat(1.f / WALL_SKIN), zero), one);
     const f32x8 skin = Max8(depthX, depthY);
-    // Once the whole fill is nearly still (the solver sets calmDrag then), slow motion is damped
-    // harder than fast: a bead hopping in the resting lattice stops, while a wave still running
-    // keeps going. A particle a finger pushes is not left alone, so a resting finger still stirs.
+    // Slow motion is damped harder than fast: splashes and sloshes keep going, while what is left
+    // of them when they have nearly died out settles quickly instead of creeping on. A particle a
+    // finger pushes is not left alone, so a resting finger still stirs gently.
     const f32x8 slow2 = Splat(g.calmSpeed2);
     const f32x8 q2 = (l.vx * l.vx + l.vy * l.vy) / slow2;
     const f32x8 calm = touched ? zero : Splat(g.calmDrag) / (one + q2 * q2);
@@ -460,7 +461,7 @@ void IntegrateAt(const pf::CpuKernelContext& ctx, uint32_t gx, uint32_t, uint32_
     g.tchIn = ctx.buffers[4].as<const PtclTchDataStruct>();
     g.tchCnt = std::min({uint32_t(std::max(p.tchCnt, 0)), ctx.buffers[4].count, kMaxTouches});
     g.powerCap = PerSubStepCap(MAX_TOUCH_POWER, s.dt);
-    g.calmDrag = s.calmDrag;
+    g.calmDrag = CALM_DRAG;
     g.calmSpeed2 = CALM_SPEED * CALM_SPEED;
     g.rollPerSpeed = Finite(p.rotSpeed) * s.dt * ROLL_STEPS;
     g.mats = &mats;

@@ -35,15 +35,13 @@ uniform int _GridDimY;
 uniform float _CellRevW;
 uniform float _ExtraDrag;
 uniform float _MaxSpeed;
-uniform float _CalmDrag;
 
 const int MAX_MAT_CNT = 7;
-const float DRAG = 0.7;  // per second, on every particle besides the pair viscosity
+const float DRAG = 1.0;  // per second, on every particle besides the pair viscosity
 const float MAX_EXTRA_DRAG = 100.0;
 const float TOUCH_ACCEL = 30.0;
 // fluid/sph_model.h: the stiffness scale of the equation of state and the speed cap.
-const float PRESSURE_SCALE = 350.0;
-const float VISCOSITY_SCALE = 0.5;
+const float PRESSURE_SCALE = 1.0;
 const float MAX_SPEED = 25.0;
 const float SPEED_COURANT = 0.5;
 const float MAX_FLOW = 500.0;
@@ -56,8 +54,9 @@ const float WALL_DRAG = 10.0;
 const float WALL_NORMAL_DRAG = 40.0;
 const float ROLL_STEPS = 4.0;
 const int MAX_TOUCHES = 256;
-// The settled fill's calm drag (_CalmDrag) is half as strong at CALM_SPEED.
-const float CALM_SPEED = 0.5;
+// Slow particles get up to CALM_DRAG more drag per second: half of it at CALM_SPEED.
+const float CALM_DRAG = 6.0;
+const float CALM_SPEED = 0.4;
 // A drag's trail: consecutive records of equal power and radius, no further apart than
 // STROKE_LINK times the radius, are one stroke; along it the fluid is carried towards the finger
 // at CARRY_ACCEL per unit of power until it moves at CARRY_SPEED; each record counts in proportion
@@ -101,7 +100,7 @@ Step MakeStep() {
     s.lapCoef = max(Finite(_LapViscosityCoef, 0.0), 0.0);
     s.pressureK = clamp(PRESSURE_SCALE * Finite(_PressureStiffness, 0.0), 0.0, 1.0e6);
     s.restRev = 1.0 / max(Finite(_RestDensity, 1.0), 1.0e-3);
-    s.viscosity = clamp(VISCOSITY_SCALE * Finite(_Viscosity, 0.0), 0.0, 1.0e4);
+    s.viscosity = clamp(Finite(_Viscosity, 0.0), 0.0, 1.0e4);
     s.drag = DRAG + clamp(Finite(_ExtraDrag, 0.0), 0.0, MAX_EXTRA_DRAG);
     s.maxSpeed = s.dt > 0.0 ? min(MAX_SPEED, SPEED_COURANT * s.h / s.dt) : MAX_SPEED;
     float capSpeed = Finite(_MaxSpeed, 0.0);
@@ -386,10 +385,10 @@ void main() {
     float depthX = MinC(MaxC((AbsC(x0.x) - (s.box.x - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float depthY = MinC(MaxC((AbsC(x0.y) - (s.box.y - WALL_SKIN)) * (1.0 / WALL_SKIN), 0.0), 1.0);
     float skin = MaxC(depthX, depthY);
-    // Once the whole fill is nearly still, a bead hopping in the resting lattice stops while a
-    // wave keeps going. A particle a finger pushes is not left alone, so a resting finger stirs.
+    // Slow motion is damped harder than fast: what is left of a splash settles quickly instead of
+    // creeping on. A particle a finger pushes is not left alone, so a resting finger still stirs.
     float q2 = (v0.x * v0.x + v0.y * v0.y) / (CALM_SPEED * CALM_SPEED);
-    float calm = touched ? 0.0 : clamp(Finite(_CalmDrag, 0.0), 0.0, MAX_EXTRA_DRAG) / (1.0 + q2 * q2);
+    float calm = touched ? 0.0 : CALM_DRAG / (1.0 + q2 * q2);
     float drag = 1.0 / (1.0 + (s.drag + calm + WALL_DRAG * skin) * s.dt);
     vec2 v = (v0 + a * s.dt) * drag;
     float normalDrag = WALL_NORMAL_DRAG * s.dt;

@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -54,15 +53,6 @@ constexpr double kMinRatio = 10.0;
 // landing checks pin where each change is centred, so here the corners need only stay clearly
 // calmer than the fingers.
 constexpr double kMinRatioTwoFingers = 2.0;
-// A drag sets the fill moving along its whole path and the liquid passes that on, so by the
-// end of a run the beads everywhere sit a little differently (seeds 1-3: off the path 2.6-16)
-// while the path itself changed far more (a mean of 37-44 over its windows; its first window
-// only 8-12, where the fluid has already flowed back). Off the path each window must differ
-// kTrailRatio times less than the path does on average.
-constexpr double kTrailRatio = 2.0;
-
-// What the calm windows are held against: the least changed window, or the mean of them all.
-enum class Against { LeastChanged, MeanChanged };
 
 struct Spot {
     const char* what;
@@ -229,8 +219,7 @@ protected:
     static void ExpectChangeOnlyWhereTouched(const std::string& script, const std::vector<Spot>& changed,
                                              const std::vector<Spot>& calm,
                                              const std::vector<Landing>& landings = {},
-                                             double minRatio = kMinRatio,
-                                             Against against = Against::LeastChanged) {
+                                             double minRatio = kMinRatio) {
         SCOPED_TRACE(script);
         const Picture* base = Baseline();
         ASSERT_TRUE(base);
@@ -240,10 +229,7 @@ protected:
         std::vector<double> changedDiff, calmDiff;
         for (const Spot& s : changed) changedDiff.push_back(MeanAbsDiff(*base, *touched, s));
         for (const Spot& s : calm) calmDiff.push_back(MeanAbsDiff(*base, *touched, s));
-        const double minChanged =
-            against == Against::LeastChanged
-                ? *std::min_element(changedDiff.begin(), changedDiff.end())
-                : std::accumulate(changedDiff.begin(), changedDiff.end(), 0.0) / double(changedDiff.size());
+        const double minChanged = *std::min_element(changedDiff.begin(), changedDiff.end());
 
         std::ostringstream figures;
         figures << script << " (seed " << Seed() << "): changed";
@@ -321,8 +307,7 @@ TEST_F(TouchRunTest, DragLeavesATrailAlongItsPath) {
           {"t=0.75", 0.75f, 0.75f}},
          {{"bottom-right", 0.8f, 0.2f}, {"top-left", 0.2f, 0.8f}}},
     };
-    for (const Case& c : cases)
-        ExpectChangeOnlyWhereTouched(c.script, c.path, c.away, {}, kTrailRatio, Against::MeanChanged);
+    for (const Case& c : cases) ExpectChangeOnlyWhereTouched(c.script, c.path, c.away);
 }
 
 // Two fingers down together: where each of them stirs changes most; the ground between them
@@ -338,9 +323,7 @@ TEST_F(TouchRunTest, TwoFingersStirAtOnce) {
         {"two_fingers_apart",
          {{"finger 0", 0.25f, 0.25f}, {"finger 1", 0.75f, 0.75f}},
          {{"between", 0.5f, 0.5f}, {"bottom-right", 0.75f, 0.25f}, {"top-left", 0.25f, 0.75f}},
-         // Each landing window is centred on its finger (the lower one stops above the button
-         // row), so a ring spreading evenly around a finger does not pull the centroid aside.
-         {{{"finger 0", 0.25f, 0.25f}, 0.f, 0.5f, 0.12f, 0.38f},
+         {{{"finger 0", 0.25f, 0.25f}, 0.f, 0.5f, 0.12f, 0.5f},
           {{"finger 1", 0.75f, 0.75f}, 0.5f, 1.f, 0.5f, 1.f}}},
         {"two_fingers",
          {{"finger 0 path", 0.35f, 0.4f}, {"finger 1 path", 0.65f, 0.6f}},

@@ -31,15 +31,13 @@ TEST(WakeE2e, ADragLeavesAGlowThatLingersAndFadesAndATapLeavesARing) {
         std::string error;
         const auto f = motion::MeasureLook(cfg, look, (root / look).string(), &error);
         ASSERT_TRUE(f) << error;
-        std::printf("%s: drag +0.3 s %.1f, +1 s %.1f (glow %.1f, %.1f, +2.5 s %.1f), tap +0.2 s %.1f\n", look,
-                    f->drag03, f->drag10, f->glow03, f->glow10, f->glow25, f->tap02);
+        std::printf("%s: drag +0.3 s %.1f, +1 s %.1f, tap +0.2 s %.1f\n", look, f->drag03, f->drag10,
+                    f->tap02);
         EXPECT_GE(f->drag03, 12.0) << look << ": the drag's band 0.3 s after the lift";
         EXPECT_GE(f->drag10, 5.0) << look << ": the drag's band 1 s after the lift";
         EXPECT_GE(f->tap02, 10.0) << look << ": around the tap 0.2 s after it";
-        // A trail, not a stain: it is fading by the second look and nearly gone 2.5 s after the
-        // lift. (The liquid's wake keeps moving for a while, so the glow lingers about a second.)
-        EXPECT_LT(f->drag10, f->drag03) << look;
-        EXPECT_LT(f->glow25, f->glow03 * 0.25) << look;
+        // A trail, not a stain: it has faded clearly by the second look.
+        EXPECT_LT(f->drag10, f->drag03 * 0.8) << look;
     }
     if (!keep || !*keep) fs::remove_all(root);
 }

@@ -172,10 +172,8 @@ int main(int argc, char** argv) {
                     best = glm::length(p.velocity);
                     at = p.pos;
                 }
-            std::printf(
-                "%2d s: peak %.3f mean %.3f rms(readback) %.3f fastest at %.1f, %.1f (half %.1f, %.1f)\n", s,
-                st.peak_sound, st.mean_speed, w.fluid()->rmsSpeed(), at.x, at.y, ScSizeM::SimAreaHalf.x,
-                ScSizeM::SimAreaHalf.y);
+            std::printf("%2d s: peak %.3f mean %.3f, fastest at %.1f, %.1f\n", s, st.peak_sound,
+                        st.mean_speed, at.x, at.y);
         }
     } else if (what == "dragprofile") {
         FluidWorldConfig k;

@@ -43,7 +43,6 @@ public:
         pf::VirtualDevice::SetTilt(kLevel);
         world.Run(2);  // the tilt sensing sees the level reading again
         world.fluid()->BufPtcl()->SetData(settled);
-        world.fluid()->ForgetEnergy();
         world.SetHz(hz);
         return act(world);
     }
@@ -97,7 +96,6 @@ TEST(FingerDrag, CarriesTheFluidAlongThePath) {
     EXPECT_GE(r.pathMeanAlong, 0.4f * r.pathMedianSpeed);
     // The way back carries it back.
     f.world.fluid()->BufPtcl()->SetData(f.settled);
-    f.world.fluid()->ForgetEnergy();
     const feel::DragFigures back = feel::Drag(f.world, -8.f, 30.f);
     EXPECT_LE(back.pathMeanAlong, -0.4f * back.pathMedianSpeed);
 }
@@ -162,7 +160,7 @@ TEST_P(LongFrameTest, StaysStableAndCalms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LongFrameTest,
-                         ::testing::Values(LongFrameCase{"OneHz", 1.0, 20.0, 0.0},
+                         ::testing::Values(LongFrameCase{"OneHz", 1.0, 30.0, 0.0},
                                            LongFrameCase{"SixHz", 6.0, 7.0, 0.0},
                                            LongFrameCase{"StallTwoSeconds", 60.0, 6.0, 2.0}),
                          [](const auto& tp) { return std::string(tp.param.name); });

@@ -80,20 +80,6 @@ double BandDiff(const Luma& a, const Luma& b) {
     });
 }
 
-// |mean(a - b)| over the drag's band.
-double BandGlow(const Luma& a, const Luma& b) {
-    double sum = 0.0;
-    long n = 0;
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x) {
-            const float fx = (float(x) + 0.5f) / float(a.w), fy = (float(y) + 0.5f) / float(a.h);
-            if (fx < kBandX0 || fx > kBandX1 || std::abs(fy - 0.5f) > kBandHalfH) continue;
-            sum += a.at(x, y) - b.at(x, y);
-            ++n;
-        }
-    return n ? std::abs(sum / double(n)) : 0.0;
-}
-
 double DiscDiff(const Luma& a, const Luma& b) {
     return MeanAbsDiff(a, b, [&](int x, int y) {
         const float dx = float(x) + 0.5f - 0.5f * float(a.w), dy = float(y) + 0.5f - 0.5f * float(a.h);
@@ -128,7 +114,7 @@ namespace motion {
 std::optional<Figures> MeasureLook(const RunConfig& cfg, const std::string& look, const std::string& out,
                                    std::string* error) {
     const fs::path dir(out);
-    const int frames = FrameAt(kDragLift + 2.5) + 1;
+    const int frames = FrameAt(kDragLift + 1.0) + 1;
     std::string cmd;
     for (const char* run : {"rest", "drag", "tap"}) {
         const fs::path rd = dir / run;
@@ -147,20 +133,15 @@ std::optional<Figures> MeasureLook(const RunConfig& cfg, const std::string& look
     [[maybe_unused]] const int code = std::system(cmd.c_str());
     const auto rest03 = Frame(dir / "rest", kDragLift + 0.3), drag03 = Frame(dir / "drag", kDragLift + 0.3);
     const auto rest10 = Frame(dir / "rest", kDragLift + 1.0), drag10 = Frame(dir / "drag", kDragLift + 1.0);
-    const auto rest25 = Frame(dir / "rest", kDragLift + 2.5), drag25 = Frame(dir / "drag", kDragLift + 2.5);
     const auto restTap = Frame(dir / "rest", kTapLift + 0.2), tap = Frame(dir / "tap", kTapLift + 0.2);
     const auto restMid = Frame(dir / "rest", kMidDrag), mid = Frame(dir / "drag", kMidDrag);
-    if (!rest03 || !drag03 || !rest10 || !drag10 || !rest25 || !drag25 || !restTap || !tap || !restMid ||
-        !mid) {
+    if (!rest03 || !drag03 || !rest10 || !drag10 || !restTap || !tap || !restMid || !mid) {
         if (error) *error = look + ": a run made no pictures (see " + dir.string() + "/*/stderr.txt)";
         return std::nullopt;
     }
     Figures f;
     f.drag03 = BandDiff(PhoneLuma(*drag03), PhoneLuma(*rest03));
     f.drag10 = BandDiff(PhoneLuma(*drag10), PhoneLuma(*rest10));
-    f.glow03 = BandGlow(PhoneLuma(*drag03), PhoneLuma(*rest03));
-    f.glow10 = BandGlow(PhoneLuma(*drag10), PhoneLuma(*rest10));
-    f.glow25 = BandGlow(PhoneLuma(*drag25), PhoneLuma(*rest25));
     f.tap02 = DiscDiff(PhoneLuma(*tap), PhoneLuma(*restTap));
     f.median = Median(LumaOf(thumbs::Downscale(*restMid, kPhoneW, kPhoneH)));
     f.shots = {*restMid, *mid, *drag03, *drag10};

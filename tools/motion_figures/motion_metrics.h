@@ -6,9 +6,6 @@
 // longer count and only what the touch changed over an area does.
 //   drag03 / drag10  mean luminance difference (0..255) over the drag's band, 0.3 s and 1 s after
 //                    the finger lifts
-//   glow03 / glow10 / glow25  how much brighter (or darker) the drag's band is on the whole,
-//                    0.3 s, 1 s and 2.5 s after the lift: the glow a drag leaves, where the beads
-//                    it only moved about cancel out
 //   tap02            the same over a disc 150 px across (at phone size) around the tap, 0.2 s
 //                    after it
 //   median           the median luminance of the untouched picture at phone size
@@ -31,7 +28,7 @@ struct RunConfig {
 };
 
 struct Figures {
-    double drag03 = 0, drag10 = 0, glow03 = 0, glow10 = 0, glow25 = 0, tap02 = 0, median = 0;
+    double drag03 = 0, drag10 = 0, tap02 = 0, median = 0;
     // Rest, mid-drag, 0.3 s and 1 s after the lift, as the runs drew them.
     std::vector<pf::Image> shots;
 };

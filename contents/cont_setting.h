@@ -106,6 +106,8 @@ public:
     // replaces the beads' colour).
     DrawMode m_DrawMode = DrawMode::Beads;
     float m_SurfaceSz = 4.f;
+    // Grains across a bead (0: a smooth bead): a bead drawn as a patch of fine grains, for sand.
+    float m_GrainPerBead = 0.f;
     float m_SurfaceAlpha = 0.95f;
     pf::Rgba m_SurfaceColor{1.f, 1.f, 1.f, 0.f};
 

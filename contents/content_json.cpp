@@ -145,6 +145,7 @@ void clampRecord(ContSetting& cs) {
     cs.m_WakeTime = std::clamp(cs.m_WakeTime, 0.f, 60.f);
     cs.m_WakeSz = std::clamp(cs.m_WakeSz, 0.f, 16.f);
     cs.m_SurfaceSz = std::clamp(cs.m_SurfaceSz, 0.f, 16.f);
+    cs.m_GrainPerBead = std::clamp(cs.m_GrainPerBead, 0.f, 8.f);
     cs.m_SurfaceAlpha = std::clamp(cs.m_SurfaceAlpha, 0.f, 1.f);
     clampColour(cs.m_SurfaceColor);
 }
@@ -201,6 +202,7 @@ void ContSettingFromJson(const json& j, ContSetting& cs) {
     pf::ReadField(j, "m_WakeSz", cs.m_WakeSz);
     readEnum(j, "m_DrawMode", cs.m_DrawMode, {"Beads", "Surface", "Both"});
     pf::ReadField(j, "m_SurfaceSz", cs.m_SurfaceSz);
+    pf::ReadField(j, "m_GrainPerBead", cs.m_GrainPerBead);
     pf::ReadField(j, "m_SurfaceAlpha", cs.m_SurfaceAlpha);
     readColor(j, "m_SurfaceColor", cs.m_SurfaceColor);
     clampRecord(cs);

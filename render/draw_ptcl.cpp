@@ -33,6 +33,7 @@ struct Ids {
     int fieldSz = pf::Shader::PropertyToID("_FieldSz");
     int beadScale = pf::Shader::PropertyToID("_BeadScale");
     int sparkleGlint = pf::Shader::PropertyToID("_SparkleGlint");
+    int grain = pf::Shader::PropertyToID("_Grain");
 };
 const Ids& ids() {
     static const Ids s;
@@ -90,6 +91,7 @@ void DrawPtcl::OnDisable() {
 void DrawPtcl::setParams(const ContSetting& sel) {
     const Ids& id = ids();
     m_Mat->SetFloat(id.motionBlurCoef, _renderDeltaTime * 1.2f * sel.m_MotionBlur);
+    m_Mat->SetFloat(id.grain, sel.m_GrainPerBead);
     m_Mat->SetVector(id.zShift, pf::Vec4(sel.m_ZShift, 1.f - sel.m_ZShift, 0.f, 0.f));
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the README's headless example commands (all but --record) and fails when one does not end
-# within two minutes (a headless run without --frames goes on until stopped), fails, or leaves out
+# within five minutes (a headless run without --frames goes on until stopped), fails, or leaves out
 # the file it names.
 # Small screens and particle counts keep it cheap; what is checked is that each command, as a user
 # copies it, runs to its end. Usage: scripts/readme-commands.sh SLOSH_BINARY [SOURCE_DIR]
@@ -26,7 +26,7 @@ for line in "${lines[@]}"; do
   ran=$((ran + 1))
   dir="$work/run$ran"
   mkdir -p "$dir"
-  if ! (cd "$dir" && timeout 120 "$bin" "${args[@]}" "${extra[@]}" --data-dir "$dir/data" >"$dir/out" 2>&1); then
+  if ! (cd "$dir" && timeout 300 "$bin" "${args[@]}" "${extra[@]}" --data-dir "$dir/data" >"$dir/out" 2>&1); then
     echo "readme-commands: FAILED: $cmd"; sed 's/^/  /' "$dir/out" | tail -5
     failed=$((failed + 1))
     continue

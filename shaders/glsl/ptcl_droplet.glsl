@@ -354,6 +354,18 @@ flat in vec4 vCol;
 flat in vec4 vTiltDimKind;
 out vec4 fragColor;
 const float WHITE_HIGHLIGHT = 0.15;  // linear, added at the highlight's heart
+uniform float _Grain;  // grains across a bead (0: a smooth bead)
+
+// Sand: the bead is a patch of fine grains, each a little lighter or darker than the next, with
+// a shadowed gap around it; the bead's facing shifts the pattern so neighbours differ.
+float GrainShade(vec2 p, vec2 facing) {
+    vec2 g = p * _Grain + facing * 5.0;
+    vec2 cell = floor(g);
+    float h = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+    float d = length(fract(g) - 0.5) * 2.0;
+    float grain = 1.0 - smoothstep(0.6 + 0.25 * h, 1.05, d);
+    return mix(0.6, 1.0, h) * mix(0.55, 1.0, grain);
+}
 
 // How far the star's edge lies in the direction of p (tips 1, waist 0.34): the larger of the
 // two diamonds' edges.
@@ -416,6 +428,7 @@ void main() {
     float key = smoothstep(0.6, 0.92, max(mc.r, max(mc.g, mc.b)));
     float peak = max(c.r, max(c.g, c.b));
     c = mix(c, vec3(peak + WHITE_HIGHLIGHT * vTiltDimKind.z), key * key);
+    if (_Grain > 0.0) c *= GrainShade(p, vTiltDimKind.xy);
     fragColor = vec4(max(c, vec3(0.0)), vCol.a * alpha);
 #endif
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <typeinfo>
 
@@ -29,7 +31,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("slosh_startup_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("slosh_startup_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         pf::DataFolder::SetPath(dir.string());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +19,8 @@ namespace {
 TEST(ParticleDump, EveryParticleReadsBackExactly) {
     FluidTestWorld w;
     w.RunSeconds(0.5);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "slosh_particle_dump_test.csv";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("slosh_particle_dump_test_" + std::to_string(::getpid()) + ".csv");
     std::string error;
     ASSERT_TRUE(DumpParticles(path.string(), error)) << error;
     const std::vector<PtclDataStruct> ps = w.Particles();
@@ -51,7 +53,8 @@ TEST(ParticleDump, UnwritablePlaceFailsWithAReason) {
     std::string error;
     EXPECT_FALSE(WriteParticlesCsv("/nonexistent-folder/particles.csv", {&p, 1}, error));
     EXPECT_NE(error.find("/nonexistent-folder/particles.csv"), std::string::npos);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "slosh_dump_is_a_folder";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("slosh_dump_is_a_folder_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     error.clear();
     EXPECT_FALSE(WriteParticlesCsv(dir.string(), {&p, 1}, error));

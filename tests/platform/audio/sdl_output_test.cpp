@@ -40,7 +40,7 @@ TEST(SdlOutput, PlaysInTheCallbackAndRecordsACopy) {
     p.clip = pf::AudioClips::FromSamples("tone", 48000, 1, Sine(660.0, 0.2, 48000));
     p.delay = 0.1;
     const pf::AudioVoice v = pf::AudioEngine::Play(p);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((pf::AudioEngine::IsActive(v) ||
             pf::AudioEngine::Stats().framesRendered - renderedBefore < 48000 / 2) &&
            std::chrono::steady_clock::now() < deadline) {

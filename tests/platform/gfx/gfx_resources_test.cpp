@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace pf;
@@ -82,7 +84,9 @@ TEST_F(GfxResources, ScreenshotIsWhatTheScreenShowsTopRowFirst) {
     pipe.AddFeature(&f);
     pipe.RenderFrame(CameraWithBackground({0, 0, 0, 1}));
 
-    const std::string path = (std::filesystem::temp_directory_path() / "pf_gfx_shot_test.png").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pf_gfx_shot_test_" + std::to_string(::getpid()) + ".png"))
+            .string();
     ASSERT_TRUE(SaveScreenshot(device(), path));
     std::optional<Image> png = LoadImageFile(path);
     std::filesystem::remove(path);

@@ -5,6 +5,8 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -244,7 +246,8 @@ TEST_F(TextLayoutTest, BestFitShrinksRatherThanBreakingAWord) {
 TEST(DefaultFaces, AreFoundThroughFontconfig) {
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "system fonts not installed";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "slosh_fc_test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("slosh_fc_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path copy = dir / "OnlySans.ttf";
     std::filesystem::copy_file(dejavu, copy, std::filesystem::copy_options::overwrite_existing);

@@ -28,7 +28,11 @@ const page = await browser.newPage();
 const errors = [];
 
 // Chromium's note that a synthesized touch could not be cancelled is about the driver, not the page.
-page.on("console", (m) => { if (m.type() === "error" && !m.text().startsWith("Ignored attempt to cancel a touch")) errors.push(m.text()); });
+// A shader that does not compile for WebGL2 is said on stderr (a console warning): it counts too.
+page.on("console", (m) => {
+  const t = m.text();
+  if ((m.type() === "error" && !t.startsWith("Ignored attempt to cancel a touch")) || / cannot be used: /.test(t)) errors.push(t);
+});
 page.on("pageerror", (e) => errors.push(e.message));
 await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true });
 

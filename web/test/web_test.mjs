@@ -21,7 +21,10 @@ const check = (ok, what) => { console.log((ok ? "ok   " : "FAIL ") + what); if (
 
 const userData = fs.mkdtempSync(path.join(os.tmpdir(), "slosh-web-test-"));
 const flags = ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-  "--user-data-dir=" + userData];
+  "--user-data-dir=" + userData,
+  // Containers give /dev/shm little room; a machine without a GPU draws WebGL with SwiftShader,
+  // which Chromium now wants asked for (the page is our own build, served on loopback).
+  "--disable-dev-shm-usage", "--enable-unsafe-swiftshader"];
 if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: flags });
 const page = await browser.newPage();

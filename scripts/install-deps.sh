@@ -27,6 +27,7 @@ PACKAGES=(
   libharfbuzz-dev
   libfontconfig-dev
   libicu-dev
+  libunibreak-dev
 )
 
 for extra in "$@"; do

@@ -154,6 +154,18 @@ try {
   console.log("info frame times: " + times.length + " frames, mean " + mean.toFixed(1) + " ms, median " +
     (sorted[sorted.length >> 1] || 0).toFixed(1) + " ms, 95th percentile " + (sorted[Math.floor(sorted.length * 0.95)] || 0).toFixed(1) + " ms");
   check(times.length > 10, "the page reports its frame times");
+
+  // Installed, it opens without the network: the service worker has the whole build.
+  const cached = await page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    return !!reg.active && (await caches.keys()).some((k) => k.startsWith("slosh-"));
+  });
+  check(cached, "the service worker has cached the build");
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForRun();
+  check(await started(), "the page opens offline");
+  await page.setOfflineMode(false);
   check(errors.length === 0, "no console errors" + (errors.length ? ": " + errors.join(" | ") : ""));
 } catch (e) {
   check(false, "the test ran to its end (" + e.message + ")");

@@ -22,3 +22,10 @@ for run in "60 4096" "20 16384"; do
   fi
   echo "web-kernels: wasm gives the native baseline bits ($frames frames, $particles particles)"
 done
+
+# Speed beside the native build, in one run on one core: the median frame of each at 8192.
+time_of() { "$@" 120 8192 --time 2>&1 >/dev/null | awk '/frame_ms_median/ { print $2 }'; }
+base=$(time_of taskset -c 0 "$NATIVE/bench/fluid_digest" --baseline)
+vec=$(time_of taskset -c 0 "$NATIVE/bench/fluid_digest")
+wasm=$(time_of taskset -c 0 node --no-experimental-fetch build/web-cmake/bench/fluid_digest.js)
+awk -v b="$base" -v v="$vec" -v w="$wasm" 'BEGIN { printf "web-kernels: a frame at 8192 particles, one core: native %.2f ms (baseline form %.2f ms), wasm under Node %.2f ms (%.2fx native, %.2fx baseline)\n", v, b, w, w / v, w / b }'

@@ -48,6 +48,22 @@ const started = () => page.evaluate(() => typeof Module !== "undefined" && !!Mod
 async function waitForRun() {
   for (let i = 0; i < 240 && !(await started()); i++) await sleep(250);
 }
+// A slow machine (two loaded cores, a software GPU) draws a frame in a tenth of a second or more:
+// waits for the app's own animations scale with the frames the page has been drawing.
+let pace = 1;
+async function measurePace() {
+  const t = await page.evaluate(() => Module.frameTimes.slice(-60));
+  const sorted = t.slice().sort((a, b) => a - b);
+  pace = Math.min(6, Math.max(1, (sorted[sorted.length >> 1] || 33) / 33));
+}
+const settle = (ms) => sleep(ms * pace);
+// Waits (up to two minutes) until the loading scene has given way to the fluid and its buttons.
+async function waitForFluid(name, dark) {
+  let img = await shot(name);
+  for (let i = 0; i < 60 && img.meanLuma() < dark + 15; i++) { await sleep(2000); img = await shot(name); }
+  await sleep(3000);
+  return shot(name);
+}
 const storeBytes = () => page.evaluate(() => {
   try { return Array.from(Module.FS.readFile("/home/web_user/.local/share/slosh/store.sqlite3")).join(","); }
   catch (e) { return ""; }
@@ -63,8 +79,9 @@ try {
   const loading = early.find((img) => img.meanLuma() < 40 && img.brightestRow(0.60, 0.70) > img.bandLuma(0.70, 0.75) + 20);
   check(!!loading, "the loading bar shows first");
   if (shotsDir && loading) fs.copyFileSync(path.join(shotsDir, "loading-" + early.indexOf(loading) + ".png"), path.join(shotsDir, "1-loading.png"));
-  await sleep(10000);
-  const rest = await shot("2-rest");
+  const rest = await waitForFluid("2-rest", loading ? loading.meanLuma() : 0);
+  await measurePace();
+  console.log("info pace: waits scaled by " + pace.toFixed(2));
   // Everything the first visit fetched (the service worker's own copies come from the HTTP cache).
   const loaded = await page.evaluate(() => performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
     .reduce((sum, e) => sum + (e.encodedBodySize || e.transferSize || 0), 0));
@@ -90,7 +107,7 @@ try {
   for (let i = 1; i <= 24; i++)
     await page.touchscreen.touchMove(from[0] + (to[0] - from[0]) * i / 24, from[1] + (to[1] - from[1]) * i / 24);
   await page.touchscreen.touchEnd();
-  await sleep(150);
+  await settle(150);
   const after = await shot("3-drag");
   // On 8x8 blocks, so the beads' own sparkle averages out and the stir's trail stands out.
   const b = 8 * DPR, ab = after.blocks(b), bb = before.blocks(b);
@@ -111,7 +128,7 @@ try {
     for (let i = 0; i < 8; i++) { await motion(i % 2 ? amplitude : -amplitude, 9.8); await sleep(250); }
   };
   await swing(0);
-  await sleep(3000);
+  await settle(3000);
   const still0 = await shot("tilt-still-0");
   await swing(0);
   const still1 = await shot("tilt-still-1");
@@ -123,25 +140,24 @@ try {
 
   // A setting kept over a reload: the language, from the settings menu, saved to IndexedDB.
   await page.touchscreen.tap(357, 845);  // Settings
-  await sleep(2500);
+  await settle(2500);
   const menuEn = await shot("4-settings-en");
   const storeBefore = await storeBytes();
   await page.touchscreen.tap(368, 668);  // the next language: Japanese
-  await sleep(2500);
+  await settle(2500);
   const menuJa = await shot("5-settings-ja");
   check(menuJa.meanDifference(menuEn, (x, y) => y / DPR > 640 && y / DPR < 700) > 2, "the language changes in the menu");
   await page.touchscreen.tap(386, 42);  // close the menu (saves the settings)
-  await sleep(2500);
+  await settle(2500);
   const storeAfter = await storeBytes();
   check(storeAfter !== "" && storeAfter !== storeBefore, "the change is written to the store");
   await sleep(1500);  // IndexedDB's copy is asynchronous
   await page.reload();
   await waitForRun();
-  await sleep(DPR > 1 ? 20000 : 9000);
+  await waitForFluid("6-rest-ja", loading ? loading.meanLuma() : 0);
   check((await storeBytes()) === storeAfter, "the store comes back from IndexedDB after a reload");
-  await shot("6-rest-ja");
   await page.touchscreen.tap(357, 845);
-  await sleep(2500);
+  await settle(2500);
   const menuAgain = await shot("7-settings-ja-after-reload");
   const band = (x, y) => y / DPR > 640 && y / DPR < 700;
   check(menuAgain.meanDifference(menuJa, band) < menuAgain.meanDifference(menuEn, band),
